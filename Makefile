@@ -1,0 +1,49 @@
+# The commands a user and CI run. Each installs the Debian packages it is missing first.
+
+BUILD        ?= build
+JOBS         ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+
+BUILD_PACKAGES := cmake make g++ pkg-config zlib1g-dev libminizip-dev
+TEST_PACKAGES  := libgtest-dev libgmock-dev
+BENCH_PACKAGES := libbenchmark-dev
+FUZZ_PACKAGES  := clang-14 libclang-rt-14-dev
+
+RELEASE_DIR := $(BUILD)/release
+TEST_DIR    := $(BUILD)/test
+FUZZ_DIR    := $(BUILD)/fuzz
+
+.PHONY: all deps build test bench fuzz clean
+
+all: build
+
+deps:
+	@tools/install-deps $(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES)
+
+build: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKROVETH_TESTS=OFF -DKROVETH_BENCH=ON
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+# The tests run under AddressSanitizer and UndefinedBehaviorSanitizer.
+test: deps
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKROVETH_SANITIZE=ON -DKROVETH_TESTS=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	$(RELEASE_DIR)/bench/kroveth_bench
+
+fuzz: deps
+	@tools/install-deps $(FUZZ_PACKAGES)
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKROVETH_TESTS=OFF -DKROVETH_FUZZ=ON \
+	    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@for target in $(FUZZ_DIR)/fuzz/fuzz_*; do \
+	    name=$$(basename $$target); corpus=$(FUZZ_DIR)/corpus/$$name; \
+	    mkdir -p $$corpus && cp -n fuzz/corpus/$${name#fuzz_}/* $$corpus/ 2>/dev/null; \
+	    echo "== $$name for $(FUZZ_SECONDS) s"; \
+	    $$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$corpus || exit 1; \
+	done
+
+clean:
+	rm -rf $(BUILD)

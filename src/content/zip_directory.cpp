@@ -1,0 +1,280 @@
+#include "content/zip_directory.h"
+
+#include "platform/paths.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The record layouts are those of the zip format (APPNOTE); the acceptance rules are minizip's,
+// so that this reader lists exactly the entries minizip lists. Where minizip's rules look odd,
+// they are kept on purpose: an end record at offset 0 counts as missing, a count of 0xffff means
+// "walk until the records stop", and a number field cut off by the end of the file is not an
+// error (minizip's byte reader reports the end of the file as success and repeats the last byte
+// it read, or gives 0 when it read none).
+
+namespace {
+
+constexpr uint32_t kEndOfDirectory = 0x06054b50;
+constexpr uint32_t kZip64Locator = 0x07064b50;
+constexpr uint32_t kZip64EndOfDirectory = 0x06064b50;
+constexpr uint32_t kDirectoryEntry = 0x02014b50;
+constexpr uint64_t kSearchWindow = 0xffff;   // the longest archive comment
+constexpr size_t kTailBytes = 4096;          // the first read: the end record and a small directory
+constexpr size_t kRefillBytes = 64 * 1024;   // reads outside the loaded range, rare
+constexpr uint64_t kMaxPreload = 64u << 20;  // a larger directory is read piecewise
+constexpr size_t kEntryHeader = 46;
+
+uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t le32(const unsigned char* p) { return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16); }
+uint64_t le64(const unsigned char* p) { return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32); }
+
+// A little-endian number of which only the first `present` bytes lie inside the file, read as
+// minizip reads it: each missing byte repeats the one before it, or is 0 when none was there.
+uint64_t truncatedNumber(const unsigned char* p, size_t present, size_t width)
+{
+    uint64_t value = 0;
+    unsigned last = 0;
+    for (size_t i = 0; i < width; ++i) {
+        if (i < present)
+            last = p[i];
+        value |= uint64_t(last) << (8 * i);
+    }
+    return value;
+}
+
+} // namespace
+
+ZipNameReader::ZipNameReader(const std::string& path)
+{
+    // O_NONBLOCK: a FIFO named like an archive must not hang the catalogue.
+    m_fd = ::open(platform::resolvePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (m_fd < 0)
+        return;
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    m_fileSize = uint64_t(st.st_size);
+    m_bufferStart = m_fileSize;
+    m_open = openDirectory();
+}
+
+ZipNameReader::~ZipNameReader()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool ZipNameReader::readFileRange(uint64_t start, unsigned char* into, size_t length)
+{
+    while (length > 0) {
+        ssize_t got = ::pread(m_fd, into, length, off_t(start));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        into += got;
+        start += uint64_t(got);
+        length -= size_t(got);
+    }
+    return true;
+}
+
+// Makes the buffer hold the file from `start` to its end, reading only what it lacks.
+bool ZipNameReader::loadRange(uint64_t start)
+{
+    bool endsAtEnd = m_bufferStart + m_buffer.size() == m_fileSize;
+    if (endsAtEnd && start >= m_bufferStart)
+        return true;
+    if (!endsAtEnd || m_buffer.empty()) {
+        m_buffer.clear();
+        m_bufferStart = m_fileSize;
+    }
+    size_t gap = size_t(m_bufferStart - start);
+    std::vector<unsigned char> bigger(gap + m_buffer.size());
+    if (!readFileRange(start, bigger.data(), gap))
+        return false;
+    std::copy(m_buffer.begin(), m_buffer.end(), bigger.begin() + std::ptrdiff_t(gap));
+    m_buffer.swap(bigger);
+    m_bufferStart = start;
+    return true;
+}
+
+// `length` bytes of the file from `pos`, or null where the file ends before them.
+const unsigned char* ZipNameReader::view(uint64_t pos, size_t length)
+{
+    if (pos > m_fileSize || length > m_fileSize - pos)
+        return nullptr;
+    if (pos >= m_bufferStart && pos - m_bufferStart + length <= m_buffer.size())
+        return m_buffer.data() + (pos - m_bufferStart);
+    size_t size = size_t(std::min<uint64_t>(std::max(length, kRefillBytes), m_fileSize - pos));
+    m_buffer.resize(size);
+    m_bufferStart = pos;
+    if (!readFileRange(pos, m_buffer.data(), size)) {
+        m_buffer.clear();
+        m_bufferStart = m_fileSize;
+        return nullptr;
+    }
+    return m_buffer.data();
+}
+
+// The last position of the signature in the file's final 64 KiB, as minizip searches it;
+// 0 when absent (minizip cannot tell a record at offset 0 from none at all). The tail read
+// first usually holds it; only when it does not is the rest of the window read.
+uint64_t ZipNameReader::findSignature(uint32_t signature)
+{
+    if (m_fileSize < 4)
+        return 0;
+    uint64_t low = m_fileSize > kSearchWindow ? m_fileSize - kSearchWindow : 0;
+    if (!loadRange(std::max(low, m_fileSize - std::min<uint64_t>(m_fileSize, kTailBytes))))
+        return 0;
+    const unsigned char first = signature & 0xff;
+    for (;;) {
+        uint64_t from = std::max(low, m_bufferStart);
+        const unsigned char* begin = m_buffer.data() + (from - m_bufferStart);
+        size_t candidates = size_t(m_fileSize - 3 - from);
+        while (candidates > 0) {
+            auto* hit = static_cast<const unsigned char*>(::memrchr(begin, first, candidates));
+            if (!hit)
+                break;
+            if (le32(hit) == signature)
+                return from + uint64_t(hit - begin);
+            candidates = size_t(hit - begin);
+        }
+        if (from <= low || !loadRange(low))
+            return 0;
+    }
+}
+
+// A number field of the file, `width` bytes at `pos`, read as minizip reads it.
+uint64_t ZipNameReader::number(uint64_t pos, size_t width)
+{
+    if (const unsigned char* p = view(pos, width))
+        return width == 2 ? le16(p) : width == 4 ? le32(p) : le64(p);
+    size_t present = pos < m_fileSize ? size_t(m_fileSize - pos) : 0;
+    const unsigned char* p = present > 0 ? view(pos, present) : nullptr;
+    return truncatedNumber(p, p ? present : 0, width);
+}
+
+// A signature counts only when all four of its bytes are in the file, except where the cut-off
+// rule happens to complete it.
+bool ZipNameReader::hasSignature(uint64_t pos, uint32_t signature)
+{
+    return number(pos, 4) == signature;
+}
+
+ZipNameReader::Zip64 ZipNameReader::openZip64(uint64_t locatorPos)
+{
+    if (number(locatorPos + 4, 4) != 0 || number(locatorPos + 16, 4) != 1)
+        return Zip64::Absent;
+    uint64_t recordPos = number(locatorPos + 8, 8);
+    if (!hasSignature(recordPos, kZip64EndOfDirectory) || recordPos == 0)
+        return Zip64::Absent;
+    // From here on the zip64 record decides; minizip does not fall back to the 32-bit one.
+    uint32_t disk = uint32_t(number(recordPos + 16, 4));
+    uint32_t directoryDisk = uint32_t(number(recordPos + 20, 4));
+    m_entryCount = number(recordPos + 24, 8);
+    uint64_t entriesTotal = number(recordPos + 32, 8);
+    uint64_t directorySize = number(recordPos + 40, 8);
+    m_directoryOffset = number(recordPos + 48, 8);
+    uint64_t directoryEnd = m_directoryOffset + directorySize; // wraps as minizip's sum does
+    if (entriesTotal != m_entryCount || directoryDisk != 0 || disk != 0 || recordPos < directoryEnd)
+        return Zip64::Rejected;
+    m_bytesBefore = recordPos - directoryEnd;
+    return Zip64::Accepted;
+}
+
+bool ZipNameReader::openClassic()
+{
+    uint64_t endPos = findSignature(kEndOfDirectory);
+    if (endPos == 0)
+        return false;
+    uint64_t disk = number(endPos + 4, 2);
+    uint64_t directoryDisk = number(endPos + 6, 2);
+    m_entryCount = number(endPos + 8, 2);
+    uint64_t entriesTotal = number(endPos + 10, 2);
+    uint64_t directorySize = number(endPos + 12, 4);
+    m_directoryOffset = number(endPos + 16, 4);
+    if (entriesTotal != m_entryCount || directoryDisk != 0 || disk != 0 ||
+        endPos < m_directoryOffset + directorySize)
+        return false;
+    m_bytesBefore = endPos - (m_directoryOffset + directorySize);
+    return true;
+}
+
+bool ZipNameReader::openDirectory()
+{
+    Zip64 zip64 = Zip64::Absent;
+    if (uint64_t locatorPos = findSignature(kZip64Locator))
+        zip64 = openZip64(locatorPos);
+    if (zip64 == Zip64::Rejected || (zip64 == Zip64::Absent && !openClassic()))
+        return false;
+    // Fetch the whole directory with one more read when the tail does not hold it already.
+    uint64_t start = m_bytesBefore + m_directoryOffset;
+    if (start < m_fileSize && m_fileSize - start <= kMaxPreload)
+        loadRange(start);
+    return true;
+}
+
+// One directory record, as minizip takes it for the current entry: only its signature must be
+// there; minizip also reads the extra field for zip64 sizes, but nothing in that can fail.
+bool ZipNameReader::readEntry(uint64_t position, Entry& entry)
+{
+    uint64_t nameLength, extraLength, commentLength;
+    if (const unsigned char* header = view(position, kEntryHeader)) {
+        if (le32(header) != kDirectoryEntry)
+            return false;
+        nameLength = le16(header + 28);
+        extraLength = le16(header + 30);
+        commentLength = le16(header + 32);
+    } else {
+        if (!hasSignature(position, kDirectoryEntry))
+            return false;
+        nameLength = number(position + 28, 2);
+        extraLength = number(position + 30, 2);
+        commentLength = number(position + 32, 2);
+    }
+    entry.nameLength = uint32_t(nameLength);
+    entry.headerSize = kEntryHeader + nameLength + extraLength + commentLength;
+    return true;
+}
+
+// The name as minizip hands it over through a 256-byte buffer: at most 255 bytes, cut at a NUL.
+bool ZipNameReader::readName(uint64_t position, const Entry& entry, std::string_view& name)
+{
+    size_t stored = std::min<size_t>(entry.nameLength, sizeof m_name);
+    const unsigned char* bytes = stored > 0 ? view(position + kEntryHeader, stored) : nullptr;
+    if (stored > 0 && !bytes)
+        return false;
+    size_t length = std::min(stored, sizeof m_name - 1);
+    std::memcpy(m_name, bytes ? bytes : reinterpret_cast<const unsigned char*>(""), length);
+    name = std::string_view(m_name, ::strnlen(m_name, length));
+    return true;
+}
+
+bool ZipNameReader::next(std::string_view& name)
+{
+    while (m_open) {
+        if (!m_started) {
+            m_started = true;
+            m_position = m_directoryOffset;
+            m_entryIndex = 0;
+        } else {
+            // A count of 0xffff is minizip's sign for "more than 65,535": walk until the records end.
+            if (m_entryCount != 0xffff && m_entryIndex + 1 == m_entryCount)
+                m_open = false;
+            m_position += m_current.headerSize;
+            ++m_entryIndex;
+        }
+        if (!m_open || !readEntry(m_position + m_bytesBefore, m_current)) {
+            m_open = false;
+            return false;
+        }
+        if (readName(m_position + m_bytesBefore, m_current, name))
+            return true;
+    }
+    return false;
+}

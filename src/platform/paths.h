@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Every file-system access of the launcher resolves its path here first. Paths arrive written
+// the Windows way ("BASEQ3\\Maps\\q3dm1.bsp") or the Linux way (from file dialogs, the command
+// line); both separators are accepted, and each segment is matched on disk without regard to
+// case, because the game and its players name files that way.
+namespace platform {
+
+// The path of what is on disk: '\' becomes '/', and each segment takes the exact name when it
+// exists, else the one case-insensitive match (the first in byte order when several differ only
+// in case). Segments below a missing one stay as given.
+std::string resolvePath(std::string_view path);
+
+// A path as a Linux user reads it: forward slashes only.
+std::string displayPath(std::string_view path);
+
+bool pathExists(std::string_view path);  // a file or a folder, links followed
+bool isDirectory(std::string_view path); // links followed
+
+struct DirEntry {
+    std::string name;
+    bool isDirectory = false;
+};
+// The entries of a folder in byte order, without "." and "..". Empty when it cannot be read.
+std::vector<DirEntry> listDirectory(std::string_view folder);
+
+// Creates the folder and its missing parents; true when it exists afterwards.
+bool makeDirectories(std::string_view folder);
+
+std::string currentDirectory();
+bool changeDirectory(std::string_view folder);
+
+// The folder bare settings-file names live in: $XDG_CONFIG_HOME/Kroveth, else
+// $HOME/.config/Kroveth. Empty or relative XDG values are ignored, as the XDG rules ask.
+std::string settingsDirectoryFor(const char* xdgConfigHome, const char* home);
+std::string settingsDirectory();
+
+// The running executable's file name without folder and extension ("kroveth").
+std::string executableBaseName();
+
+} // namespace platform

@@ -1,0 +1,195 @@
+#include "settings/settings_store.h"
+
+#include "platform/ascii.h"
+#include "platform/file_io.h"
+#include "platform/paths.h"
+#include "settings/ini_text.h"
+
+#include <climits>
+#include <unistd.h>
+#include <unordered_map>
+#include <optional>
+#include <unordered_set>
+
+namespace {
+
+constexpr std::string_view kNotFound = "<not found>";
+
+IniText loadIni(const std::string& path)
+{
+    std::optional<std::string> bytes = platform::readFile(path);
+    return bytes ? IniText::parse(*bytes) : IniText();
+}
+
+std::string cutValue(std::string_view value)
+{
+    return std::string(value.substr(0, SettingsStore::kMaxValueLength));
+}
+
+std::string countKey(std::string_view name) { return std::string(name) + "Count"; }
+std::string entryKey(std::string_view name, size_t i) { return std::string(name) + std::to_string(i); }
+
+} // namespace
+
+std::string FormatInt(int value) { return std::to_string(value); }
+
+int ParseProfileInt(std::string_view value)
+{
+    size_t pos = 0;
+    bool negative = false;
+    if (pos < value.size() && value[pos] == '-') {
+        negative = true;
+        ++pos;
+    }
+    long long number = 0;
+    for (; pos < value.size() && value[pos] >= '0' && value[pos] <= '9'; ++pos) {
+        number = number * 10 + (value[pos] - '0');
+        if (number > 1LL + INT_MAX)
+            number = 1LL + INT_MAX;
+    }
+    if (negative)
+        return int(-number);
+    return number > INT_MAX ? INT_MAX : int(number);
+}
+
+SettingsStore::SettingsStore(std::string settingsFolder, std::string applicationFile)
+    : m_settingsFolder(std::move(settingsFolder)), m_applicationFile(std::move(applicationFile))
+{
+}
+
+bool SettingsStore::isBareName(std::string_view file) const
+{
+    return file.empty() || file.find_first_of("/\\") == std::string_view::npos;
+}
+
+std::string SettingsStore::filePath(std::string_view file) const
+{
+    if (file.empty())
+        file = m_applicationFile;
+    if (isBareName(file))
+        return platform::resolvePath(m_settingsFolder + "/" + std::string(file));
+    return platform::resolvePath(file);
+}
+
+std::string SettingsStore::ReadSetting(std::string_view key, std::string_view defaultValue,
+                                       std::string_view section, std::string_view file) const
+{
+    IniText ini = loadIni(filePath(file));
+    std::optional<std::string_view> raw = ini.rawValue(section, key);
+    return cutValue(raw ? unquoteValue(*raw) : defaultValue);
+}
+
+int SettingsStore::ReadSettingInt(std::string_view key, int defaultValue,
+                                  std::string_view section, std::string_view file) const
+{
+    IniText ini = loadIni(filePath(file));
+    std::optional<std::string_view> raw = ini.rawValue(section, key);
+    if (!raw)
+        return defaultValue;
+    std::string_view value = unquoteValue(*raw);
+    return value.empty() ? defaultValue : ParseProfileInt(value);
+}
+
+void SettingsStore::WriteSetting(std::string_view key, std::string_view value,
+                                 std::string_view section, std::string_view file)
+{
+    writeValues(section, {{std::string(key), std::string(value)}}, file);
+}
+
+void SettingsStore::WriteSettingInt(std::string_view key, int value, std::string_view section,
+                                    std::string_view file)
+{
+    WriteSetting(key, FormatInt(value), section, file);
+}
+
+void SettingsStore::writeValues(std::string_view section, const std::vector<KeyValue>& values,
+                                std::string_view file)
+{
+    std::string path = filePath(file);
+    std::optional<std::string> bytes = platform::readFile(path);
+    // Replacing a file we could not read, or may not write, would lose what it holds.
+    bool exists = platform::pathExists(path);
+    bool ok = !exists || (bytes && ::access(path.c_str(), W_OK) == 0);
+    if (ok) {
+        IniText ini = bytes ? IniText::parse(*bytes) : IniText();
+        bool anySet = false;
+        for (const KeyValue& kv : values) {
+            bool set = ini.set(section, kv.key, kv.value);
+            ok = ok && set;
+            anySet = anySet || set;
+        }
+        if (anySet) {
+            if (isBareName(file))
+                platform::makeDirectories(m_settingsFolder);
+            ok = platform::replaceFile(path, ini.serialize()) && ok;
+        }
+    }
+    m_lastWriteFailed = !ok;
+    m_anyWriteFailed = m_anyWriteFailed || !ok;
+}
+
+void SettingsStore::ReadStringList(std::vector<std::string>& list, std::string_view name,
+                                   std::string_view section, std::string_view file) const
+{
+    IniText ini = loadIni(filePath(file));
+    std::optional<std::string_view> rawCount = ini.rawValue(section, countKey(name));
+    if (!rawCount)
+        return;
+    std::string_view countText = unquoteValue(*rawCount);
+    int count = countText.empty() ? 0 : ParseProfileInt(countText);
+    if (count <= 0)
+        return;
+    // The count is outside input: no more entries can exist than the section has lines.
+    size_t entries = std::min(size_t(count), ini.sectionLineCount(section));
+    std::unordered_map<std::string, std::string_view> byKey;
+    for (const IniText::Entry& entry : ini.sectionEntries(section))
+        byKey.emplace(platform::upperCopy(entry.key), entry.rawValue);
+    std::string upperName = platform::upperCopy(name);
+    for (size_t i = 0; i < entries; ++i) {
+        auto found = byKey.find(entryKey(upperName, i));
+        std::string value = cutValue(found != byKey.end() ? unquoteValue(found->second) : kNotFound);
+        if (value != kNotFound)
+            list.push_back(std::move(value));
+    }
+}
+
+void SettingsStore::WriteStringList(std::vector<std::string>& list, std::string_view name,
+                                    int limit, std::string_view section, std::string_view file,
+                                    bool allowDuplicates)
+{
+    if (!allowDuplicates) {
+        std::unordered_set<std::string> seen;
+        std::vector<std::string> unique;
+        for (std::string& entry : list)
+            if (seen.insert(entry).second)
+                unique.push_back(std::move(entry));
+        list = std::move(unique);
+    }
+    size_t n = limit > 0 ? std::min(size_t(limit), list.size()) : list.size();
+    std::vector<KeyValue> values;
+    values.push_back({countKey(name), FormatInt(int(n))});
+    for (size_t i = 0; i < n; ++i)
+        values.push_back({entryKey(name, i), list[i]});
+    writeValues(section, values, file);
+}
+
+std::string SettingsStore::GetOptionString(std::string_view key,
+                                           std::string_view defaultValue) const
+{
+    return ReadSetting(key, defaultValue, kOptionsSection, kPermanentSettingsFile);
+}
+
+int SettingsStore::GetOptionInt(std::string_view key, int defaultValue) const
+{
+    return ReadSettingInt(key, defaultValue, kOptionsSection, kPermanentSettingsFile);
+}
+
+void SettingsStore::SetOptionString(std::string_view key, std::string_view value)
+{
+    WriteSetting(key, value, kOptionsSection, kPermanentSettingsFile);
+}
+
+void SettingsStore::SetOptionInt(std::string_view key, int value)
+{
+    SetOptionString(key, FormatInt(value));
+}

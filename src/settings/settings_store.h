@@ -1,0 +1,78 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The one access layer over the launcher's profile-string (INI) files. Every operation opens,
+// reads or updates and closes its file, so a value written by one part of the launcher is seen
+// at once by the next read of any other; nothing is cached between calls.
+//
+// A bare file name ("Kroveth.ini") lives in the settings folder given at construction and is
+// matched there without regard to case; a name with a folder is used as it is; the empty name
+// means the application file. Reads never fail (a missing file, section or key gives the
+// default); a write that cannot be carried out is lost silently, and lastWriteFailed() tells a
+// caller saving a whole set-up that it should tell the player.
+class SettingsStore {
+public:
+    // Values read are cut to this many bytes, the room a 4096-byte buffer leaves for its end.
+    static constexpr size_t kMaxValueLength = 4095;
+
+    SettingsStore(std::string settingsFolder, std::string applicationFile);
+
+    std::string ReadSetting(std::string_view key, std::string_view defaultValue,
+                            std::string_view section, std::string_view file) const;
+    void WriteSetting(std::string_view key, std::string_view value, std::string_view section,
+                      std::string_view file);
+    int ReadSettingInt(std::string_view key, int defaultValue, std::string_view section,
+                       std::string_view file) const;
+    void WriteSettingInt(std::string_view key, int value, std::string_view section,
+                         std::string_view file);
+
+    // A persistent list N: key "NCount" and keys "N0", "N1", ...
+    void ReadStringList(std::vector<std::string>& list, std::string_view name,
+                        std::string_view section, std::string_view file) const;
+    void WriteStringList(std::vector<std::string>& list, std::string_view name, int limit,
+                         std::string_view section, std::string_view file, bool allowDuplicates);
+
+    // Section "Options" of "KrovethPerm.ini".
+    std::string GetOptionString(std::string_view key, std::string_view defaultValue) const;
+    int GetOptionInt(std::string_view key, int defaultValue) const;
+    void SetOptionString(std::string_view key, std::string_view value);
+    void SetOptionInt(std::string_view key, int value);
+
+    // Whether the most recent write was lost, and whether any was since the last clear.
+    bool lastWriteFailed() const { return m_lastWriteFailed; }
+    bool anyWriteFailed() const { return m_anyWriteFailed; }
+    void clearWriteFailures() { m_lastWriteFailed = m_anyWriteFailed = false; }
+
+    // The path a settings-file name stands for.
+    std::string filePath(std::string_view file) const;
+
+    const std::string& settingsFolder() const { return m_settingsFolder; }
+
+private:
+    struct KeyValue {
+        std::string key;
+        std::string value;
+    };
+    // Applies the writes in order to one file and replaces it once.
+    void writeValues(std::string_view section, const std::vector<KeyValue>& values,
+                     std::string_view file);
+    bool isBareName(std::string_view file) const;
+
+    std::string m_settingsFolder;
+    std::string m_applicationFile;
+    bool m_lastWriteFailed = false;
+    bool m_anyWriteFailed = false;
+};
+
+inline constexpr std::string_view kPermanentSettingsFile = "KrovethPerm.ini";
+inline constexpr std::string_view kOptionsSection = "Options";
+
+// Decimal text of an integer ("%d"), shared with the code that builds command lines.
+std::string FormatInt(int value);
+
+// The integer a profile-string value stands for: its leading decimal number with an optional
+// minus sign, 0 when it does not begin with one; values beyond the 32-bit range saturate.
+int ParseProfileInt(std::string_view value);
