@@ -38,6 +38,7 @@ fuzz: deps
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKROVETH_TESTS=OFF -DKROVETH_FUZZ=ON \
 	    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	$(FUZZ_DIR)/fuzz/make_pak_seeds $(FUZZ_DIR)/corpus/fuzz_pak_scanner
 	@for target in $(FUZZ_DIR)/fuzz/fuzz_*; do \
 	    name=$$(basename $$target); corpus=$(FUZZ_DIR)/corpus/$$name; \
 	    mkdir -p $$corpus && cp -n fuzz/corpus/$${name#fuzz_}/* $$corpus/ 2>/dev/null; \

@@ -4,6 +4,8 @@
 #include "support/temp_dir.h"
 #include "support/zip_fixture.h"
 
+#include "support/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -85,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"maps/z", "maps/a", "maps/z"}},
         MatchCase{"names as stored, control characters and all",
                   entries({"maps/tab\there.bsp", "maps/\x1b[31mred.bsp", "maps/caf\xC3\xA9.bsp"}),
-                  ".bsp", true, {"maps/tab\there", "maps/\x1b[31mred", "maps/caf\xC3\xA9"}}));
+                  ".bsp", true, {"maps/tab\there", "maps/\x1b[31mred", "maps/caf\xC3\xA9"}}), CaseName());
 
 TEST_F(PakScannerTest, NamesAreAppendedAfterEarlierOnes)
 {
@@ -158,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       b[zipLayout(b).endRecord + 12] = char(0xff);
                                       return b;
                                   }()},
-                      BadFileCase{"zip64 archive with data before it", "junk" + toZip64(kSmall, false)}));
+                      BadFileCase{"zip64 archive with data before it", "junk" + toZip64(kSmall, false)}), CaseName());
 
 TEST_F(PakScannerTest, MissingFolderAndFifoAddNothing)
 {
@@ -267,7 +269,7 @@ TEST_P(SameAsMinizipTest, GivesTheNamesMinizipGives)
     EXPECT_EQ(scan(path, "", false), minizipNames(path)) << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Archives, SameAsMinizipTest, ::testing::ValuesIn(differentialCases()));
+INSTANTIATE_TEST_SUITE_P(Archives, SameAsMinizipTest, ::testing::ValuesIn(differentialCases()), CaseName());
 
 TEST_F(PakScannerTest, SameAsMinizipAtEveryTruncation)
 {

@@ -2,6 +2,8 @@
 
 #include "support/temp_dir.h"
 
+#include "support/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -61,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"trailing separator kept", {"baseq3/maps/q3dm1.bsp"}, "BASEQ3\\",
                     "baseq3/"},
         ResolveCase{"dot segments walked", {"baseq3/maps/q3dm1.bsp"}, "./BASEQ3/../BaseQ3/maps",
-                    "./baseq3/../baseq3/maps"}));
+                    "./baseq3/../baseq3/maps"}), CaseName());
 
 TEST_F(ResolvePathTest, RelativePathsStartAtTheCurrentFolder)
 {

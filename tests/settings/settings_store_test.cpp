@@ -2,6 +2,8 @@
 
 #include "support/temp_dir.h"
 
+#include "support/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -73,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"bytes kept verbatim", "[S]\r\na=caf\xC3\xA9 \xE9\x01\r\n", "S", "a",
                  "caf\xC3\xA9 \xE9\x01"},
         ReadCase{"cut to 4095 characters", "[S]\r\na=" + kLong + "\r\n", "S", "a",
-                 std::string(4095, 'x')}));
+                 std::string(4095, 'x')}), CaseName());
 
 TEST_F(SettingsStoreTest, MissingFileGivesTheDefault)
 {
@@ -166,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xEF\xBB\xBF[S]\r\na=2\r\n"},
         WriteCase{"a line break in a value becomes blanks",
                   "[S]\r\n", "S", "a", "x\r\n[Evil]\r\nb=1",
-                  "[S]\r\na=x  [Evil]  b=1\r\n"}));
+                  "[S]\r\na=x  [Evil]  b=1\r\n"}), CaseName());
 
 TEST_F(SettingsStoreTest, NulInAValueBecomesABlank)
 {
@@ -223,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnwritableNameTest,
                                            BadName{"key that starts a section", "S", "[T]"},
                                            BadName{"key that starts a comment", "S", ";a"},
                                            BadName{"empty key", "S", ""},
-                                           BadName{"empty section", "", "a"}));
+                                           BadName{"empty section", "", "a"}), CaseName());
 
 TEST_F(SettingsStoreTest, WriteFailureFlagsClearAndStick)
 {
@@ -376,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"the single key beside the list",
                  "HostName=x\r\nHostNameCount=1\r\nHostName0=a\r\n", {"a"}},
         ListCase{"keys without case, values as stored",
-                 "hostnamecount=1\r\nHOSTNAME0=\"Quake Server\"\r\n", {"Quake Server"}}));
+                 "hostnamecount=1\r\nHOSTNAME0=\"Quake Server\"\r\n", {"Quake Server"}}), CaseName());
 
 TEST_F(SettingsStoreTest, HugeCountReadsOnlyWhatIsThere)
 {
