@@ -10,11 +10,11 @@
 #include <unistd.h>
 
 // The record layouts are those of the zip format (APPNOTE); the acceptance rules are minizip's,
-// so that this reader lists exactly the entries minizip lists. Where minizip's rules look odd,
-// they are kept on purpose: an end record at offset 0 counts as missing, a count of 0xffff means
-// "walk until the records stop", and a number field cut off by the end of the file is not an
-// error (minizip's byte reader reports the end of the file as success and repeats the last byte
-// it read, or gives 0 when it read none).
+// so that this reader lists the entries minizip lists. Where minizip's rules look odd they are
+// kept on purpose: an end record at offset 0 counts as missing, a count of 0xffff means "walk
+// until the records stop", and a number field cut off by the end of the file is not an error
+// (minizip's byte reader reports the end of the file as success and repeats the last byte it
+// read, or gives 0 when it read none).
 
 namespace {
 
@@ -22,11 +22,12 @@ constexpr uint32_t kEndOfDirectory = 0x06054b50;
 constexpr uint32_t kZip64Locator = 0x07064b50;
 constexpr uint32_t kZip64EndOfDirectory = 0x06064b50;
 constexpr uint32_t kDirectoryEntry = 0x02014b50;
-constexpr uint64_t kSearchWindow = 0xffff;   // the longest archive comment
-constexpr size_t kTailBytes = 4096;          // the first read: the end record and a small directory
-constexpr size_t kRefillBytes = 64 * 1024;   // reads outside the loaded range, rare
-constexpr uint64_t kMaxPreload = 64u << 20;  // a larger directory is read piecewise
+constexpr uint64_t kSearchWindow = 0xffff;  // minizip's reach back from the end: the longest comment
+constexpr size_t kTailBytes = 4096;         // the first read: the end record and a small directory
+constexpr size_t kRefillBytes = 64 * 1024;  // reads outside the loaded range, rare
+constexpr uint64_t kMaxPreload = 64u << 20; // a larger directory is read piecewise
 constexpr size_t kEntryHeader = 46;
+constexpr size_t kMaxName = 255;
 
 uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t le32(const unsigned char* p) { return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16); }
@@ -51,7 +52,7 @@ uint64_t truncatedNumber(const unsigned char* p, size_t present, size_t width)
 ZipNameReader::ZipNameReader(const std::string& path)
 {
     // O_NONBLOCK: a FIFO named like an archive must not hang the catalogue.
-    m_fd = ::open(platform::resolvePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    m_fd = platform::openResolved(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0)
         return;
     struct stat st;
@@ -84,69 +85,41 @@ bool ZipNameReader::readFileRange(uint64_t start, unsigned char* into, size_t le
 }
 
 // Makes the buffer hold the file from `start` to its end, reading only what it lacks.
-bool ZipNameReader::loadRange(uint64_t start)
+bool ZipNameReader::loadTo(uint64_t start)
 {
-    bool endsAtEnd = m_bufferStart + m_buffer.size() == m_fileSize;
+    bool endsAtEnd = m_bufferStart + m_bufferSize == m_fileSize;
     if (endsAtEnd && start >= m_bufferStart)
         return true;
-    if (!endsAtEnd || m_buffer.empty()) {
-        m_buffer.clear();
-        m_bufferStart = m_fileSize;
-    }
-    size_t gap = size_t(m_bufferStart - start);
-    std::vector<unsigned char> bigger(gap + m_buffer.size());
-    if (!readFileRange(start, bigger.data(), gap))
+    size_t keep = endsAtEnd ? m_bufferSize : 0;
+    uint64_t keptStart = m_fileSize - keep;
+    size_t size = size_t(m_fileSize - start);
+    auto bigger = std::make_unique_for_overwrite<unsigned char[]>(size);
+    if (!readFileRange(start, bigger.get(), size_t(keptStart - start)))
         return false;
-    std::copy(m_buffer.begin(), m_buffer.end(), bigger.begin() + std::ptrdiff_t(gap));
-    m_buffer.swap(bigger);
+    if (keep > 0)
+        std::memcpy(bigger.get() + (keptStart - start), m_buffer.get(), keep);
+    m_buffer = std::move(bigger);
     m_bufferStart = start;
+    m_bufferSize = size;
     return true;
 }
 
 // `length` bytes of the file from `pos`, or null where the file ends before them.
 const unsigned char* ZipNameReader::view(uint64_t pos, size_t length)
 {
+    if (pos >= m_bufferStart && pos - m_bufferStart <= m_bufferSize &&
+        length <= m_bufferSize - (pos - m_bufferStart))
+        return m_buffer.get() + (pos - m_bufferStart);
     if (pos > m_fileSize || length > m_fileSize - pos)
         return nullptr;
-    if (pos >= m_bufferStart && pos - m_bufferStart + length <= m_buffer.size())
-        return m_buffer.data() + (pos - m_bufferStart);
     size_t size = size_t(std::min<uint64_t>(std::max(length, kRefillBytes), m_fileSize - pos));
-    m_buffer.resize(size);
-    m_bufferStart = pos;
-    if (!readFileRange(pos, m_buffer.data(), size)) {
-        m_buffer.clear();
-        m_bufferStart = m_fileSize;
+    auto refill = std::make_unique_for_overwrite<unsigned char[]>(size);
+    if (!readFileRange(pos, refill.get(), size))
         return nullptr;
-    }
-    return m_buffer.data();
-}
-
-// The last position of the signature in the file's final 64 KiB, as minizip searches it;
-// 0 when absent (minizip cannot tell a record at offset 0 from none at all). The tail read
-// first usually holds it; only when it does not is the rest of the window read.
-uint64_t ZipNameReader::findSignature(uint32_t signature)
-{
-    if (m_fileSize < 4)
-        return 0;
-    uint64_t low = m_fileSize > kSearchWindow ? m_fileSize - kSearchWindow : 0;
-    if (!loadRange(std::max(low, m_fileSize - std::min<uint64_t>(m_fileSize, kTailBytes))))
-        return 0;
-    const unsigned char first = signature & 0xff;
-    for (;;) {
-        uint64_t from = std::max(low, m_bufferStart);
-        const unsigned char* begin = m_buffer.data() + (from - m_bufferStart);
-        size_t candidates = size_t(m_fileSize - 3 - from);
-        while (candidates > 0) {
-            auto* hit = static_cast<const unsigned char*>(::memrchr(begin, first, candidates));
-            if (!hit)
-                break;
-            if (le32(hit) == signature)
-                return from + uint64_t(hit - begin);
-            candidates = size_t(hit - begin);
-        }
-        if (from <= low || !loadRange(low))
-            return 0;
-    }
+    m_buffer = std::move(refill);
+    m_bufferStart = pos;
+    m_bufferSize = size;
+    return m_buffer.get();
 }
 
 // A number field of the file, `width` bytes at `pos`, read as minizip reads it.
@@ -159,11 +132,25 @@ uint64_t ZipNameReader::number(uint64_t pos, size_t width)
     return truncatedNumber(p, p ? present : 0, width);
 }
 
-// A signature counts only when all four of its bytes are in the file, except where the cut-off
-// rule happens to complete it.
-bool ZipNameReader::hasSignature(uint64_t pos, uint32_t signature)
+// The last position of the signature in the loaded end of the file that minizip's search
+// reaches; 0 when absent (minizip cannot tell a record at offset 0 from none at all).
+uint64_t ZipNameReader::findSignature(uint32_t signature) const
 {
-    return number(pos, 4) == signature;
+    if (m_fileSize < 4 || m_bufferStart + m_bufferSize != m_fileSize)
+        return 0;
+    uint64_t low = std::max(m_fileSize > kSearchWindow ? m_fileSize - kSearchWindow : 0, m_bufferStart);
+    const unsigned char* begin = m_buffer.get() + (low - m_bufferStart);
+    size_t candidates = size_t(m_fileSize - 3 - low);
+    const unsigned char first = signature & 0xff;
+    while (candidates > 0) {
+        auto* hit = static_cast<const unsigned char*>(::memrchr(begin, first, candidates));
+        if (!hit)
+            return 0;
+        if (le32(hit) == signature)
+            return low + uint64_t(hit - begin);
+        candidates = size_t(hit - begin);
+    }
+    return 0;
 }
 
 ZipNameReader::Zip64 ZipNameReader::openZip64(uint64_t locatorPos)
@@ -171,7 +158,7 @@ ZipNameReader::Zip64 ZipNameReader::openZip64(uint64_t locatorPos)
     if (number(locatorPos + 4, 4) != 0 || number(locatorPos + 16, 4) != 1)
         return Zip64::Absent;
     uint64_t recordPos = number(locatorPos + 8, 8);
-    if (!hasSignature(recordPos, kZip64EndOfDirectory) || recordPos == 0)
+    if (number(recordPos, 4) != kZip64EndOfDirectory || recordPos == 0)
         return Zip64::Absent;
     // From here on the zip64 record decides; minizip does not fall back to the 32-bit one.
     uint32_t disk = uint32_t(number(recordPos + 16, 4));
@@ -187,9 +174,8 @@ ZipNameReader::Zip64 ZipNameReader::openZip64(uint64_t locatorPos)
     return Zip64::Accepted;
 }
 
-bool ZipNameReader::openClassic()
+bool ZipNameReader::openClassic(uint64_t endPos)
 {
-    uint64_t endPos = findSignature(kEndOfDirectory);
     if (endPos == 0)
         return false;
     uint64_t disk = number(endPos + 4, 2);
@@ -207,51 +193,61 @@ bool ZipNameReader::openClassic()
 
 bool ZipNameReader::openDirectory()
 {
+    if (!loadTo(m_fileSize - std::min<uint64_t>(m_fileSize, kTailBytes)))
+        return false;
+    // An end record further back than the tail sits behind a long comment: then read the rest
+    // of minizip's search window, where the zip64 locator is looked for as well.
+    uint64_t endPos = findSignature(kEndOfDirectory);
+    if (endPos == 0 && m_fileSize > kTailBytes) {
+        if (!loadTo(m_fileSize > kSearchWindow ? m_fileSize - kSearchWindow : 0))
+            return false;
+        endPos = findSignature(kEndOfDirectory);
+    }
     Zip64 zip64 = Zip64::Absent;
     if (uint64_t locatorPos = findSignature(kZip64Locator))
         zip64 = openZip64(locatorPos);
-    if (zip64 == Zip64::Rejected || (zip64 == Zip64::Absent && !openClassic()))
+    if (zip64 == Zip64::Rejected || (zip64 == Zip64::Absent && !openClassic(endPos)))
         return false;
     // Fetch the whole directory with one more read when the tail does not hold it already.
     uint64_t start = m_bytesBefore + m_directoryOffset;
     if (start < m_fileSize && m_fileSize - start <= kMaxPreload)
-        loadRange(start);
+        loadTo(start);
     return true;
 }
 
-// One directory record, as minizip takes it for the current entry: only its signature must be
-// there; minizip also reads the extra field for zip64 sizes, but nothing in that can fail.
-bool ZipNameReader::readEntry(uint64_t position, Entry& entry)
+// One directory record, as minizip takes it: only its signature must be there (minizip also
+// reads the extra field for zip64 sizes, but nothing in that can fail). Its name is read as
+// minizip hands it over through a 256-byte buffer: at most 255 bytes, cut at a NUL; a name that
+// runs past the end of the file cannot be read.
+bool ZipNameReader::readEntry(uint64_t position, std::string_view& name, bool& nameReadable)
 {
     uint64_t nameLength, extraLength, commentLength;
-    if (const unsigned char* header = view(position, kEntryHeader)) {
+    const unsigned char* header = view(position, kEntryHeader);
+    if (header) {
         if (le32(header) != kDirectoryEntry)
             return false;
         nameLength = le16(header + 28);
         extraLength = le16(header + 30);
         commentLength = le16(header + 32);
     } else {
-        if (!hasSignature(position, kDirectoryEntry))
+        if (number(position, 4) != kDirectoryEntry)
             return false;
         nameLength = number(position + 28, 2);
         extraLength = number(position + 30, 2);
         commentLength = number(position + 32, 2);
     }
-    entry.nameLength = uint32_t(nameLength);
-    entry.headerSize = kEntryHeader + nameLength + extraLength + commentLength;
-    return true;
-}
+    m_recordSize = kEntryHeader + nameLength + extraLength + commentLength;
 
-// The name as minizip hands it over through a 256-byte buffer: at most 255 bytes, cut at a NUL.
-bool ZipNameReader::readName(uint64_t position, const Entry& entry, std::string_view& name)
-{
-    size_t stored = std::min<size_t>(entry.nameLength, sizeof m_name);
+    size_t stored = size_t(std::min<uint64_t>(nameLength, kMaxName + 1));
     const unsigned char* bytes = stored > 0 ? view(position + kEntryHeader, stored) : nullptr;
-    if (stored > 0 && !bytes)
-        return false;
-    size_t length = std::min(stored, sizeof m_name - 1);
-    std::memcpy(m_name, bytes ? bytes : reinterpret_cast<const unsigned char*>(""), length);
-    name = std::string_view(m_name, ::strnlen(m_name, length));
+    nameReadable = stored == 0 || (header && bytes);
+    if (!nameReadable)
+        return true;
+    size_t length = std::min(stored, kMaxName);
+    const char* text = bytes ? reinterpret_cast<const char*>(bytes) : "";
+    if (const void* nul = std::memchr(text, '\0', length))
+        length = size_t(static_cast<const char*>(nul) - text);
+    name = std::string_view(text, length);
     return true;
 }
 
@@ -265,16 +261,33 @@ bool ZipNameReader::next(std::string_view& name)
         } else {
             // A count of 0xffff is minizip's sign for "more than 65,535": walk until the records end.
             if (m_entryCount != 0xffff && m_entryIndex + 1 == m_entryCount)
-                m_open = false;
-            m_position += m_current.headerSize;
+                break;
+            m_position += m_recordSize;
             ++m_entryIndex;
         }
-        if (!m_open || !readEntry(m_position + m_bytesBefore, m_current)) {
-            m_open = false;
-            return false;
+        uint64_t position = m_position + m_bytesBefore;
+        // The common case, record and name inside the loaded directory, without a detour.
+        uint64_t offset = position - m_bufferStart;
+        if (position >= m_bufferStart && offset < m_bufferSize &&
+            kEntryHeader + kMaxName + 1 <= m_bufferSize - offset) {
+            const unsigned char* header = m_buffer.get() + offset;
+            if (le32(header) != kDirectoryEntry)
+                break;
+            size_t nameLength = le16(header + 28);
+            m_recordSize = kEntryHeader + nameLength + le16(header + 30) + le16(header + 32);
+            const char* text = reinterpret_cast<const char*>(header + kEntryHeader);
+            size_t length = std::min(nameLength, kMaxName);
+            if (const void* nul = std::memchr(text, '\0', length))
+                length = size_t(static_cast<const char*>(nul) - text);
+            name = std::string_view(text, length);
+            return true;
         }
-        if (readName(m_position + m_bytesBefore, m_current, name))
+        bool nameReadable = false;
+        if (!readEntry(position, name, nameReadable))
+            break;
+        if (nameReadable)
             return true;
     }
+    m_open = false;
     return false;
 }

@@ -1,14 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // Reads the entry names of a zip archive straight from its central directory, accepting and
-// rejecting archives exactly as minizip's directory walk does, but at a fixed cost: one read of
-// the archive's tail, one more for the central directory when the tail does not hold it, and
+// rejecting archives as minizip's directory walk does, at a fixed cost: one read of the
+// archive's tail, one more for the central directory when the tail does not hold it, and
 // never a byte of entry data. Names are given as stored (at most 255 bytes, up to a NUL).
+//
+// One difference from minizip is deliberate: minizip takes a zip64 locator from anywhere in
+// the last 64 KiB of the file, even from inside entry data far from the end record; here it is
+// taken only from the tail read with the end record (the zip format puts it right before the
+// end record). Searching the whole window would triple the cost of every archive larger than
+// the tail, for files that only a forger makes.
 class ZipNameReader {
 public:
     explicit ZipNameReader(const std::string& path);
@@ -16,7 +22,7 @@ public:
     ZipNameReader(const ZipNameReader&) = delete;
     ZipNameReader& operator=(const ZipNameReader&) = delete;
 
-    // Whether the file is an archive minizip would open and walk.
+    // Whether the file is an archive whose directory can be walked.
     bool isOpen() const { return m_open; }
 
     // The next entry's name, valid until the next call; false after the last entry or where a
@@ -24,27 +30,22 @@ public:
     bool next(std::string_view& name);
 
 private:
-    struct Entry {
-        uint64_t headerSize = 0; // fixed header, name, extra field and comment together
-        uint32_t nameLength = 0;
-    };
-    const unsigned char* view(uint64_t pos, size_t length);
-    bool loadRange(uint64_t start);
-    bool readFileRange(uint64_t start, unsigned char* into, size_t length);
-    uint64_t findSignature(uint32_t signature);
-    uint64_t number(uint64_t pos, size_t width);
-    bool hasSignature(uint64_t pos, uint32_t signature);
     enum class Zip64 { Absent, Accepted, Rejected };
+    const unsigned char* view(uint64_t pos, size_t length);
+    bool loadTo(uint64_t start);
+    bool readFileRange(uint64_t start, unsigned char* into, size_t length);
+    uint64_t findSignature(uint32_t signature) const;
+    uint64_t number(uint64_t pos, size_t width);
     bool openDirectory();
     Zip64 openZip64(uint64_t locatorPos);
-    bool openClassic();
-    bool readEntry(uint64_t position, Entry& entry);
-    bool readName(uint64_t position, const Entry& entry, std::string_view& name);
+    bool openClassic(uint64_t endPos);
+    bool readEntry(uint64_t position, std::string_view& name, bool& nameReadable);
 
     int m_fd = -1;
     uint64_t m_fileSize = 0;
-    std::vector<unsigned char> m_buffer; // the bytes of the file from m_bufferStart on
+    std::unique_ptr<unsigned char[]> m_buffer; // the bytes of the file from m_bufferStart on
     uint64_t m_bufferStart = 0;
+    size_t m_bufferSize = 0;
 
     bool m_open = false;
     bool m_started = false;
@@ -53,6 +54,5 @@ private:
     uint64_t m_bytesBefore = 0; // data before the archive, as in self-extracting files
     uint64_t m_position = 0;    // of the current entry, relative to the archive
     uint64_t m_entryIndex = 0;
-    Entry m_current;
-    char m_name[256];
+    uint64_t m_recordSize = 0;  // of the current entry: header, name, extra field, comment
 };

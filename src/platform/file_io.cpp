@@ -71,7 +71,7 @@ std::string writeTarget(const std::string& path)
 
 std::optional<std::string> readFile(std::string_view path)
 {
-    FileDescriptor fd(::open(resolvePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor fd(openResolved(path, O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         return std::nullopt;
     struct stat st;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +80,15 @@ std::string resolvePath(std::string_view path)
         pos = end + 1;
     }
     return out;
+}
+
+int openResolved(std::string_view path, int flags)
+{
+    std::string slashed = withSlashes(path);
+    int fd = ::open(slashed.c_str(), flags);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
+        fd = ::open(resolvePath(slashed).c_str(), flags);
+    return fd;
 }
 
 std::string displayPath(std::string_view path) { return withSlashes(path); }

@@ -15,6 +15,10 @@ namespace platform {
 // in case). Segments below a missing one stay as given.
 std::string resolvePath(std::string_view path);
 
+// Opens a file (open(2) flags) by its path as resolvePath finds it; the exact name is tried
+// first, so the common case costs one system call. -1 when it cannot be opened.
+int openResolved(std::string_view path, int flags);
+
 // A path as a Linux user reads it: forward slashes only.
 std::string displayPath(std::string_view path);
 

@@ -48,38 +48,86 @@ std::string quoteValueForWrite(std::string_view value)
     return out;
 }
 
-IniText::Line IniText::classify(std::string text)
+IniText::LineShape IniText::classify(std::string_view view)
 {
-    Line line;
-    line.text = std::move(text);
-    std::string_view view = line.text;
+    LineShape shape;
     size_t first = 0;
     while (first < view.size() && isBlank(view[first]))
         ++first;
     if (first == view.size())
-        return line;
+        return shape;
     if (view[first] == '[') {
         size_t close = view.find(']', first + 1);
         std::string_view inside = view.substr(first + 1, close == std::string_view::npos
                                                              ? std::string_view::npos
                                                              : close - first - 1);
         std::string_view name = trim(inside);
-        line.kind = Kind::Section;
-        line.nameStart = size_t(name.data() - view.data());
-        line.nameLength = name.size();
-        return line;
+        shape.kind = Kind::Section;
+        shape.nameStart = size_t(name.data() - view.data());
+        shape.nameLength = name.size();
+        return shape;
     }
     if (view[first] == ';')
-        return line;
+        return shape;
     size_t equals = view.find('=', first);
     if (equals == std::string_view::npos)
-        return line;
+        return shape;
     std::string_view name = trim(view.substr(first, equals - first));
-    line.kind = Kind::Key;
-    line.nameStart = name.empty() ? equals : size_t(name.data() - view.data());
-    line.nameLength = name.size();
-    line.valueStart = equals + 1;
-    return line;
+    shape.kind = Kind::Key;
+    shape.nameStart = name.empty() ? equals : size_t(name.data() - view.data());
+    shape.nameLength = name.size();
+    shape.valueStart = equals + 1;
+    return shape;
+}
+
+IniText::Line IniText::makeLine(std::string text)
+{
+    LineShape shape = classify(text);
+    return Line{std::move(text), shape};
+}
+
+namespace {
+
+// Calls `visit` with each line of the bytes, without its line end, until it returns false.
+template <class Visit> void forEachLine(std::string_view bytes, Visit visit)
+{
+    while (!bytes.empty()) {
+        size_t end = bytes.find('\n');
+        std::string_view line = bytes.substr(0, end);
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!visit(line))
+            return;
+    }
+}
+
+} // namespace
+
+std::optional<std::string_view> IniText::findRawValue(std::string_view bytes,
+                                                      std::string_view section,
+                                                      std::string_view key)
+{
+    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        bytes.remove_prefix(kByteOrderMark.size());
+    section = trim(section);
+    key = trim(key);
+    enum { Before, Inside, After } where = Before;
+    std::optional<std::string_view> found;
+    forEachLine(bytes, [&](std::string_view line) {
+        LineShape shape = classify(line);
+        std::string_view name = line.substr(shape.nameStart, shape.nameLength);
+        if (shape.kind == Kind::Section) {
+            if (where == Inside)
+                where = After;
+            else if (where == Before && platform::equalsNoCase(name, section))
+                where = Inside;
+        } else if (shape.kind == Kind::Key && where == Inside && platform::equalsNoCase(name, key)) {
+            found = line.substr(shape.valueStart);
+        }
+        return !found && where != After;
+    });
+    return found;
 }
 
 IniText IniText::parse(std::string_view bytes)
@@ -89,14 +137,10 @@ IniText IniText::parse(std::string_view bytes)
         ini.m_hasByteOrderMark = true;
         bytes.remove_prefix(kByteOrderMark.size());
     }
-    while (!bytes.empty()) {
-        size_t end = bytes.find('\n');
-        std::string_view line = bytes.substr(0, end);
-        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        ini.m_lines.push_back(classify(std::string(line)));
-    }
+    forEachLine(bytes, [&ini](std::string_view line) {
+        ini.m_lines.push_back(makeLine(std::string(line)));
+        return true;
+    });
     return ini;
 }
 
@@ -104,7 +148,7 @@ size_t IniText::findSection(std::string_view section) const
 {
     section = trim(section);
     for (size_t i = 0; i < m_lines.size(); ++i)
-        if (m_lines[i].kind == Kind::Section && platform::equalsNoCase(m_lines[i].name(), section))
+        if (m_lines[i].kind() == Kind::Section && platform::equalsNoCase(m_lines[i].name(), section))
             return i;
     return std::string::npos;
 }
@@ -116,10 +160,10 @@ std::optional<std::string_view> IniText::rawValue(std::string_view section,
     if (header == std::string::npos)
         return std::nullopt;
     key = trim(key);
-    for (size_t i = header + 1; i < m_lines.size() && m_lines[i].kind != Kind::Section; ++i) {
+    for (size_t i = header + 1; i < m_lines.size() && m_lines[i].kind() != Kind::Section; ++i) {
         const Line& line = m_lines[i];
-        if (line.kind == Kind::Key && platform::equalsNoCase(line.name(), key))
-            return std::string_view(line.text).substr(line.valueStart);
+        if (line.kind() == Kind::Key && platform::equalsNoCase(line.name(), key))
+            return line.value();
     }
     return std::nullopt;
 }
@@ -130,10 +174,10 @@ std::vector<IniText::Entry> IniText::sectionEntries(std::string_view section) co
     size_t header = findSection(section);
     if (header == std::string::npos)
         return entries;
-    for (size_t i = header + 1; i < m_lines.size() && m_lines[i].kind != Kind::Section; ++i) {
+    for (size_t i = header + 1; i < m_lines.size() && m_lines[i].kind() != Kind::Section; ++i) {
         const Line& line = m_lines[i];
-        if (line.kind == Kind::Key)
-            entries.push_back({line.name(), std::string_view(line.text).substr(line.valueStart)});
+        if (line.kind() == Kind::Key)
+            entries.push_back({line.name(), line.value()});
     }
     return entries;
 }
@@ -144,7 +188,7 @@ size_t IniText::sectionLineCount(std::string_view section) const
     if (header == std::string::npos)
         return 0;
     size_t end = header + 1;
-    while (end < m_lines.size() && m_lines[end].kind != Kind::Section)
+    while (end < m_lines.size() && m_lines[end].kind() != Kind::Section)
         ++end;
     return end - header - 1;
 }
@@ -170,23 +214,23 @@ bool IniText::set(std::string_view section, std::string_view key, std::string_vi
     size_t header = findSection(section);
     if (header == std::string::npos) {
         if (!m_lines.empty() && !trim(m_lines.back().text).empty())
-            m_lines.push_back(classify(std::string()));
-        m_lines.push_back(classify("[" + std::string(section) + "]"));
-        m_lines.push_back(classify(std::move(text)));
+            m_lines.push_back(makeLine(std::string()));
+        m_lines.push_back(makeLine("[" + std::string(section) + "]"));
+        m_lines.push_back(makeLine(std::move(text)));
         return true;
     }
     size_t lastContent = header;
-    for (size_t i = header + 1; i < m_lines.size() && m_lines[i].kind != Kind::Section; ++i) {
+    for (size_t i = header + 1; i < m_lines.size() && m_lines[i].kind() != Kind::Section; ++i) {
         Line& line = m_lines[i];
-        if (line.kind == Kind::Key && platform::equalsNoCase(line.name(), key)) {
+        if (line.kind() == Kind::Key && platform::equalsNoCase(line.name(), key)) {
             // Keep the key as the file spells it; only the value changes.
-            line = classify(line.text.substr(0, line.valueStart) + quoteValueForWrite(value));
+            line = makeLine(line.text.substr(0, line.shape.valueStart) + quoteValueForWrite(value));
             return true;
         }
         if (!trim(line.text).empty())
             lastContent = i;
     }
-    m_lines.insert(m_lines.begin() + std::ptrdiff_t(lastContent + 1), classify(std::move(text)));
+    m_lines.insert(m_lines.begin() + std::ptrdiff_t(lastContent + 1), makeLine(std::move(text)));
     return true;
 }
 

@@ -16,6 +16,10 @@ public:
     // The raw value of the first matching key of the first matching section, the text after the
     // first '=' (blanks and quotes not yet removed), or nothing when section or key is missing.
     std::optional<std::string_view> rawValue(std::string_view section, std::string_view key) const;
+    // The same, found in a file's bytes directly, without taking them apart first.
+    static std::optional<std::string_view> findRawValue(std::string_view bytes,
+                                                        std::string_view section,
+                                                        std::string_view key);
 
     // All keys of the first matching section, in file order, with their raw values.
     struct Entry {
@@ -36,15 +40,21 @@ public:
 
 private:
     enum class Kind { Other, Section, Key };
-    struct Line {
-        std::string text;
+    struct LineShape {
         Kind kind = Kind::Other;
-        size_t nameStart = 0;   // section or key name, trimmed, as offsets into text
+        size_t nameStart = 0;   // section or key name, trimmed, as offsets into the line
         size_t nameLength = 0;
         size_t valueStart = 0;  // for keys: offset just past the '='
-        std::string_view name() const { return std::string_view(text).substr(nameStart, nameLength); }
     };
-    static Line classify(std::string text);
+    struct Line {
+        std::string text;
+        LineShape shape;
+        Kind kind() const { return shape.kind; }
+        std::string_view name() const { return std::string_view(text).substr(shape.nameStart, shape.nameLength); }
+        std::string_view value() const { return std::string_view(text).substr(shape.valueStart); }
+    };
+    static LineShape classify(std::string_view line);
+    static Line makeLine(std::string text);
     size_t findSection(std::string_view section) const; // index of its header, or npos
 
     std::vector<Line> m_lines;

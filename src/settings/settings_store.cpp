@@ -3,6 +3,7 @@
 #include "platform/ascii.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "platform/string_list.h"
 #include "settings/ini_text.h"
 
 #include <climits>
@@ -74,16 +75,16 @@ std::string SettingsStore::filePath(std::string_view file) const
 std::string SettingsStore::ReadSetting(std::string_view key, std::string_view defaultValue,
                                        std::string_view section, std::string_view file) const
 {
-    IniText ini = loadIni(filePath(file));
-    std::optional<std::string_view> raw = ini.rawValue(section, key);
+    std::string bytes = platform::readFile(filePath(file)).value_or(std::string());
+    std::optional<std::string_view> raw = IniText::findRawValue(bytes, section, key);
     return cutValue(raw ? unquoteValue(*raw) : defaultValue);
 }
 
 int SettingsStore::ReadSettingInt(std::string_view key, int defaultValue,
                                   std::string_view section, std::string_view file) const
 {
-    IniText ini = loadIni(filePath(file));
-    std::optional<std::string_view> raw = ini.rawValue(section, key);
+    std::string bytes = platform::readFile(filePath(file)).value_or(std::string());
+    std::optional<std::string_view> raw = IniText::findRawValue(bytes, section, key);
     if (!raw)
         return defaultValue;
     std::string_view value = unquoteValue(*raw);
@@ -171,6 +172,26 @@ void SettingsStore::WriteStringList(std::vector<std::string>& list, std::string_
     for (size_t i = 0; i < n; ++i)
         values.push_back({entryKey(name, i), list[i]});
     writeValues(section, values, file);
+}
+
+void SettingsStore::LoadComboList(StringListControl& combo, std::string_view name,
+                                  std::string_view section, std::string_view file) const
+{
+    std::vector<std::string> list;
+    ReadStringList(list, name, section, file);
+    for (const std::string& entry : list)
+        combo.addString(entry);
+}
+
+void SettingsStore::SaveComboList(const StringListControl& combo, std::string_view name,
+                                  int limit, std::string_view section, std::string_view file,
+                                  bool allowDuplicates)
+{
+    int n = std::min(limit, combo.count());
+    std::vector<std::string> list;
+    for (int i = 0; i < n; ++i)
+        list.push_back(combo.itemText(i));
+    WriteStringList(list, name, n, section, file, allowDuplicates);
 }
 
 std::string SettingsStore::GetOptionString(std::string_view key,

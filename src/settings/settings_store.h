@@ -13,6 +13,8 @@
 // means the application file. Reads never fail (a missing file, section or key gives the
 // default); a write that cannot be carried out is lost silently, and lastWriteFailed() tells a
 // caller saving a whole set-up that it should tell the player.
+class StringListControl;
+
 class SettingsStore {
 public:
     // Values read are cut to this many bytes, the room a 4096-byte buffer leaves for its end.
@@ -34,6 +36,13 @@ public:
                         std::string_view section, std::string_view file) const;
     void WriteStringList(std::vector<std::string>& list, std::string_view name, int limit,
                          std::string_view section, std::string_view file, bool allowDuplicates);
+
+    // A combo box's drop-down list as a persistent list: appended to the box's entries on load
+    // (the box is not cleared), its first `limit` entries written on save.
+    void LoadComboList(StringListControl& combo, std::string_view name, std::string_view section,
+                       std::string_view file) const;
+    void SaveComboList(const StringListControl& combo, std::string_view name, int limit,
+                       std::string_view section, std::string_view file, bool allowDuplicates);
 
     // Section "Options" of "KrovethPerm.ini".
     std::string GetOptionString(std::string_view key, std::string_view defaultValue) const;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The game folders the catalogue benchmark walks, written once per run under a temporary
+// folder. Everything derives from fixed seeds, so two runs time the same bytes.
+
+// A folder of archives as the catalogue sees it, and what a walk over it must find.
+struct CatalogueFolder {
+    std::string label;           // as printed in the results
+    std::string folder;          // holds the .pk3 files
+    std::string looseMapsFolder; // a "maps" folder beside them, or empty
+    size_t archives = 0;
+    size_t entries = 0;          // over all archives
+    size_t expectedMaps = 0;     // .bsp entries in the archives plus loose .bsp files
+    uint64_t bytes = 0;          // archive bytes on disk
+};
+
+// One archive of the entry-count sweep.
+struct SweepArchive {
+    size_t entries = 0;
+    std::string path;
+    size_t expectedMaps = 0;
+    // How the writer recorded the entry count: Debian's minizip 1.1 stores 0xffff past 65,534
+    // entries and writes zip64 records only past 4 GiB; newer writers add them past 65,534.
+    bool zip64 = false;
+    bool countSaturated = false;
+};
+
+struct BenchFixtures {
+    CatalogueFolder smallArchives; // 1,000 archives of 20 to 40 entries, 200 loose maps
+    CatalogueFolder largeArchives; // 5 archives of 20,000 entries
+    std::vector<SweepArchive> sweep;
+};
+
+// Writes all fixtures below `root`; throws std::runtime_error when an archive cannot be written.
+BenchFixtures generateFixtures(const std::string& root);

@@ -1,0 +1,531 @@
+// Kroveth's benchmark: how close the map catalogue's archive scanner comes to the least work
+// its job needs, how it compares with minizip, what a scan costs in memory, and what one
+// settings read or write costs against reading the file's bytes.
+//
+// Each measurement is a Google Benchmark run of its own. The readers of one fixture set are
+// registered round by round (scanner, floor, minizip, scanner, floor, ...), so slow drifts of the
+// machine fall on all three alike; the table at the end takes medians over the rounds.
+
+#include "catalogue_walk.h"
+#include "fixtures.h"
+#include "peak_memory.h"
+#include "settings_fixture.h"
+
+#include "settings/settings_store.h"
+#include "support/temp_dir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRounds = 7;
+constexpr double kMinSecondsPerRun = 0.2;
+constexpr double kSmallSetGoal = 1.5;     // scanner/floor, 1,000 small archives
+constexpr double kLargeSetGoal = 1.5;     // scanner/floor, 20,000-entry archives
+constexpr double kPerEntryGoal = 2.0;     // scanner/floor per entry, every sweep size
+constexpr long kPeakMarginKiB = 2 * 1024; // scanner peak over the floor's, 100,000 entries
+constexpr int kPeakSamples = 5;
+
+using Clock = std::chrono::steady_clock;
+using Names = std::vector<std::string>;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+long medianLong(std::vector<long> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+// Thrown up to main, so the temporary folders are removed on the way out.
+[[noreturn]] void fail(const std::string& message) { throw std::runtime_error(message); }
+
+// ---- what is timed ----------------------------------------------------------------------------
+
+// One fixture set: the same job for every reader.
+struct WalkSet {
+    std::string key;   // benchmark name prefix
+    std::string label; // as printed
+    size_t entries = 0;
+    size_t expectedMaps = 0;
+    bool sweep = false;
+    std::function<void(ArchiveReader, Names&)> walk;
+};
+
+std::vector<WalkSet> walkSets(const BenchFixtures& fixtures)
+{
+    std::vector<WalkSet> sets;
+    for (const CatalogueFolder* folder : {&fixtures.smallArchives, &fixtures.largeArchives}) {
+        WalkSet set;
+        set.key = folder == &fixtures.smallArchives ? "walk/small" : "walk/large";
+        set.label = folder->label;
+        set.entries = folder->entries;
+        set.expectedMaps = folder->expectedMaps;
+        set.walk = [folder](ArchiveReader reader, Names& out) {
+            walkCatalogue(folder->folder, folder->looseMapsFolder, reader, out);
+        };
+        sets.push_back(std::move(set));
+    }
+    for (const SweepArchive& archive : fixtures.sweep) {
+        WalkSet set;
+        set.key = "sweep/" + std::to_string(archive.entries);
+        set.label = std::to_string(archive.entries);
+        set.entries = archive.entries;
+        set.expectedMaps = archive.expectedMaps;
+        set.sweep = true;
+        std::string path = archive.path;
+        set.walk = [path](ArchiveReader reader, Names& out) { walkArchive(path, reader, out); };
+        sets.push_back(std::move(set));
+    }
+    return sets;
+}
+
+// All three readers must list the same maps, in the same order, and as many as were written.
+// This run also brings every archive into the page cache before anything is timed.
+void verifyReaders(const std::vector<WalkSet>& sets)
+{
+    for (const WalkSet& set : sets) {
+        std::vector<Names> outputs(kReaderCount);
+        for (size_t r = 0; r < kReaderCount; ++r)
+            set.walk(kReaders[r].scan, outputs[r]);
+        for (size_t r = 1; r < kReaderCount; ++r) {
+            const Names& a = outputs[0];
+            const Names& b = outputs[r];
+            if (a == b)
+                continue;
+            size_t at = 0;
+            while (at < a.size() && at < b.size() && a[at] == b[at])
+                ++at;
+            fail("readers disagree on fixture set '" + set.label + "': " + kReaders[0].name +
+                 " lists " + std::to_string(a.size()) + " names, " + kReaders[r].name + " " +
+                 std::to_string(b.size()) + "; first difference at #" + std::to_string(at) +
+                 ": '" + (at < a.size() ? a[at] : "<end>") + "' vs '" +
+                 (at < b.size() ? b[at] : "<end>") + "'");
+        }
+        if (outputs[0].size() != set.expectedMaps)
+            fail("fixture set '" + set.label + "': the readers agree on " +
+                 std::to_string(outputs[0].size()) + " maps, but " +
+                 std::to_string(set.expectedMaps) + " were written");
+    }
+}
+
+// ---- collecting the runs ----------------------------------------------------------------------
+
+// Keeps each run's wall time per iteration by benchmark name and prints one progress line per
+// fixture set instead of one per run.
+class CollectingReporter : public benchmark::BenchmarkReporter {
+public:
+    std::map<std::string, std::vector<double>> microseconds;
+    std::vector<std::string> errors;
+    std::map<std::string, std::string> progressLabels; // name prefix -> line to print
+
+    bool ReportContext(const Context& context) override
+    {
+        std::printf("host: %d CPUs at %.0f MHz; each run lasts at least %.1f s\n",
+                    context.cpu_info.num_cpus, context.cpu_info.cycles_per_second / 1e6,
+                    kMinSecondsPerRun);
+        std::fflush(stdout);
+        return true;
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            const std::string& name = run.run_name.function_name;
+            if (run.error_occurred) {
+                errors.push_back(name + ": " + run.error_message);
+                continue;
+            }
+            if (run.iterations > 0)
+                microseconds[name].push_back(run.real_accumulated_time * 1e6 /
+                                             double(run.iterations));
+            std::string prefix = name.substr(0, name.find("/round:"));
+            if (prefix != m_lastPrefix) {
+                m_lastPrefix = prefix;
+                auto label = progressLabels.find(prefix.substr(0, prefix.rfind('/')));
+                if (label != progressLabels.end() && label->second != m_lastLabel) {
+                    m_lastLabel = label->second;
+                    std::printf("  timing %s\n", m_lastLabel.c_str());
+                    std::fflush(stdout);
+                }
+            }
+        }
+    }
+
+    // The median over repetitions of one benchmark, if it ran.
+    std::optional<double> time(const std::string& name) const
+    {
+        auto found = microseconds.find(name);
+        if (found == microseconds.end() || found->second.empty())
+            return std::nullopt;
+        return median(found->second);
+    }
+
+private:
+    std::string m_lastPrefix;
+    std::string m_lastLabel;
+};
+
+std::string roundName(const std::string& prefix, const std::string& what, int round)
+{
+    return prefix + "/" + what + "/round:" + std::to_string(round);
+}
+
+void registerWalks(const std::vector<WalkSet>& sets, CollectingReporter& reporter)
+{
+    for (const WalkSet& set : sets) {
+        reporter.progressLabels[set.key] =
+            set.sweep ? "sweep, " + set.label + " entries" : set.label;
+        for (int round = 0; round < kRounds; ++round)
+            for (const Reader& reader : kReaders) {
+                ArchiveReader scan = reader.scan;
+                const WalkSet* walkSet = &set;
+                benchmark::RegisterBenchmark(
+                    roundName(set.key, reader.name, round).c_str(),
+                    [walkSet, scan](benchmark::State& state) {
+                        Names out;
+                        for (auto _ : state) {
+                            out.clear();
+                            walkSet->walk(scan, out);
+                            benchmark::DoNotOptimize(out.data());
+                            benchmark::ClobberMemory();
+                        }
+                    })
+                    ->UseRealTime()
+                    ->MinTime(kMinSecondsPerRun)
+                    ->Unit(benchmark::kMicrosecond);
+            }
+    }
+}
+
+// ---- settings ---------------------------------------------------------------------------------
+
+struct SettingsBench {
+    SettingsFixture fixture;
+    SettingsStore* store = nullptr;
+};
+
+// The floor for a settings read: the file's bytes into a buffer that is already there.
+size_t readFileBytes(const std::string& path, std::string& buffer)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    size_t total = 0;
+    for (ssize_t got; (got = ::read(fd, buffer.data() + total, buffer.size() - total)) > 0;)
+        total += size_t(got);
+    ::close(fd);
+    return total;
+}
+
+const char* const kSettingsParts[] = {"read", "write", "bytes"};
+
+void registerSettings(SettingsBench& bench, CollectingReporter& reporter)
+{
+    reporter.progressLabels["settings"] = "settings, " + std::to_string(bench.fixture.lines) +
+                                          "-line file";
+    for (int round = 0; round < kRounds; ++round) {
+        benchmark::RegisterBenchmark(
+            roundName("settings", "read", round).c_str(), [&bench](benchmark::State& state) {
+                const SettingsFixture& f = bench.fixture;
+                for (auto _ : state) {
+                    std::string value = bench.store->ReadSetting(f.readKey, "", f.readSection,
+                                                                 f.fileName);
+                    benchmark::DoNotOptimize(value.data());
+                }
+            })
+            ->UseRealTime()
+            ->MinTime(kMinSecondsPerRun);
+        benchmark::RegisterBenchmark(
+            roundName("settings", "write", round).c_str(), [&bench](benchmark::State& state) {
+                const SettingsFixture& f = bench.fixture;
+                unsigned turn = 0;
+                for (auto _ : state) {
+                    // A value of the same length each time, so the file keeps its size.
+                    bench.store->WriteSetting(f.writeKey, ++turn % 2 ? "q3dm13" : "q3dm17",
+                                              f.writeSection, f.fileName);
+                }
+                if (bench.store->anyWriteFailed())
+                    state.SkipWithError("WriteSetting failed");
+            })
+            ->UseRealTime()
+            ->MinTime(kMinSecondsPerRun);
+        benchmark::RegisterBenchmark(
+            roundName("settings", "bytes", round).c_str(), [&bench](benchmark::State& state) {
+                std::string buffer(bench.fixture.bytes + 4096, '\0');
+                for (auto _ : state) {
+                    size_t length = readFileBytes(bench.fixture.path, buffer);
+                    benchmark::DoNotOptimize(length);
+                    benchmark::ClobberMemory();
+                }
+            })
+            ->UseRealTime()
+            ->MinTime(kMinSecondsPerRun);
+    }
+}
+
+// ---- the table --------------------------------------------------------------------------------
+
+struct Figures {
+    bool complete = false;
+    double time[kReaderCount] = {}; // median over rounds, µs
+    double scannerOverFloor = 0;    // median over rounds of the per-round ratio
+    double minizipOverFloor = 0;
+};
+
+Figures figuresOf(const CollectingReporter& reporter, const std::string& prefix,
+                  const char* const* parts, size_t partCount)
+{
+    Figures figures;
+    std::vector<std::vector<double>> times(partCount);
+    std::vector<double> ratio1, ratio2;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::optional<double>> t(partCount);
+        for (size_t p = 0; p < partCount; ++p) {
+            t[p] = reporter.time(roundName(prefix, parts[p], round));
+            if (t[p])
+                times[p].push_back(*t[p]);
+        }
+        if (partCount == 3 && t[0] && t[1] && t[2] && *t[1] > 0) {
+            ratio1.push_back(*t[0] / *t[1]);
+            ratio2.push_back(*t[2] / *t[1]);
+        }
+    }
+    figures.complete = !ratio1.empty();
+    for (size_t p = 0; p < partCount && p < kReaderCount; ++p)
+        figures.time[p] = median(times[p]);
+    figures.scannerOverFloor = median(ratio1);
+    figures.minizipOverFloor = median(ratio2);
+    return figures;
+}
+
+const char* endRecordNote(const SweepArchive& archive)
+{
+    return archive.zip64            ? " (zip64)"
+           : archive.countSaturated ? " (count field 0xffff, no zip64 records)"
+                                    : "";
+}
+
+int g_goalsMet = 0;
+int g_goalsTotal = 0;
+
+const char* verdict(bool pass)
+{
+    ++g_goalsTotal;
+    g_goalsMet += pass;
+    return pass ? "PASS" : "FAIL";
+}
+
+void printCatalogueTables(const std::vector<WalkSet>& sets, const CollectingReporter& reporter)
+{
+    const char* readerNames[kReaderCount];
+    for (size_t r = 0; r < kReaderCount; ++r)
+        readerNames[r] = kReaders[r].name;
+
+    std::printf("\nCatalogue walk: list the .pk3 files, scan each for .bsp (extension stripped, "
+                "folder dropped), list the loose maps.\n");
+    std::printf("Median wall time over %d rounds, readers in alternation, page cache warm "
+                "(every reader ran once over every set before timing).\n",
+                kRounds);
+    std::printf("%-38s %11s %11s %11s %10s %10s   %s\n", "fixture set", "scanner us",
+                "floor us", "minizip us", "scan/floor", "mini/floor", "goal");
+    for (const WalkSet& set : sets) {
+        if (set.sweep)
+            continue;
+        Figures f = figuresOf(reporter, set.key, readerNames, kReaderCount);
+        if (!f.complete) {
+            std::printf("%-38s (not run)\n", set.label.c_str());
+            continue;
+        }
+        double goal = set.key == "walk/small" ? kSmallSetGoal : kLargeSetGoal;
+        std::printf("%-38s %11.1f %11.1f %11.1f %10.2f %10.2f   scan/floor <= %.1f  %s\n",
+                    set.label.c_str(), f.time[0], f.time[1], f.time[2], f.scannerOverFloor,
+                    f.minizipOverFloor, goal, verdict(f.scannerOverFloor <= goal));
+    }
+
+    std::printf("\nEntry-count sweep: one archive scanned by path, no folder listing (a listing "
+                "shared by all three readers would only water the ratios down).\n");
+    std::printf("%-9s %11s %11s %11s %10s %10s %11s %11s   %s\n", "entries", "scanner us",
+                "floor us", "minizip us", "scan/floor", "mini/floor", "scan ns/en", "floor ns/en",
+                "goal: scanner ns/entry <= 2 x floor");
+    for (const WalkSet& set : sets) {
+        if (!set.sweep)
+            continue;
+        Figures f = figuresOf(reporter, set.key, readerNames, kReaderCount);
+        if (!f.complete) {
+            std::printf("%-9s (not run)\n", set.label.c_str());
+            continue;
+        }
+        // Same entries on both sides, so the per-entry ratio is the time ratio.
+        double perEntry = 1000.0 / double(set.entries);
+        std::printf("%-9s %11.1f %11.1f %11.1f %10.2f %10.2f %11.1f %11.1f   ratio %.2f  %s\n",
+                    set.label.c_str(), f.time[0], f.time[1], f.time[2], f.scannerOverFloor,
+                    f.minizipOverFloor, f.time[0] * perEntry, f.time[1] * perEntry,
+                    f.scannerOverFloor, verdict(f.scannerOverFloor <= kPerEntryGoal));
+    }
+}
+
+void printPeakMemory(const SweepArchive& archive)
+{
+    std::vector<long> baseline, scanner, floor, baselineRss, scannerRss, floorRss;
+    for (int i = 0; i < kPeakSamples; ++i) {
+        for (const char* reader : {"none", "scanner", "floor"}) {
+            PeakSample sample = measurePeak(reader, archive.path);
+            if (sample.highWaterKiB < 0)
+                fail(std::string("the peak-memory child for '") + reader + "' failed");
+            if (std::string(reader) != "none" && sample.names != archive.expectedMaps)
+                fail(std::string("the peak-memory child for '") + reader + "' listed " +
+                     std::to_string(sample.names) + " maps instead of " +
+                     std::to_string(archive.expectedMaps));
+            std::string which = reader;
+            (which == "none" ? baseline : which == "scanner" ? scanner : floor)
+                .push_back(sample.highWaterKiB);
+            (which == "none" ? baselineRss : which == "scanner" ? scannerRss : floorRss)
+                .push_back(sample.maxRssKiB);
+        }
+    }
+    long base = medianLong(baseline);
+    long scannerPeak = medianLong(scanner) - base;
+    long floorPeak = medianLong(floor) - base;
+    std::printf("\nPeak resident memory of one scan of the %zu-entry archive%s: a fresh child "
+                "process per scan, its VmHWM minus that of a child that scans nothing "
+                "(median of %d; baseline %ld KiB).\n",
+                archive.entries, endRecordNote(archive), kPeakSamples, base);
+    std::printf("  scanner %+ld KiB   floor %+ld KiB   scanner - floor %+ld KiB   "
+                "goal: scanner <= floor + %ld KiB  %s\n",
+                scannerPeak, floorPeak, scannerPeak - floorPeak, kPeakMarginKiB,
+                verdict(scannerPeak <= floorPeak + kPeakMarginKiB));
+    std::printf("  (wait4 ru_maxrss of the same children: baseline %ld, scanner %ld, floor %ld "
+                "KiB)\n",
+                medianLong(baselineRss), medianLong(scannerRss), medianLong(floorRss));
+}
+
+void printSettings(const SettingsBench& bench, const CollectingReporter& reporter)
+{
+    Figures f = figuresOf(reporter, "settings", kSettingsParts, 3);
+    std::printf("\nSettings file of %zu lines (%zu bytes, CR LF), median over %d rounds in "
+                "alternation:\n",
+                bench.fixture.lines, bench.fixture.bytes, kRounds);
+    if (!f.complete) {
+        std::printf("  (not run)\n");
+        return;
+    }
+    // figuresOf's ratios are part 0 / part 1 and part 2 / part 1; here the bytes are part 2.
+    std::vector<double> readRatio, writeRatio;
+    for (int round = 0; round < kRounds; ++round) {
+        auto read = reporter.time(roundName("settings", "read", round));
+        auto write = reporter.time(roundName("settings", "write", round));
+        auto bytes = reporter.time(roundName("settings", "bytes", round));
+        if (read && write && bytes && *bytes > 0) {
+            readRatio.push_back(*read / *bytes);
+            writeRatio.push_back(*write / *bytes);
+        }
+    }
+    std::printf("  ReadSetting (key on line %4zu)              %9.1f us   read/bytes  %7.1f\n",
+                bench.fixture.readLine, f.time[0], median(readRatio));
+    std::printf("  WriteSetting (temp file, fsync, rename)     %9.1f us   write/bytes %7.1f\n",
+                f.time[1], median(writeRatio));
+    std::printf("  file bytes only (open, read, close)         %9.1f us\n", f.time[2]);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int childExit = 0;
+    if (runPeakChild(argc, argv, childExit))
+        return childExit;
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Clock::time_point runStart = Clock::now();
+
+    try {
+        TempDir gameDir;
+        std::printf("Kroveth benchmark: map catalogue scan and settings store\n");
+        std::printf("writing fixtures in %s ...\n", gameDir.path().c_str());
+        std::fflush(stdout);
+        Clock::time_point start = Clock::now();
+        BenchFixtures fixtures = generateFixtures(gameDir.path());
+        double generated = secondsSince(start);
+        // Written-back pages would otherwise be flushed in the middle of the timing.
+        start = Clock::now();
+        ::sync();
+        double synced = secondsSince(start);
+        const CatalogueFolder& small = fixtures.smallArchives;
+        const CatalogueFolder& large = fixtures.largeArchives;
+        std::printf("fixtures: %zu archives, %zu entries, %.1f MiB, %zu maps (%.1f%% of entries "
+                    "in the archives) + 200 loose; %zu archives of %zu entries; sweep",
+                    small.archives, small.entries, double(small.bytes) / (1 << 20),
+                    small.expectedMaps - 200,
+                    100.0 * double(small.expectedMaps - 200) / double(small.entries),
+                    large.archives, large.entries / large.archives);
+        for (const SweepArchive& archive : fixtures.sweep)
+            std::printf(" %zu%s", archive.entries, endRecordNote(archive));
+        std::printf("; written in %.1f s, synced in %.1f s\n", generated, synced);
+
+        std::vector<WalkSet> sets = walkSets(fixtures);
+        start = Clock::now();
+        verifyReaders(sets);
+        std::printf("check: scanner, floor and minizip list the same maps on every set "
+                    "(%.1f s; this also warmed the page cache)\n",
+                    secondsSince(start));
+
+        TempDir settingsDir;
+        SettingsBench settings;
+        settings.fixture = writeSettingsFixture(settingsDir.path());
+        SettingsStore store(settingsDir.path(), "Kroveth.ini");
+        settings.store = &store;
+        std::string value = store.ReadSetting(settings.fixture.readKey, "<missing>",
+                                              settings.fixture.readSection,
+                                              settings.fixture.fileName);
+        if (value != settings.fixture.readValue)
+            fail("ReadSetting gave '" + value + "' instead of '" + settings.fixture.readValue +
+                 "'");
+        std::fflush(stdout);
+
+        CollectingReporter reporter;
+        registerWalks(sets, reporter);
+        registerSettings(settings, reporter);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        for (const std::string& error : reporter.errors)
+            std::printf("error: %s\n", error.c_str());
+
+        printCatalogueTables(sets, reporter);
+        printPeakMemory(fixtures.sweep.back());
+        printSettings(settings, reporter);
+        std::printf("\ngoals met: %d of %d; total run time %.0f s\n", g_goalsMet, g_goalsTotal,
+                    secondsSince(runStart));
+    } catch (const std::exception& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "kroveth_bench: %s\n", error.what());
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

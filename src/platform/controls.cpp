@@ -1,0 +1,343 @@
+#include "platform/controls.h"
+
+#include "platform/ascii.h"
+#include "platform/dialog.h"
+#include "platform/qt_text.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTabBar>
+
+namespace {
+
+// Multi-line edit fields hold CR LF line ends, as the texts shown in them are built that way.
+QString fromCrLf(std::string_view text) { return toQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+std::string toCrLf(const QString& text)
+{
+    QString copy = text;
+    return fromQString(copy.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+}
+
+// Breaks a tip into lines no wider than maxWidth pixels, at blanks.
+QString wrapToWidth(const QString& text, const QFont& font, int maxWidth)
+{
+    QFontMetrics metrics(font);
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '))) {
+        QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(candidate) > maxWidth) {
+            lines << line;
+            line = word;
+        } else {
+            line = candidate;
+        }
+    }
+    lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
+int sortedPosition(int count, const std::function<std::string(int)>& itemAt, std::string_view text)
+{
+    std::string key = platform::upperCopy(text);
+    int position = 0;
+    while (position < count && platform::upperCopy(itemAt(position)) <= key)
+        ++position;
+    return position;
+}
+
+} // namespace
+
+Control::Control(Dialog& dialog, const ControlTemplate& tpl, QWidget* widget)
+    : m_dialog(dialog), m_tpl(tpl), m_widget(widget)
+{
+}
+
+std::string Control::text() const
+{
+    if (auto* label = qobject_cast<QLabel*>(m_widget))
+        return fromQString(label->text());
+    if (auto* button = qobject_cast<QAbstractButton*>(m_widget))
+        return fromQString(button->text());
+    if (auto* box = qobject_cast<QGroupBox*>(m_widget))
+        return fromQString(box->title());
+    return fromQString(m_widget->windowTitle());
+}
+
+void Control::setText(std::string_view text)
+{
+    if (auto* label = qobject_cast<QLabel*>(m_widget))
+        label->setText(toQString(text));
+    else if (auto* button = qobject_cast<QAbstractButton*>(m_widget))
+        button->setText(toQString(text));
+    else if (auto* box = qobject_cast<QGroupBox*>(m_widget))
+        box->setTitle(toQString(text));
+    else
+        m_widget->setWindowTitle(toQString(text));
+}
+
+bool Control::isEnabled() const { return m_widget->isEnabled(); }
+void Control::enable(bool enabled) { m_widget->setEnabled(enabled); }
+bool Control::isShown() const { return !m_widget->isHidden(); }
+void Control::show(bool shown) { m_widget->setVisible(shown); }
+void Control::setFocus() { m_widget->setFocus(Qt::OtherFocusReason); }
+bool Control::hasFocus() const { return m_widget->hasFocus() || m_widget->isAncestorOf(m_widget->focusWidget()); }
+
+void Control::setToolTip(std::string_view text, int maxWidth)
+{
+    m_toolTip = text;
+    m_widget->setToolTip(wrapToWidth(toQString(text), m_widget->font(), maxWidth));
+}
+
+Button::Button(Dialog& dialog, const ControlTemplate& tpl, QAbstractButton* button)
+    : Control(dialog, tpl, button)
+{
+}
+
+QAbstractButton* Button::button() const { return static_cast<QAbstractButton*>(widget()); }
+bool Button::isChecked() const { return button()->isChecked(); }
+void Button::setChecked(bool checked) { button()->setChecked(checked); }
+void Button::click() { button()->click(); }
+
+OwnerDrawButton::OwnerDrawButton(Dialog& dialog, const ControlTemplate& tpl, QAbstractButton* button)
+    : Button(dialog, tpl, button)
+{
+}
+
+void OwnerDrawButton::setPainter(Painter painter)
+{
+    m_painter = std::move(painter);
+    widget()->update();
+}
+
+void OwnerDrawButton::setPressHook(PressHook hook) { m_pressHook = std::move(hook); }
+void OwnerDrawButton::setKeyHook(KeyHook hook) { m_keyHook = std::move(hook); }
+void OwnerDrawButton::notifyClicked() { dialog().notify(id(), Notification::Clicked); }
+
+std::string Edit::text() const
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(widget()))
+        return fromQString(edit->text());
+    return toCrLf(static_cast<QPlainTextEdit*>(widget())->toPlainText());
+}
+
+void Edit::setText(std::string_view text)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(widget()))
+        edit->setText(toQString(text));
+    else
+        static_cast<QPlainTextEdit*>(widget())->setPlainText(fromCrLf(text));
+}
+
+void Edit::setReadOnly(bool readOnly)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(widget()))
+        edit->setReadOnly(readOnly);
+    else
+        static_cast<QPlainTextEdit*>(widget())->setReadOnly(readOnly);
+}
+
+void Edit::selectAll()
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(widget()))
+        edit->selectAll();
+    else
+        static_cast<QPlainTextEdit*>(widget())->selectAll();
+}
+
+ComboBox::ComboBox(Dialog& dialog, const ControlTemplate& tpl, QComboBox* combo)
+    : Control(dialog, tpl, combo), m_sorted(tpl.style & ControlStyle::Sorted)
+{
+}
+
+QComboBox* ComboBox::combo() const { return static_cast<QComboBox*>(widget()); }
+
+std::string ComboBox::text() const
+{
+    if (QLineEdit* edit = combo()->lineEdit())
+        return fromQString(edit->text());
+    return fromQString(combo()->currentText());
+}
+
+void ComboBox::setText(std::string_view text)
+{
+    if (QLineEdit* edit = combo()->lineEdit())
+        edit->setText(toQString(text));
+}
+
+void ComboBox::selectOrSetText(std::string_view text)
+{
+    int match = findStringExact(text);
+    if (match >= 0)
+        setCurrentIndex(match);
+    else
+        setText(text);
+}
+
+int ComboBox::count() const { return combo()->count(); }
+std::string ComboBox::itemText(int index) const { return fromQString(combo()->itemText(index)); }
+
+int ComboBox::addString(std::string_view text)
+{
+    int position = m_sorted ? sortedPosition(count(), [this](int i) { return itemText(i); }, text)
+                            : count();
+    insertString(position, text);
+    return position;
+}
+
+void ComboBox::insertString(int index, std::string_view text)
+{
+    // Inserting must not touch the edit text, which QComboBox would set for the first entry.
+    QSignalBlocker blocker(combo());
+    QString edit = combo()->lineEdit() ? combo()->lineEdit()->text() : QString();
+    int current = combo()->currentIndex();
+    combo()->insertItem(index < 0 ? count() : index, toQString(text));
+    if (current < 0)
+        combo()->setCurrentIndex(-1);
+    if (combo()->lineEdit())
+        combo()->lineEdit()->setText(edit);
+}
+
+void ComboBox::deleteString(int index)
+{
+    QSignalBlocker blocker(combo());
+    QString edit = combo()->lineEdit() ? combo()->lineEdit()->text() : QString();
+    combo()->removeItem(index);
+    if (combo()->lineEdit())
+        combo()->lineEdit()->setText(edit);
+}
+
+void ComboBox::resetContent()
+{
+    QSignalBlocker blocker(combo());
+    combo()->clear();
+    if (combo()->lineEdit())
+        combo()->lineEdit()->clear();
+}
+
+int ComboBox::findString(std::string_view prefix, int start) const
+{
+    int n = count();
+    for (int step = 1; step <= n; ++step) {
+        int i = (start + step) % n;
+        if (i < 0)
+            i += n;
+        if (platform::startsWithNoCase(itemText(i), prefix))
+            return i;
+    }
+    return -1;
+}
+
+int ComboBox::findStringExact(std::string_view text, int start) const
+{
+    int n = count();
+    for (int step = 1; step <= n; ++step) {
+        int i = ((start + step) % n + n) % n;
+        if (platform::equalsNoCase(itemText(i), text))
+            return i;
+    }
+    return -1;
+}
+
+int ComboBox::currentIndex() const { return combo()->currentIndex(); }
+
+void ComboBox::setCurrentIndex(int index)
+{
+    QSignalBlocker blocker(combo());
+    combo()->setCurrentIndex(index);
+    if (combo()->lineEdit())
+        combo()->lineEdit()->setText(index >= 0 ? combo()->itemText(index) : QString());
+}
+
+ListBox::ListBox(Dialog& dialog, const ControlTemplate& tpl, QListWidget* list)
+    : Control(dialog, tpl, list), m_sorted(tpl.style & ControlStyle::Sorted)
+{
+}
+
+QListWidget* ListBox::list() const { return static_cast<QListWidget*>(widget()); }
+int ListBox::count() const { return list()->count(); }
+std::string ListBox::itemText(int index) const
+{
+    QListWidgetItem* item = list()->item(index);
+    return item ? fromQString(item->text()) : std::string();
+}
+
+int ListBox::addString(std::string_view text)
+{
+    int position = m_sorted ? sortedPosition(count(), [this](int i) { return itemText(i); }, text)
+                            : count();
+    insertString(position, text);
+    return position;
+}
+
+void ListBox::insertString(int index, std::string_view text)
+{
+    QSignalBlocker blocker(list());
+    list()->insertItem(index < 0 ? count() : index, toQString(text));
+}
+
+void ListBox::deleteString(int index)
+{
+    QSignalBlocker blocker(list());
+    delete list()->takeItem(index);
+}
+
+void ListBox::resetContent()
+{
+    QSignalBlocker blocker(list());
+    list()->clear();
+}
+
+int ListBox::currentIndex() const { return list()->currentRow(); }
+
+void ListBox::setCurrentIndex(int index)
+{
+    QSignalBlocker blocker(list());
+    list()->setCurrentRow(index);
+    if (index < 0)
+        list()->clearSelection();
+}
+
+int ListBox::findStringExact(std::string_view text) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (platform::equalsNoCase(itemText(i), text))
+            return i;
+    return -1;
+}
+
+TabControl::TabControl(Dialog& dialog, const ControlTemplate& tpl, QWidget* frame, QTabBar* tabs)
+    : Control(dialog, tpl, frame), m_tabs(tabs)
+{
+}
+
+int TabControl::count() const { return m_tabs->count(); }
+
+void TabControl::insertItem(int index, std::string_view text)
+{
+    QSignalBlocker blocker(m_tabs);
+    m_tabs->insertTab(index, toQString(text));
+}
+
+void TabControl::deleteAllItems()
+{
+    QSignalBlocker blocker(m_tabs);
+    while (m_tabs->count() > 0)
+        m_tabs->removeTab(0);
+}
+
+std::string TabControl::itemText(int index) const { return fromQString(m_tabs->tabText(index)); }
+int TabControl::currentIndex() const { return m_tabs->currentIndex(); }
+
+void TabControl::setCurrentIndex(int index)
+{
+    QSignalBlocker blocker(m_tabs);
+    m_tabs->setCurrentIndex(index);
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "platform/dialog_template.h"
+#include "platform/string_list.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+class Dialog;
+class QWidget;
+class QComboBox;
+class QListWidget;
+class QTabBar;
+class QPainter;
+class QAbstractButton;
+
+// The controls of a dialog, looked up by id (dialog.control<ComboBox>(1001)). Each wraps one Qt
+// widget and offers the operations the dialogs use, in the dialogs' own terms: texts are UTF-8
+// bytes, indexes are ints, -1 means "none".
+class Control {
+public:
+    Control(Dialog& dialog, const ControlTemplate& tpl, QWidget* widget);
+    virtual ~Control() = default;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    int id() const { return m_tpl.id; }
+    ControlKind kind() const { return m_tpl.kind; }
+    const ControlTemplate& tpl() const { return m_tpl; }
+    Dialog& dialog() const { return m_dialog; }
+    QWidget* widget() const { return m_widget; }
+
+    // The window text: a button's caption, a label, a group box's title.
+    virtual std::string text() const;
+    virtual void setText(std::string_view text);
+
+    bool isEnabled() const;
+    void enable(bool enabled);
+    bool isShown() const; // not hidden, whether or not the dialog itself is on screen
+    void show(bool shown);
+    void setFocus();
+    bool hasFocus() const;
+
+    // Tooltips wrap at the given width in pixels.
+    void setToolTip(std::string_view text, int maxWidth = 300);
+    const std::string& toolTip() const { return m_toolTip; }
+
+private:
+    Dialog& m_dialog;
+    const ControlTemplate& m_tpl;
+    QWidget* m_widget;
+    std::string m_toolTip;
+};
+
+class Button : public Control {
+public:
+    Button(Dialog& dialog, const ControlTemplate& tpl, QAbstractButton* button);
+    bool isChecked() const;
+    void setChecked(bool checked);
+    void click();
+    QAbstractButton* button() const;
+};
+
+// A push button whose face and presses its owner handles (menu buttons, links).
+class OwnerDrawButton : public Button {
+public:
+    struct DrawState {
+        bool pressed = false;
+        bool focused = false;
+        bool disabled = false;
+        bool hovered = false;
+    };
+    using Painter = std::function<void(QPainter&, const DrawState&)>;
+    using PressHook = std::function<void(int x, int y)>; // where the mouse pressed, in pixels
+    // A key pressed on the button (a Qt key code, whether Alt was held); true when handled.
+    using KeyHook = std::function<bool(int key, bool alt)>;
+
+    OwnerDrawButton(Dialog& dialog, const ControlTemplate& tpl, QAbstractButton* button);
+    void setPainter(Painter painter);
+    void setPressHook(PressHook hook);
+    void setKeyHook(KeyHook hook);
+    const Painter& painter() const { return m_painter; }
+    const PressHook& pressHook() const { return m_pressHook; }
+    const KeyHook& keyHook() const { return m_keyHook; }
+    // Tells the dialog the button was clicked, as a press would.
+    void notifyClicked();
+
+private:
+    Painter m_painter;
+    PressHook m_pressHook;
+    KeyHook m_keyHook;
+};
+
+class Edit : public Control {
+public:
+    using Control::Control;
+    std::string text() const override;
+    void setText(std::string_view text) override;
+    void setReadOnly(bool readOnly);
+    void selectAll();
+};
+
+class ComboBox : public Control, public StringListControl {
+public:
+    ComboBox(Dialog& dialog, const ControlTemplate& tpl, QComboBox* combo);
+    QComboBox* combo() const;
+
+    // The edit text (for a drop-down list: the selected entry's text).
+    std::string text() const override;
+    // Sets the edit text; the list and its selection stay as they are.
+    void setText(std::string_view text) override;
+    // Shows a text the way a dialog's fields are shown: selects the entry that equals it
+    // without regard to case when there is one, else puts the text in the edit field.
+    void selectOrSetText(std::string_view text);
+
+    int count() const override;
+    std::string itemText(int index) const override;
+    // Adds at the end, or in order without case when the box is sorted; returns the index.
+    int addString(std::string_view text) override;
+    void insertString(int index, std::string_view text) override; // -1: at the end, unsorted
+    void deleteString(int index) override;
+    void resetContent();
+    int findString(std::string_view prefix, int start = -1) const override;
+    int findStringExact(std::string_view text, int start = -1) const;
+    int currentIndex() const;
+    void setCurrentIndex(int index); // also puts the entry's text in the edit field
+
+private:
+    bool m_sorted;
+};
+
+class ListBox : public Control {
+public:
+    ListBox(Dialog& dialog, const ControlTemplate& tpl, QListWidget* list);
+    QListWidget* list() const;
+    int count() const;
+    std::string itemText(int index) const;
+    int addString(std::string_view text);
+    void insertString(int index, std::string_view text);
+    void deleteString(int index);
+    void resetContent();
+    int currentIndex() const;
+    void setCurrentIndex(int index);
+    int findStringExact(std::string_view text) const;
+
+private:
+    bool m_sorted;
+};
+
+class TabControl : public Control {
+public:
+    TabControl(Dialog& dialog, const ControlTemplate& tpl, QWidget* frame, QTabBar* tabs);
+    QTabBar* tabs() const { return m_tabs; }
+    int count() const;
+    void insertItem(int index, std::string_view text);
+    void deleteAllItems();
+    std::string itemText(int index) const;
+    int currentIndex() const;
+    void setCurrentIndex(int index);
+
+private:
+    QTabBar* m_tabs;
+};

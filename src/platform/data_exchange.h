@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+class Dialog;
+
+// Moves values between a dialog's controls and its fields, in one direction per object. When
+// reading, a value that fails its check is reported to the user ("Please enter an integer."),
+// its control gets the focus, and the rest of the exchange is skipped.
+class DataExchange {
+public:
+    DataExchange(Dialog& dialog, bool saveAndValidate);
+
+    bool saving() const { return m_saving; }
+    bool failed() const { return m_failed; }
+
+    void text(int id, std::string& value);
+    void integer(int id, int& value);
+    void integer(int id, int& value, int minimum, int maximum);
+    void check(int id, bool& value);
+    // The index of the checked button in the radio group that starts at `firstId`; -1 for none.
+    void radio(int firstId, int& index);
+    // A combo box's edit text; shown by selecting the equal entry when there is one.
+    void comboText(int id, std::string& value);
+    // The selected entry of a list or combo box; -1 for none.
+    void listSelection(int id, int& index);
+
+private:
+    void fail(int id, const std::string& message);
+
+    Dialog& m_dialog;
+    bool m_saving;
+    bool m_failed = false;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string_view>
+
+class Dialog;
+class Menu;
+class QPoint;
+class QWidget;
+
+enum class MessageIcon { None, Information, Warning, Error, Question };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+
+// Everything that waits for a person or reaches outside the process goes through here: message
+// boxes, menus, modal dialogs, the system's file opener and the beep. The launcher uses the real
+// one (QtDesktop); tests install a scripted one that answers in order and fails on anything it
+// was not told to expect, so whole flows run headless.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // Returns IDOK, IDCANCEL, IDYES or IDNO.
+    virtual int messageBox(const Dialog* owner, std::string_view text, std::string_view caption,
+                           MessageIcon icon, MessageButtons buttons) = 0;
+    // Shows the menu with its top-left corner (or, right-aligned, its top-right corner) at a
+    // screen position; returns the chosen command id, 0 when the menu was dismissed.
+    virtual int trackMenu(const Menu& menu, QWidget* owner, const QPoint& at, bool rightAligned) = 0;
+    // Runs a dialog modally and returns the id that ended it.
+    virtual int runModal(Dialog& dialog) = 0;
+    // Opens a file, folder or URL with the user's default application.
+    virtual bool openWithSystem(std::string_view pathOrUrl) = 0;
+    virtual void beep() = 0;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "platform/dialog_template.h"
+
+// The dialog templates, positions in dialog units as the windows were designed.
+const DialogTemplate& mainWindowTemplate();
+const DialogTemplate& textPromptTemplate();
+const DialogTemplate& problemTemplate();

@@ -1,0 +1,287 @@
+#include "platform/data_exchange.h"
+#include "platform/dialog.h"
+#include "resources/dialogs.h"
+
+#include "support/scripted_desktop.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace CS = ControlStyle;
+using K = ControlKind;
+
+const DialogTemplate kFormTemplate{
+    900, "Form", 200, 120, DialogStyle::SystemMenu,
+    {
+        {10, K::Label, "&Players", 5, 5, 40, 8},
+        {11, K::Edit, "", 50, 5, 40, 12},
+        {12, K::CheckBox, "&Dedicated", 5, 20, 80, 10},
+        {20, K::RadioButton, "Free For All", 5, 35, 80, 10, CS::Group},
+        {21, K::RadioButton, "Tournament", 5, 47, 80, 10},
+        {22, K::RadioButton, "Team", 5, 59, 80, 10},
+        {30, K::ComboBox, "", 100, 5, 90, 60, CS::Sorted},
+        {31, K::ListBox, "", 100, 25, 90, 40},
+        {IDOK, K::DefaultPushButton, "OK", 90, 100, 50, 14},
+        {IDCANCEL, K::PushButton, "Cancel", 145, 100, 50, 14},
+    }};
+
+class FormDlg : public Dialog {
+public:
+    explicit FormDlg(Desktop& desktop) : Dialog(kFormTemplate, desktop) {}
+    int m_nPlayers = 8;
+    bool m_bDedicated = false;
+    int m_nGameType = 1;
+    std::string m_strMod;
+    int m_nListPick = -1;
+
+protected:
+    void DoDataExchange(DataExchange& dx) override
+    {
+        dx.integer(11, m_nPlayers, 1, 64);
+        dx.check(12, m_bDedicated);
+        dx.radio(20, m_nGameType);
+        dx.comboText(30, m_strMod);
+        dx.listSelection(31, m_nListPick);
+    }
+};
+
+class DialogTest : public ::testing::Test {
+protected:
+    ScriptedDesktop desktop;
+    FormDlg dialog{desktop};
+    void SetUp() override { dialog.create(); }
+    QLineEdit* players() { return static_cast<QLineEdit*>(dialog.control(11).widget()); }
+};
+
+TEST_F(DialogTest, ShowsAndReadsTheFields)
+{
+    EXPECT_EQ(players()->text().toStdString(), "8");
+    EXPECT_TRUE(dialog.control<Button>(21).isChecked());
+    players()->setText(QStringLiteral(" 16 "));
+    dialog.control<Button>(12).click();
+    dialog.control<Button>(22).click();
+    ASSERT_TRUE(dialog.UpdateData(true));
+    EXPECT_EQ(dialog.m_nPlayers, 16);
+    EXPECT_TRUE(dialog.m_bDedicated);
+    EXPECT_EQ(dialog.m_nGameType, 2);
+    EXPECT_FALSE(dialog.control<Button>(21).isChecked()) << "radio buttons of a group exclude each other";
+}
+
+TEST_F(DialogTest, RadioGroupCanShowNoneChecked)
+{
+    dialog.m_nGameType = -1;
+    dialog.UpdateData(false);
+    for (int id : {20, 21, 22})
+        EXPECT_FALSE(dialog.control<Button>(id).isChecked());
+    ASSERT_TRUE(dialog.UpdateData(true));
+    EXPECT_EQ(dialog.m_nGameType, -1);
+}
+
+struct BadNumber {
+    const char* what;
+    const char* typed;
+    const char* message;
+};
+
+class NumberCheckTest : public DialogTest, public ::testing::WithParamInterface<BadNumber> {};
+
+TEST_P(NumberCheckTest, NamesTheProblemAndFocusesTheField)
+{
+    showActive(dialog);
+    players()->setText(QString::fromUtf8(GetParam().typed));
+    desktop.expectMessage(GetParam().message, IDOK, "Kroveth", MessageIcon::Warning);
+    EXPECT_FALSE(dialog.UpdateData(true)) << GetParam().what;
+    EXPECT_EQ(dialog.m_nPlayers, 8) << "the field keeps its value";
+    EXPECT_EQ(QApplication::focusWidget(), players());
+    EXPECT_FALSE(dialog.m_bDedicated) << "the rest of the exchange is skipped";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberCheckTest,
+    ::testing::Values(BadNumber{"letters", "abc", "Please enter an integer."},
+                      BadNumber{"digits then letters", "12abc", "Please enter an integer."},
+                      BadNumber{"empty", "", "Please enter an integer."},
+                      BadNumber{"above the range", "65", "Please enter an integer between 1 and 64."},
+                      BadNumber{"below the range", "0", "Please enter an integer between 1 and 64."},
+                      BadNumber{"beyond int", "99999999999", "Please enter an integer."}));
+
+TEST_F(DialogTest, EnterPressesTheDefaultButtonAndEscapeCancels)
+{
+    showActive(dialog);
+    players()->setFocus();
+    QTest::keyClick(players(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.isEnded());
+    EXPECT_EQ(dialog.result(), IDOK);
+
+    dialog.create();
+    showActive(dialog);
+    QTest::keyClick(dialog.window(), Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), IDCANCEL);
+}
+
+TEST_F(DialogTest, EnterOnAFocusedButtonPressesThatButton)
+{
+    showActive(dialog);
+    dialog.control(IDCANCEL).setFocus();
+    QTest::keyClick(dialog.control(IDCANCEL).widget(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), IDCANCEL);
+}
+
+TEST_F(DialogTest, CloseBoxCancels)
+{
+    showActive(dialog);
+    dialog.window()->close();
+    EXPECT_EQ(dialog.result(), IDCANCEL);
+}
+
+TEST_F(DialogTest, LabelMnemonicFocusesTheNextControl)
+{
+    showActive(dialog);
+    dialog.control(31).setFocus();
+    QTest::keyClick(dialog.window(), Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), players());
+}
+
+TEST_F(DialogTest, SortedComboBoxSortsWithoutCase)
+{
+    auto& combo = dialog.control<ComboBox>(30);
+    for (const char* mod : {"rocketarena", "CPMA", "baseq3", "Defrag"})
+        combo.addString(mod);
+    std::vector<std::string> order;
+    for (int i = 0; i < combo.count(); ++i)
+        order.push_back(combo.itemText(i));
+    EXPECT_EQ(order, (std::vector<std::string>{"baseq3", "CPMA", "Defrag", "rocketarena"}));
+    EXPECT_EQ(combo.findString("def"), 2);
+    EXPECT_EQ(combo.findString("c", 1), 1) << "searches after the start and wraps round to it";
+    EXPECT_EQ(combo.findString("zzz"), -1);
+    EXPECT_EQ(combo.findStringExact("cpma"), 1);
+}
+
+TEST_F(DialogTest, ComboTextSelectsOnlyAnEqualEntry)
+{
+    auto& combo = dialog.control<ComboBox>(30);
+    combo.addString("q3dm17");
+    combo.addString("q3dm1");
+    dialog.m_strMod = "Q3DM1";
+    dialog.UpdateData(false);
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(combo.text(), "q3dm1");
+    dialog.m_strMod = "q3dm";
+    dialog.UpdateData(false);
+    EXPECT_EQ(combo.text(), "q3dm") << "a prefix does not pick an entry";
+    EXPECT_EQ(combo.count(), 2) << "the list stays as it was";
+}
+
+TEST_F(DialogTest, TypingKeepsTheDropDownList)
+{
+    auto& combo = dialog.control<ComboBox>(30);
+    combo.addString("cpma");
+    typeInto(dialog, 30, "newmod");
+    QTest::keyClick(combo.combo()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(combo.count(), 1) << "what is typed is not added to the list";
+    EXPECT_EQ(combo.text(), "newmod");
+}
+
+// ---- layout: dialog units follow the font, and nothing is cut off -----------------------------
+
+struct LayoutCase {
+    const char* what;
+    const DialogTemplate& (*tpl)();
+    int pointSize;
+};
+
+class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+class PlainDialog : public Dialog {
+public:
+    using Dialog::Dialog;
+};
+
+// What a control's text needs: its widget's own size hint, for the kinds whose text must show.
+QSize neededSize(const Control& control)
+{
+    QWidget* widget = control.widget();
+    switch (control.kind()) {
+    case ControlKind::Label:
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->wordWrap())
+            return {0, label->heightForWidth(widget->width())};
+        return widget->sizeHint();
+    case ControlKind::GroupBox: {
+        auto* box = static_cast<QGroupBox*>(widget);
+        return {box->fontMetrics().horizontalAdvance(box->title()) + 16, 0};
+    }
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+        return widget->sizeHint();
+    case ControlKind::PushButton:
+    case ControlKind::DefaultPushButton:
+    case ControlKind::OwnerDrawButton: {
+        auto* button = static_cast<QAbstractButton*>(widget);
+        QString text = button->text().remove(QLatin1Char('&'));
+        return {button->fontMetrics().horizontalAdvance(text) + 8, button->fontMetrics().height()};
+    }
+    default:
+        return {0, 0};
+    }
+}
+
+TEST_P(LayoutTest, EveryControlFitsInsideTheDialogAndShowsItsText)
+{
+    ScriptedDesktop desktop;
+    PlainDialog dialog(GetParam().tpl(), desktop);
+    QFont font = QApplication::font();
+    font.setPointSize(GetParam().pointSize);
+    dialog.setFont(font);
+    dialog.create();
+    QRect client = dialog.window()->rect();
+    for (const auto& control : dialog.controls()) {
+        QRect rect = control->widget()->geometry();
+        std::string name = std::string(control->tpl().text) + " (" + std::to_string(control->id()) + ")";
+        EXPECT_TRUE(client.contains(rect)) << name << " lies outside the dialog";
+        if (control->tpl().style & ControlStyle::Hidden)
+            continue;
+        QSize needed = neededSize(*control);
+        EXPECT_LE(needed.width(), rect.width()) << name << " is cut off at " << GetParam().pointSize << " pt";
+        EXPECT_LE(needed.height(), rect.height()) << name << " is cut off at " << GetParam().pointSize << " pt";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, LayoutTest,
+    ::testing::Values(LayoutCase{"main window, small font", mainWindowTemplate, 8},
+                      LayoutCase{"main window, large font", mainWindowTemplate, 14},
+                      LayoutCase{"text prompt, small font", textPromptTemplate, 8},
+                      LayoutCase{"text prompt, large font", textPromptTemplate, 14},
+                      LayoutCase{"problem, small font", problemTemplate, 8},
+                      LayoutCase{"problem, large font", problemTemplate, 14}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST(DialogUnitsTest, ScaleWithTheFont)
+{
+    ScriptedDesktop desktop;
+    QFont small = QApplication::font(), large = small;
+    small.setPointSize(8);
+    large.setPointSize(16);
+    PlainDialog a(mainWindowTemplate(), desktop), b(mainWindowTemplate(), desktop);
+    a.setFont(small);
+    b.setFont(large);
+    a.create();
+    b.create();
+    double ratio = double(b.window()->width()) / a.window()->width();
+    EXPECT_NEAR(double(b.window()->height()) / a.window()->height(), ratio, 0.15)
+        << "both directions grow alike";
+    EXPECT_GT(ratio, 1.5);
+}
+
+} // namespace

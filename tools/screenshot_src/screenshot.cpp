@@ -1,0 +1,78 @@
+// Renders one of the launcher's dialogs offscreen to a PNG, for the README and for review:
+//   kroveth_screenshot <main|prompt|problem> <file.png> [point size]
+// It uses a sandbox settings folder, so nothing of the user's is read or written.
+
+#include "app/launcher_dlg.h"
+#include "platform/paths.h"
+#include "resources/app_icon.h"
+#include "settings/settings_store.h"
+#include "widgets/problem_dlg.h"
+#include "widgets/text_prompt_dlg.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Answers nothing: a screenshot never asks the user anything.
+class SilentDesktop : public Desktop {
+public:
+    int messageBox(const Dialog*, std::string_view, std::string_view, MessageIcon, MessageButtons) override { return IDOK; }
+    int trackMenu(const Menu&, QWidget*, const QPoint&, bool) override { return 0; }
+    int runModal(Dialog& dialog) override { return dialog.result(); }
+    bool openWithSystem(std::string_view) override { return false; }
+    void beep() override {}
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <main|prompt|problem> <file.png> [point size]\n", argv[0]);
+        return 2;
+    }
+    QApplication application(argc, argv);
+    QApplication::setWindowIcon(applicationIcon());
+    if (argc > 3) {
+        QFont font = QApplication::font();
+        font.setPointSize(std::atoi(argv[3]));
+        QApplication::setFont(font);
+    }
+    QTemporaryDir sandbox;
+    SettingsStore settings(sandbox.path().toStdString(), "kroveth.ini");
+    SilentDesktop desktop;
+
+    std::unique_ptr<Dialog> dialog;
+    if (std::strcmp(argv[1], "main") == 0) {
+        dialog = std::make_unique<CLauncherDlg>(desktop, settings);
+    } else if (std::strcmp(argv[1], "prompt") == 0) {
+        auto prompt = std::make_unique<CTextPromptDlg>(desktop);
+        prompt->m_strCaption = "New Config";
+        prompt->m_strLabel = "Enter the name of the config to create:";
+        prompt->m_strText = "duel.cfg";
+        dialog = std::move(prompt);
+    } else if (std::strcmp(argv[1], "problem") == 0) {
+        auto problem = std::make_unique<CProblemDlg>(desktop);
+        problem->m_strText = "Can't Start Quake3\r\n\r\nThe game could not be started from the "
+                             "game folder. Check that the folder holds the game's program.";
+        dialog = std::move(problem);
+    } else {
+        std::fprintf(stderr, "unknown dialog '%s'\n", argv[1]);
+        return 2;
+    }
+    dialog->create();
+    dialog->window()->show();
+    QApplication::processEvents();
+    if (!dialog->window()->grab().save(QString::fromLocal8Bit(argv[2]))) {
+        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
