@@ -4,7 +4,7 @@ BUILD        ?= build
 JOBS         ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-BUILD_PACKAGES := cmake make g++ pkg-config zlib1g-dev libminizip-dev
+BUILD_PACKAGES := cmake make g++ pkg-config zlib1g-dev libminizip-dev qt6-base-dev fonts-dejavu-core
 TEST_PACKAGES  := libgtest-dev libgmock-dev
 BENCH_PACKAGES := libbenchmark-dev
 FUZZ_PACKAGES  := clang-14 libclang-rt-14-dev
@@ -13,7 +13,9 @@ RELEASE_DIR := $(BUILD)/release
 TEST_DIR    := $(BUILD)/test
 FUZZ_DIR    := $(BUILD)/fuzz
 
-.PHONY: all deps build test bench fuzz clean
+SANDBOX     := $(BUILD)/sandbox
+
+.PHONY: all deps build run test bench fuzz clean
 
 all: build
 
@@ -23,6 +25,16 @@ deps:
 build: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKROVETH_TESTS=OFF -DKROVETH_BENCH=ON
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+# Without GAME, the launcher starts in a sandbox: its own settings folder and a small sample
+# game folder inside the build tree. With GAME=/path/to/quake3 it uses your settings and game.
+run: build
+ifeq ($(GAME),)
+	$(RELEASE_DIR)/tools/sample_game/make_sample_game $(SANDBOX)
+	XDG_CONFIG_HOME="$(abspath $(SANDBOX))/config" $(RELEASE_DIR)/src/app/kroveth
+else
+	cd "$(GAME)" && "$(abspath $(RELEASE_DIR))/src/app/kroveth"
+endif
 
 # The tests run under AddressSanitizer and UndefinedBehaviorSanitizer.
 test: deps

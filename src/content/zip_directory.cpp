@@ -21,14 +21,10 @@ namespace {
 constexpr uint32_t kEndOfDirectory = 0x06054b50;
 constexpr uint32_t kZip64Locator = 0x07064b50;
 constexpr uint32_t kZip64EndOfDirectory = 0x06064b50;
-constexpr uint32_t kDirectoryEntry = 0x02014b50;
 constexpr uint64_t kSearchWindow = 0xffff;  // minizip's reach back from the end: the longest comment
 constexpr size_t kTailBytes = 4096;         // the first read: the end record and a small directory
 constexpr size_t kRefillBytes = 64 * 1024;  // reads outside the loaded range, rare
 constexpr uint64_t kMaxPreload = 64u << 20; // a larger directory is read piecewise
-constexpr size_t kEntryHeader = 46;
-constexpr size_t kMaxName = 255;
-
 uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t le32(const unsigned char* p) { return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16); }
 uint64_t le64(const unsigned char* p) { return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32); }
@@ -243,50 +239,24 @@ bool ZipNameReader::readEntry(uint64_t position, std::string_view& name, bool& n
     nameReadable = stored == 0 || (header && bytes);
     if (!nameReadable)
         return true;
-    size_t length = std::min(stored, kMaxName);
     const char* text = bytes ? reinterpret_cast<const char*>(bytes) : "";
+    size_t length = std::min(stored, kMaxName);
     if (const void* nul = std::memchr(text, '\0', length))
         length = size_t(static_cast<const char*>(nul) - text);
     name = std::string_view(text, length);
     return true;
 }
 
-bool ZipNameReader::next(std::string_view& name)
+bool ZipNameReader::nextSlow(std::string_view& name)
 {
-    while (m_open) {
-        if (!m_started) {
-            m_started = true;
-            m_position = m_directoryOffset;
-            m_entryIndex = 0;
-        } else {
-            // A count of 0xffff is minizip's sign for "more than 65,535": walk until the records end.
-            if (m_entryCount != 0xffff && m_entryIndex + 1 == m_entryCount)
-                break;
-            m_position += m_recordSize;
-            ++m_entryIndex;
-        }
-        uint64_t position = m_position + m_bytesBefore;
-        // The common case, record and name inside the loaded directory, without a detour.
-        uint64_t offset = position - m_bufferStart;
-        if (position >= m_bufferStart && offset < m_bufferSize &&
-            kEntryHeader + kMaxName + 1 <= m_bufferSize - offset) {
-            const unsigned char* header = m_buffer.get() + offset;
-            if (le32(header) != kDirectoryEntry)
-                break;
-            size_t nameLength = le16(header + 28);
-            m_recordSize = kEntryHeader + nameLength + le16(header + 30) + le16(header + 32);
-            const char* text = reinterpret_cast<const char*>(header + kEntryHeader);
-            size_t length = std::min(nameLength, kMaxName);
-            if (const void* nul = std::memchr(text, '\0', length))
-                length = size_t(static_cast<const char*>(nul) - text);
-            name = std::string_view(text, length);
-            return true;
-        }
+    for (;;) {
         bool nameReadable = false;
-        if (!readEntry(position, name, nameReadable))
+        if (!readEntry(m_position + m_bytesBefore, name, nameReadable))
             break;
         if (nameReadable)
             return true;
+        if (!advance())
+            break;
     }
     m_open = false;
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,9 +28,67 @@ public:
 
     // The next entry's name, valid until the next call; false after the last entry or where a
     // damaged directory ends the walk. Entries whose name cannot be read are passed over.
-    bool next(std::string_view& name);
+    bool next(std::string_view& name)
+    {
+        if (!m_open || !advance())
+            return m_open = false;
+        // The common case, record and name inside the loaded directory, takes no detour.
+        uint64_t position = m_position + m_bytesBefore;
+        uint64_t offset = position - m_bufferStart;
+        if (position < m_bufferStart || offset >= m_bufferSize ||
+            m_bufferSize - offset < kEntryHeader + kMaxName + 1)
+            return nextSlow(name);
+        const unsigned char* header = m_buffer.get() + offset;
+        if (le32(header) != kDirectoryEntry)
+            return m_open = false;
+        size_t nameLength = le16(header + 28);
+        m_recordSize = kEntryHeader + nameLength + le16(header + 30) + le16(header + 32);
+        const unsigned char* text = header + kEntryHeader;
+        size_t length = nameLengthUpToNul(text, nameLength < kMaxName ? nameLength : kMaxName);
+        name = std::string_view(reinterpret_cast<const char*>(text), length);
+        return true;
+    }
 
 private:
+    static constexpr uint32_t kDirectoryEntry = 0x02014b50;
+    static constexpr size_t kEntryHeader = 46;
+    static constexpr size_t kMaxName = 255;
+    static uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
+    static uint32_t le32(const unsigned char* p) { return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16); }
+    // Where the first NUL cuts a name short: eight bytes at a time, which the fast path may do
+    // past the name's end because it always has 256 readable bytes behind a name.
+    static size_t nameLengthUpToNul(const unsigned char* text, size_t length)
+    {
+        for (size_t i = 0; i < length; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, text + i, 8);
+            uint64_t zeros = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+            if (length - i < 8)
+                zeros &= (uint64_t(1) << (8 * (length - i))) - 1;
+            if (zeros)
+                return i + size_t(__builtin_ctzll(zeros)) / 8;
+        }
+        return length;
+    }
+
+    // Moves to the entry after the current one (to the first on the first call); false when
+    // the directory's count says there is none.
+    bool advance()
+    {
+        if (!m_started) {
+            m_started = true;
+            m_position = m_directoryOffset;
+            return true;
+        }
+        // A count of 0xffff is minizip's sign for "more than 65,535": walk until the records end.
+        if (m_entryCount != 0xffff && m_entryIndex + 1 == m_entryCount)
+            return false;
+        m_position += m_recordSize;
+        ++m_entryIndex;
+        return true;
+    }
+    bool nextSlow(std::string_view& name);
+
     enum class Zip64 { Absent, Accepted, Rejected };
     const unsigned char* view(uint64_t pos, size_t length);
     bool loadTo(uint64_t start);

@@ -82,6 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
                   ".bsp", true, {"maps.v2/x"}},
         MatchCase{"a dot at position 0 starts no extension", entries({".bsp", "a.bsp"}), ".bsp",
                   true, {"a"}},
+        MatchCase{"an extension is only what follows the last dot", entries({"a.tar.gz", "b.gz"}),
+                  ".tar.gz", false, {}},
+        MatchCase{"a wanted extension without its dot matches nothing", entries({"maps/a.bsp"}),
+                  "bsp", true, {}},
+        MatchCase{"without an extension, stripping keeps the name", entries({"README", ".hidden"}),
+                  "", true, {"README", ".hidden"}},
         MatchCase{"directory order, duplicates kept",
                   entries({"maps/z.bsp", "maps/a.bsp", "maps/z.bsp"}), ".bsp", true,
                   {"maps/z", "maps/a", "maps/z"}},
@@ -280,9 +286,9 @@ TEST_F(PakScannerTest, SameAsMinizipAtEveryTruncation)
     }
 }
 
-TEST_F(PakScannerTest, SameAsMinizipOnAGenuineZip64Archive)
+TEST_F(PakScannerTest, SameAsMinizipPastTheSixteenBitCount)
 {
-    // minizip's writer switches to zip64 records at 65,535 entries.
+    // Past 65,534 entries minizip's writer stores a count of 0xffff: walk until the records end.
     std::vector<ZipEntrySpec> many;
     for (int i = 0; i < 66000; ++i)
         many.push_back({"maps/m" + std::to_string(i) + (i % 16 == 0 ? ".bsp" : ".aas"), ""});
@@ -292,6 +298,33 @@ TEST_F(PakScannerTest, SameAsMinizipOnAGenuineZip64Archive)
     EXPECT_EQ(names.size(), 66000u);
     EXPECT_EQ(names, minizipNames(path));
     EXPECT_EQ(scan(path).size(), 4125u);
+}
+
+TEST_F(PakScannerTest, Zip64LocatorFarFromTheEndRecordIsIgnored)
+{
+    // Entry data that looks like a zip64 locator and a broken zip64 record. minizip takes the
+    // locator from anywhere in the last 64 KiB and rejects the archive for the broken record;
+    // the zip format puts the locator right before the end record, and so does the scanner.
+    std::string fake;
+    auto put32 = [&fake](uint32_t v) { for (int i = 0; i < 4; ++i) fake += char(v >> (8 * i)); };
+    auto put64 = [&](uint64_t v) { put32(uint32_t(v)); put32(uint32_t(v >> 32)); };
+    const size_t recordPos = 30 + std::string("fake.bin").size(); // after the first local header
+    put32(0x06064b50);
+    put64(44);
+    put32(0x002d002d);
+    put32(0);
+    put32(0);
+    put64(1);
+    put64(2); // disagrees with the 1 above
+    put64(0);
+    put64(0);
+    put32(0x07064b50);
+    put32(0);
+    put64(recordPos);
+    put32(1);
+    std::string path = archive(zipBytes({{"fake.bin", fake}, {"maps/real.bsp", std::string(6000, 'x')}}));
+    EXPECT_TRUE(minizipNames(path).empty());
+    EXPECT_EQ(scan(path), (Names{"maps/real"}));
 }
 
 TEST(InstalledGameDataTest, SameAsMinizipOnOpenArenasArchives)

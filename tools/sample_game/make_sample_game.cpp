@@ -1,0 +1,72 @@
+// Builds the sandbox `make run` starts the launcher in: a small game folder (a base folder with
+// loose maps, a pk3 holding another map, a demo, a config, a mod, and a stand-in for the game's
+// program that shows the command line it was given) and a settings folder that points at it.
+//   make_sample_game <sandbox folder>
+// An existing sandbox is left as it is, so what a player changed there survives the next run.
+
+#include "settings/settings_store.h"
+#include "support/zip_fixture.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void write(const fs::path& path, const std::string& content)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// Enough of a map file's header for anything that peeks at it.
+std::string fakeMap(const std::string& name) { return std::string("IBSP\x2e\0\0\0", 8) + name; }
+
+const char* kGameStandIn = R"SH(#!/bin/sh
+# Stands in for the game: shows what the launcher started it with.
+{
+    echo "Game started in: $(pwd)"
+    printf 'Arguments:'
+    for argument in "$@"; do printf ' [%s]' "$argument"; done
+    echo
+} | tee "$(dirname "$0")/last-launch.txt" >&2
+)SH";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <sandbox folder>\n", argv[0]);
+        return 2;
+    }
+    fs::path sandbox = fs::absolute(argv[1]);
+    fs::path game = sandbox / "game";
+    if (!fs::exists(game)) {
+        write(game / "quake3.exe", kGameStandIn);
+        fs::permissions(game / "quake3.exe", fs::perms::owner_all | fs::perms::group_read |
+                                                 fs::perms::group_exec | fs::perms::others_read |
+                                                 fs::perms::others_exec);
+        fs::path base = game / "baseq3";
+        write(base / "maps" / "q3dm17.bsp", fakeMap("q3dm17"));
+        write(base / "maps" / "sandbox_arena.bsp", fakeMap("sandbox_arena"));
+        if (!writeZip((base / "pak0.pk3").string(),
+                      {{"maps/q3dm6.bsp", fakeMap("q3dm6"), true},
+                       {"levelshots/q3dm6.jpg", "JFIF", false},
+                       {"scripts/arenas.txt", "{ map \"q3dm6\" }\n", true}})) {
+            std::fprintf(stderr, "cannot write the sample archive\n");
+            return 1;
+        }
+        write(base / "demos" / "sandbox_duel.dm3", std::string(64, '\0'));
+        write(base / "autoexec.cfg", "seta name \"Sandbox\"\r\nseta com_maxfps 125\r\n");
+        write(game / "sandmod" / "maps" / "sandmod_ctf.bsp", fakeMap("sandmod_ctf"));
+        write(game / "sandmod" / "readme.txt", "A mod that exists only in the sandbox.\r\n");
+    }
+    fs::path settingsFolder = sandbox / "config" / "Kroveth";
+    SettingsStore settings(settingsFolder.string(), "kroveth.ini");
+    if (settings.GetOptionString("Q3Path", "").empty())
+        settings.SetOptionString("Q3Path", game.string());
+    return 0;
+}
