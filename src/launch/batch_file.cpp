@@ -1,0 +1,1 @@
+#include "launch/batch_file.h"

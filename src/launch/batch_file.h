@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Files that start the game without the launcher.
+
+// A Windows batch file: "@echo off" (CR LF), "rem Created with Kroveth v<version>" (LF alone),
+// then for a folder with a drive letter ("D:\\Games\\Quake3") the drive ("D:") and "cd" to the
+// rest ("cd \\Games\\Quake3"), for any other folder one "cd" line with the whole folder, and
+// "quake3.exe " followed by the command line; lines end in CR LF unless said otherwise.
+std::string BatchFileContent(std::string_view gameFolder, std::string_view commandLine,
+                             std::string_view version);
+
+// A text quoted for a POSIX shell so that the shell expands nothing in it: single quotes, with
+// each ' written as '\''.
+std::string ShellQuote(std::string_view text);
+
+// A POSIX shell script: "#!/bin/sh", "# Created with Kroveth v<version>", "cd" to the game
+// folder (quoted; the script stops when that fails) and "exec" of the program with each argument
+// quoted, so the program receives exactly these arguments. Lines end in LF.
+std::string ShellScriptContent(std::string_view gameFolder, std::string_view program,
+                               const std::vector<std::string>& arguments, std::string_view version);

@@ -1,0 +1,1 @@
+#include "launch/game_arguments.h"

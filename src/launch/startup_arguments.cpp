@@ -1,0 +1,1 @@
+#include "launch/startup_arguments.h"

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The launcher's own command line: "/load: <settings file>", "/map: <map file>", "/go".
+// Switches are found without regard to case, but on Linux only at the start of the argument
+// text or after a blank, outside double quotes, and only when followed by the end of the text,
+// a blank or a colon, because paths here are full of slashes ("/home/x/go/y.kvp" holds "/go").
+// A value is the text after the first colon that follows the switch; a value in double quotes
+// is taken whole without them, else it ends at the first blank. Values keep their case.
+
+// The argument text: the arguments joined by single blanks, each one that holds a blank
+// enclosed in double quotes (so a path with blanks stays one value).
+std::string JoinArguments(const std::vector<std::string>& arguments);
+
+bool HasSwitch(std::string_view text, std::string_view switchName, bool caseSensitive);
+std::string GetSwitchValue(std::string_view text, std::string_view switchName, bool caseSensitive,
+                           std::string_view separator);
+// Removes the character from the start as long as the text starts with it, then from the end.
+void TrimChar(std::string& text, std::string_view character);
+
+struct StartupRequest {
+    std::optional<std::string> load; // "/load" was given: its value (may be empty)
+    std::optional<std::string> map;  // "/map" was given: the map's base name (folder and
+                                     // extension cut off at "/" or "\\" and the last ".")
+    bool go = false;                 // "/go" was given
+};
+
+StartupRequest ParseStartupArguments(std::string_view text);
+
+// A "/load" or "/map" path as the launcher uses it: a relative one is taken relative to the
+// folder the launcher was started in.
+std::string StartupPath(std::string_view value, std::string_view startFolder);

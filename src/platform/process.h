@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Starting programs: splitting a command text into arguments the way the Windows C runtime
+// does, and starting a program detached, with a report of why it could not be started.
+
+namespace platform {
+
+struct CommandLineArgument {
+    std::string text;
+    bool quoted = false; // a double quote (not a \" literal) took part in writing it
+};
+
+// Splits a command text into arguments by the rules of the Windows C runtime (the UCRT):
+// blanks and tabs separate arguments outside double quotes; a double quote starts or ends a
+// quoted part; inside a quoted part "" gives a literal quote and stays quoted; 2n backslashes
+// followed by a quote give n backslashes and the quote acts as above; 2n+1 backslashes followed
+// by a quote give n backslashes and a literal quote; backslashes not followed by a quote stay as
+// they are. The text holds only arguments (no program name).
+std::vector<CommandLineArgument> SplitCommandLine(std::string_view commandLine);
+
+struct ProcessSpec {
+    std::string program;                // a path; used as it is (no search of PATH)
+    std::vector<std::string> arguments; // after the program name
+    std::string workingFolder;          // empty: the launcher's current directory
+};
+
+struct StartResult {
+    bool started = false;
+    std::string error; // why not, in a person's words ("Permission denied"), when not started
+};
+
+// Starts the program directly (no shell) with the arguments, detached: the launcher does not
+// wait for it, and no zombie process is left behind. A program that cannot be started (missing,
+// not executable, not a program this system can run, a working folder that cannot be entered)
+// is reported as not started with the reason.
+StartResult StartDetached(const ProcessSpec& spec);
+
+} // namespace platform

@@ -1,0 +1,3 @@
+#include "launch/batch_file.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "launch/game_arguments.h"
+
+#include <gtest/gtest.h>

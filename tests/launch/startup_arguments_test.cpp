@@ -1,0 +1,3 @@
+#include "launch/startup_arguments.h"
+
+#include <gtest/gtest.h>

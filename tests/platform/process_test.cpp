@@ -1,0 +1,3 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
