@@ -33,7 +33,8 @@ ifeq ($(GAME),)
 	$(RELEASE_DIR)/tools/sample_game/make_sample_game $(SANDBOX)
 	XDG_CONFIG_HOME="$(abspath $(SANDBOX))/config" $(RELEASE_DIR)/src/app/kroveth
 else
-	cd "$(GAME)" && "$(abspath $(RELEASE_DIR))/src/app/kroveth"
+	$(RELEASE_DIR)/tools/sample_game/make_sample_game --use-game-folder "$(GAME)"
+	$(RELEASE_DIR)/src/app/kroveth
 endif
 
 # The tests run under AddressSanitizer and UndefinedBehaviorSanitizer.

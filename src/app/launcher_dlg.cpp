@@ -8,7 +8,6 @@
 #include "resources/menus.h"
 #include "resources/strings.h"
 #include "resources/version.h"
-#include "settings/combo_history.h"
 #include "settings/launcher_settings.h"
 #include "settings/settings_store.h"
 
@@ -16,13 +15,21 @@ namespace {
 constexpr std::string_view kCustomisationFile = "Kroveth.dat";
 } // namespace
 
-CLauncherDlg::CLauncherDlg(Desktop& desktop, SettingsStore& settings)
-    : Dialog(mainWindowTemplate(), desktop), m_settings(settings)
+CLauncherDlg::CLauncherDlg(Desktop& desktop, SettingsStore& settings, std::string arguments,
+                           std::string startFolder)
+    : Dialog(mainWindowTemplate(), desktop), m_settings(settings),
+      m_strArguments(std::move(arguments)), m_strStartFolder(std::move(startFolder))
 {
     onClick(IDC_MAP_MENU, [this] { OnMapMenu(); });
     onClick(IDC_CMD_MENU, [this] { OnCommandMenu(); });
-    onClick(IDC_LAUNCH, [this] { OnLaunchButton(); });
+    onClick(IDC_LAUNCH, [this] { OnLaunch(); });
     onClick(IDC_EDIT_CONFIG, [this] { OnEditConfigButton(); });
+    auto mapChanged = [this] {
+        m_strMap = control<ComboBox>(IDC_MAP).text();
+        UpdateMapDemoCaption();
+    };
+    on(IDC_MAP, Notification::EditChange, mapChanged);
+    on(IDC_MAP, Notification::SelChange, mapChanged);
 }
 
 void CLauncherDlg::DoDataExchange(DataExchange& dx)
@@ -43,9 +50,26 @@ bool CLauncherDlg::OnInitDialog()
     m_btnLaunch.attach(*this, IDC_LAUNCH);
     m_btnEditConfig.attach(*this, IDC_EDIT_CONFIG);
     SetTitle();
+    FindGameFolder();
+    if (m_bRunAbandoned)
+        return true;
     LoadSettings(kSettingsFile);
+    if (m_bRunAbandoned)
+        return true;
+    ProcessStartupArguments();
     SetUpToolTips();
     return true;
+}
+
+void CLauncherDlg::abandonRun()
+{
+    m_bRunAbandoned = true;
+    endDialog(IDCANCEL);
+}
+
+void CLauncherDlg::UpdateMapDemoCaption()
+{
+    control(IDC_MAPDEMO_GROUP).setText(IsDemoName(m_strMap) ? "&Demo" : "&Map");
 }
 
 void CLauncherDlg::SetTitle()
@@ -72,37 +96,8 @@ void CLauncherDlg::ExitLauncher(bool save)
     UpdateData(true);
     if (save)
         SaveSettings(kSettingsFile, m_bSaveOnExit);
-    endDialog(IDOK);
-}
-
-void CLauncherDlg::LoadSettings(std::string_view file)
-{
-    LauncherSettings loaded = ReadLauncherSettings(m_settings, file);
-    m_strMap = loaded.map;
-    m_strExtraArgs = loaded.extraArgs;
-    m_bExitOnLaunch = loaded.exitOnLaunch;
-    m_bSaveOnExit = loaded.saveOnExit;
-    m_strGameDir = loaded.mod;
-    m_bUseMapCycle = loaded.useMapCycle;
-    auto& history = control<ComboBox>(IDC_EXTRA_ARGS);
-    history.resetContent();
-    m_settings.LoadComboList(history, kExtraArgsHistory, kSettingsSection, kPermanentSettingsFile);
-    UpdateData(false);
-}
-
-void CLauncherDlg::SaveSettings(std::string_view file, bool full)
-{
-    UpdateData(true);
-    LauncherSettings current{m_strMap, m_strExtraArgs, m_strGameDir,
-                             m_bExitOnLaunch, m_bSaveOnExit, m_bUseMapCycle};
-    WriteLauncherSettings(m_settings, file, current, full);
-    if (!full)
-        return;
-    auto& history = control<ComboBox>(IDC_EXTRA_ARGS);
-    AddComboHistory(m_strExtraArgs, history, kHistoryLimit);
-    m_settings.SaveComboList(history, kExtraArgsHistory, kHistoryLimit, kSettingsSection,
-                             kPermanentSettingsFile, false);
-    UpdateData(false);
+    if (!m_bRunAbandoned)
+        endDialog(IDOK);
 }
 
 void CLauncherDlg::OnMapMenu()
@@ -135,16 +130,6 @@ void CLauncherDlg::AppendToExtraArgs(std::string_view text)
     m_strExtraArgs += text;
     m_strExtraArgs = CollapseDoubleSpaces(m_strExtraArgs);
     UpdateData(false);
-}
-
-void CLauncherDlg::OnLaunchButton()
-{
-    // The launch itself, the command-line view and the batch file arrive with the launch.
-    if (m_btnLaunch.arrowPressed()) {
-        Menu menu = LoadPopupMenu(IDR_LAUNCH_MENU);
-        menu.enableAll(false);
-        m_btnLaunch.TrackMenu(menu, false);
-    }
 }
 
 void CLauncherDlg::OnEditConfigButton()

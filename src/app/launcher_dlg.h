@@ -11,23 +11,50 @@ class SettingsStore;
 // The main window: the map or demo, the mod, the extra arguments, the three check boxes and
 // the tab pages, shown for the whole run. It owns the launcher's shared state; every other
 // window and operation works on its fields, which are read from the controls at the start of
-// an operation and shown again after a change.
+// an operation and shown again after a change. Its operations are split by subject over
+// several files: the window itself, the game folder, the launch, the set-up files.
 class CLauncherDlg : public Dialog {
 public:
-    CLauncherDlg(Desktop& desktop, SettingsStore& settings);
+    // `arguments` is the launcher's own command text ("/load: ... /go"); relative paths in it
+    // are taken from `startFolder`, the folder the launcher was started in.
+    CLauncherDlg(Desktop& desktop, SettingsStore& settings, std::string arguments = {},
+                 std::string startFolder = {});
 
+    // The window (launcher_dlg.cpp)
     void SetTitle();
     void SetUpToolTips();
     void ExitLauncher(bool save);
-    void LoadSettings(std::string_view file);
-    void SaveSettings(std::string_view file, bool full);
     void OnMapMenu();
     void OnCommandMenu();
     void AppendToExtraArgs(std::string_view text);
-    void OnLaunchButton();
     void OnEditConfigButton();
+    void UpdateMapDemoCaption();
+
+    // The game folder (game_folder.cpp)
+    void FindGameFolder();
+    // The game's program: option "GameExe", a name in the game folder or an absolute path.
+    std::string GameProgram() const;
+
+    // The launch (launch.cpp)
+    void OnLaunch();
+    bool BuildCommandLine(std::string& out);
+    bool AddBeforeMapText(std::string& s);
+    bool AddAfterMapText(std::string& s);
+    void LaunchGame(const std::string& commandLine);
+    int GetServerMode();
+    void ShowCommandLine(const std::string& commandLine);
+    void MakeBatchFile(const std::string& commandLine);
+    void WriteBatchFile(const std::string& file, const std::string& commandLine, bool shellScript);
+
+    // The set-up files (setup_files.cpp)
+    void LoadSettings(std::string_view file);
+    void SaveSettings(std::string_view file, bool full);
+    void LoadProfile();
+    void SaveProfile();
+    void ProcessStartupArguments();
 
     std::string m_strGamePath;
+    std::string m_strBaseDir; // the base folder's name in upper case: "BASEQ3" or "DEMOQ3"
     std::string m_strExtraArgs;
     std::string m_strGameDir;
     std::string m_strMap;
@@ -48,5 +75,15 @@ protected:
     void OnCancel() override;
 
 private:
+    // Ends the run without saving anything (the game folder question was cancelled, or there is
+    // no base folder); the rest of the start-up then does nothing that acts for the player.
+    void abandonRun();
+    bool saveSetup(std::string_view file, bool full, bool fresh);
+    bool checkQuotedValues();
+    std::string spellingOnDisk(const std::string& gameDir, const std::string& map) const;
+
     SettingsStore& m_settings;
+    std::string m_strArguments;
+    std::string m_strStartFolder;
+    bool m_bRunAbandoned = false;
 };

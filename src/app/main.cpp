@@ -1,17 +1,52 @@
 #include "app/launcher_app.h"
+#include "launch/startup_arguments.h"
 #include "platform/paths.h"
 #include "platform/qt_desktop.h"
 #include "resources/app_icon.h"
+#include "resources/version.h"
 #include "settings/settings_store.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* const kUsage =
+    "Usage: kroveth [/load: <profile or settings file>] [/map: <map file>] [/go]\n"
+    "\n"
+    "Starts the Kroveth launcher for Quake III-engine games.\n"
+    "  /load: FILE   load a set-up (a .kvp profile) after the saved one\n"
+    "  /map: FILE    put the map's name into the map box\n"
+    "  /go           start the game at once with the set-up\n"
+    "  --help        show this text\n"
+    "  --version     show the version\n"
+    "\n"
+    "Settings live in $XDG_CONFIG_HOME/Kroveth (usually ~/.config/Kroveth).\n";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    // Answered before any window exists, so they work without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Kroveth %.*s\n", int(g_strVersion.size()), g_strVersion.data());
+            return 0;
+        }
+    }
+    std::string startFolder = platform::currentDirectory();
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kroveth"));
     QApplication::setWindowIcon(applicationIcon());
     SettingsStore settings(platform::settingsDirectory(), platform::executableBaseName() + ".ini");
     QtDesktop desktop;
-    return CLauncherApp(desktop, settings).run();
+    return CLauncherApp(desktop, settings, JoinArguments(arguments), startFolder).run();
 }

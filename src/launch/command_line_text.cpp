@@ -1,13 +1,49 @@
 #include "launch/command_line_text.h"
 
+#include "platform/ascii.h"
+
 std::string CollapseDoubleSpaces(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
+    bool quoted = false;
     for (size_t i = 0; i < text.size(); ++i) {
         out += text[i];
-        if (text[i] == ' ' && i + 1 < text.size() && text[i + 1] == ' ')
+        if (text[i] == '"')
+            quoted = !quoted;
+        else if (!quoted && text[i] == ' ' && i + 1 < text.size() && text[i + 1] == ' ')
             ++i;
     }
     return out;
+}
+
+std::string TidyCommandLine(const std::string& text)
+{
+    std::string out = CollapseDoubleSpaces(" " + text);
+    if (!out.empty() && out.front() == ' ')
+        out.erase(0, 1);
+    if (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+bool IsDemoName(std::string_view map)
+{
+    return map.size() >= 4 && platform::upperCopy(map.substr(map.size() - 4)) == ".DM3";
+}
+
+bool FitsBetweenQuotes(std::string_view value)
+{
+    return value.find_first_of(std::string_view("\"\r\n\0", 4)) == std::string_view::npos;
+}
+
+std::string ModPart(std::string_view gameDir)
+{
+    return "+set fs_game \"" + std::string(gameDir) + "\" ";
+}
+
+std::string MapPart(std::string_view map, bool cheats)
+{
+    const char* command = IsDemoName(map) ? "+demo \"" : cheats ? "+devmap \"" : "+map \"";
+    return command + std::string(map) + "\" ";
 }

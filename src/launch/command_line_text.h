@@ -1,7 +1,28 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+// The texts the game's command line is made of, and how it is tidied.
 
 // Replaces each pair of spaces by one, in one left-to-right pass (so four spaces become two),
-// the way the command line is tidied before the game sees it.
+// the way the command line is tidied before the game sees it. Pairs inside double quotes are
+// left alone: they belong to a value, such as a password or a server name.
 std::string CollapseDoubleSpaces(const std::string& text);
+
+// The finished command line: " " + text with its pairs of spaces collapsed, then one leading
+// and one trailing space removed.
+std::string TidyCommandLine(const std::string& text);
+
+// Whether a map box text names a demo: its last four characters, in upper case, are ".DM3".
+bool IsDemoName(std::string_view map);
+
+// Whether a value can go between double quotes on the command line. A double quote, CR, LF or
+// NUL in it would end the quotes or the line, and the game's console would run what follows
+// as commands of its own.
+bool FitsBetweenQuotes(std::string_view value);
+
+// "+set fs_game \"<mod>\" ".
+std::string ModPart(std::string_view gameDir);
+// "+demo \"<name>\" " for a demo, else "+devmap" with cheats or "+map", the map, "\" ".
+std::string MapPart(std::string_view map, bool cheats);

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
@@ -82,6 +84,53 @@ int QtDesktop::runModal(Dialog& dialog)
     if (!dialog.isEnded())
         dialog.window()->exec();
     return dialog.result();
+}
+
+std::optional<std::string> QtDesktop::chooseFolder(const Dialog* owner, std::string_view title)
+{
+    QString folder = QFileDialog::getExistingDirectory(owner ? owner->window() : nullptr,
+                                                       toQString(title), QDir::homePath());
+    if (folder.isEmpty())
+        return std::nullopt;
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return fromQString(folder);
+}
+
+std::optional<ChosenFile> QtDesktop::chooseFile(const Dialog* owner, const FileChoice& choice)
+{
+    QFileDialog dialog(owner ? owner->window() : nullptr, toQString(choice.title));
+    bool saving = choice.kind == FileChoice::Kind::Save;
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!choice.confirmOverwrite)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    QStringList filters;
+    for (const FileFilter& filter : choice.filters)
+        filters << toQString(filter.description);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(toQString(choice.defaultExtension));
+    // A name typed without an extension takes the one of the filter in use, when it has one.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& selected) {
+        int index = filters.indexOf(selected);
+        QString pattern = index >= 0 ? toQString(choice.filters[size_t(index)].pattern) : QString();
+        bool oneExtension = pattern.startsWith(QStringLiteral("*.")) &&
+                            !pattern.mid(2).contains(QLatin1Char('*'));
+        dialog.setDefaultSuffix(oneExtension ? pattern.mid(2) : toQString(choice.defaultExtension));
+    });
+    if (!choice.initialName.empty())
+        dialog.selectFile(toQString(choice.initialName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    ChosenFile chosen;
+    chosen.path = fromQString(dialog.selectedFiles().front());
+    chosen.filter = size_t(std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter())));
+    return chosen;
+}
+
+platform::StartResult QtDesktop::startProcess(const platform::ProcessSpec& spec)
+{
+    return platform::StartDetached(spec);
 }
 
 bool QtDesktop::openWithSystem(std::string_view pathOrUrl)

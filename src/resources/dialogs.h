@@ -6,3 +6,4 @@
 const DialogTemplate& mainWindowTemplate();
 const DialogTemplate& textPromptTemplate();
 const DialogTemplate& problemTemplate();
+const DialogTemplate& commandLineTemplate();

@@ -4,6 +4,7 @@
 
 enum DialogId : int {
     IDD_KROVETH_DIALOG = 102,
+    IDD_COMMAND_LINE = 133,
     IDD_TEXT_PROMPT = 139,
     IDD_PROBLEM = 152,
 };
@@ -35,4 +36,7 @@ enum ControlId : int {
     IDC_TEXT = 1013,
     // text prompt
     IDC_PROMPT_LABEL = 1046,
+    // command-line view
+    IDC_COMMAND_LENGTH = 1096,
+    IDC_COMMAND_WARNING = 1097,
 };

@@ -16,12 +16,6 @@ namespace {
 
 constexpr std::string_view kNotFound = "<not found>";
 
-IniText loadIni(const std::string& path)
-{
-    std::optional<std::string> bytes = platform::readFile(path);
-    return bytes ? IniText::parse(*bytes) : IniText();
-}
-
 std::string cutValue(std::string_view value)
 {
     return std::string(value.substr(0, SettingsStore::kMaxValueLength));
@@ -72,19 +66,53 @@ std::string SettingsStore::filePath(std::string_view file) const
     return platform::resolvePath(file);
 }
 
+// Batches are found by their file's path without regard to case, as every file name is.
+std::string SettingsStore::pendingKey(const std::string& path) { return platform::upperCopy(path); }
+
+const IniText* SettingsStore::pending(const std::string& path) const
+{
+    auto found = m_pending.find(pendingKey(path));
+    return found == m_pending.end() ? nullptr : &found->second.text;
+}
+
+IniText SettingsStore::load(const std::string& path) const
+{
+    if (const IniText* collected = pending(path))
+        return *collected;
+    std::optional<std::string> bytes = platform::readFile(path);
+    return bytes ? IniText::parse(*bytes) : IniText();
+}
+
+namespace {
+
+// The raw value of a key, from a batch's collected text or straight from the file's bytes.
+std::optional<std::string> rawSetting(const IniText* collected, const std::string& path,
+                                      std::string_view section, std::string_view key)
+{
+    if (collected) {
+        std::optional<std::string_view> raw = collected->rawValue(section, key);
+        return raw ? std::optional<std::string>(*raw) : std::nullopt;
+    }
+    std::string bytes = platform::readFile(path).value_or(std::string());
+    std::optional<std::string_view> raw = IniText::findRawValue(bytes, section, key);
+    return raw ? std::optional<std::string>(*raw) : std::nullopt;
+}
+
+} // namespace
+
 std::string SettingsStore::ReadSetting(std::string_view key, std::string_view defaultValue,
                                        std::string_view section, std::string_view file) const
 {
-    std::string bytes = platform::readFile(filePath(file)).value_or(std::string());
-    std::optional<std::string_view> raw = IniText::findRawValue(bytes, section, key);
+    std::string path = filePath(file);
+    std::optional<std::string> raw = rawSetting(pending(path), path, section, key);
     return cutValue(raw ? unquoteValue(*raw) : defaultValue);
 }
 
 int SettingsStore::ReadSettingInt(std::string_view key, int defaultValue,
                                   std::string_view section, std::string_view file) const
 {
-    std::string bytes = platform::readFile(filePath(file)).value_or(std::string());
-    std::optional<std::string_view> raw = IniText::findRawValue(bytes, section, key);
+    std::string path = filePath(file);
+    std::optional<std::string> raw = rawSetting(pending(path), path, section, key);
     if (!raw)
         return defaultValue;
     std::string_view value = unquoteValue(*raw);
@@ -107,6 +135,15 @@ void SettingsStore::writeValues(std::string_view section, const std::vector<KeyV
                                 std::string_view file)
 {
     std::string path = filePath(file);
+    if (auto batch = m_pending.find(pendingKey(path)); batch != m_pending.end()) {
+        bool ok = true;
+        for (const KeyValue& kv : values)
+            ok = batch->second.text.set(section, kv.key, kv.value) && ok;
+        batch->second.refused = batch->second.refused || !ok;
+        m_lastWriteFailed = !ok;
+        m_anyWriteFailed = m_anyWriteFailed || !ok;
+        return;
+    }
     std::optional<std::string> bytes = platform::readFile(path);
     // Replacing a file we could not read, or may not write, would lose what it holds.
     bool exists = platform::pathExists(path);
@@ -132,7 +169,7 @@ void SettingsStore::writeValues(std::string_view section, const std::vector<KeyV
 void SettingsStore::ReadStringList(std::vector<std::string>& list, std::string_view name,
                                    std::string_view section, std::string_view file) const
 {
-    IniText ini = loadIni(filePath(file));
+    IniText ini = load(filePath(file));
     std::optional<std::string_view> rawCount = ini.rawValue(section, countKey(name));
     if (!rawCount)
         return;
@@ -213,4 +250,44 @@ void SettingsStore::SetOptionString(std::string_view key, std::string_view value
 void SettingsStore::SetOptionInt(std::string_view key, int value)
 {
     SetOptionString(key, FormatInt(value));
+}
+
+SettingsStore::Batch::Batch(SettingsStore& store, std::string_view file, bool fresh)
+    : m_store(store), m_path(store.filePath(file))
+{
+    if (store.m_pending.count(pendingKey(m_path)))
+        return; // an outer batch of the same file collects these writes too
+    m_owner = true;
+    PendingFile collected;
+    collected.bare = store.isBareName(file);
+    if (!fresh) {
+        std::optional<std::string> bytes = platform::readFile(m_path);
+        if (bytes)
+            collected.text = IniText::parse(*bytes);
+        else
+            collected.blocked = platform::pathExists(m_path);
+    }
+    store.m_pending.emplace(pendingKey(m_path), std::move(collected));
+}
+
+SettingsStore::Batch::~Batch() { commit(); }
+
+bool SettingsStore::Batch::commit()
+{
+    if (!m_owner || m_committed)
+        return m_result;
+    m_committed = true;
+    auto found = m_store.m_pending.find(pendingKey(m_path));
+    PendingFile collected = std::move(found->second);
+    m_store.m_pending.erase(found);
+    if (collected.bare)
+        platform::makeDirectories(m_store.m_settingsFolder);
+    // Resolved again: a file of another case may have appeared meanwhile.
+    std::string target = platform::resolvePath(m_path);
+    bool writable = !platform::pathExists(target) || ::access(target.c_str(), W_OK) == 0;
+    m_result = !collected.blocked && writable &&
+               platform::replaceFile(target, collected.text.serialize()) && !collected.refused;
+    m_store.m_lastWriteFailed = !m_result;
+    m_store.m_anyWriteFailed = m_store.m_anyWriteFailed || !m_result;
+    return m_result;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "settings/ini_text.h"
 
 // The one access layer over the launcher's profile-string (INI) files. Every operation opens,
 // reads or updates and closes its file, so a value written by one part of the launcher is seen
@@ -55,6 +58,27 @@ public:
     bool anyWriteFailed() const { return m_anyWriteFailed; }
     void clearWriteFailures() { m_lastWriteFailed = m_anyWriteFailed = false; }
 
+    // Collects the writes to one file in memory and writes the file once, as a whole, when
+    // committed (or destroyed): a whole set-up then costs one safe write instead of one per key,
+    // and it is either saved completely or not at all. Reads of the file in between see the
+    // collected writes. A fresh batch starts from an empty file instead of the one on disk.
+    class Batch {
+    public:
+        Batch(SettingsStore& store, std::string_view file, bool fresh = false);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // False when the file could not be written or a write was refused.
+        bool commit();
+
+    private:
+        SettingsStore& m_store;
+        std::string m_path;
+        bool m_owner = false; // the outermost batch of its file commits it
+        bool m_committed = false;
+        bool m_result = true;
+    };
+
     // The path a settings-file name stands for.
     std::string filePath(std::string_view file) const;
 
@@ -69,6 +93,18 @@ private:
     void writeValues(std::string_view section, const std::vector<KeyValue>& values,
                      std::string_view file);
     bool isBareName(std::string_view file) const;
+    // The file's text: the one collected by a batch, else the one on disk (empty when missing).
+    IniText load(const std::string& path) const;
+    const IniText* pending(const std::string& path) const;
+    static std::string pendingKey(const std::string& path);
+
+    struct PendingFile {
+        IniText text;
+        bool bare = false;     // the settings folder must exist before it is written
+        bool blocked = false;  // the file exists but could not be read: it must not be replaced
+        bool refused = false;  // a write could not be taken
+    };
+    std::map<std::string, PendingFile> m_pending;
 
     std::string m_settingsFolder;
     std::string m_applicationFile;

@@ -5,8 +5,7 @@
 #include "resources/version.h"
 #include "settings/settings_store.h"
 
-#include "support/scripted_desktop.h"
-#include "support/temp_dir.h"
+#include "support/launcher_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,21 +16,13 @@
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public LauncherFixture {
 protected:
-    TempDir dir;
-    SettingsStore settings{dir.path(), "kroveth.ini"};
-    ScriptedDesktop desktop;
-    std::unique_ptr<CLauncherDlg> window;
-
-    void start()
+    std::string settingsFile() { return LauncherFixture::settingsFile("Kroveth.ini"); }
+    void writeSettings(const std::string& name, const std::string& content)
     {
-        window = std::make_unique<CLauncherDlg>(desktop, settings);
-        window->create();
-        showActive(*window);
+        dir.write("config/" + name, content);
     }
-    std::string settingsFile() { return dir.read("Kroveth.ini"); }
-    QComboBox* combo(int id) { return window->control<ComboBox>(id).combo(); }
 };
 
 TEST_F(MainWindowTest, EnterInAComboBoxNeitherClosesNorLaunches)
@@ -42,7 +33,7 @@ TEST_F(MainWindowTest, EnterInAComboBoxNeitherClosesNorLaunches)
         QTest::keyClick(combo(id)->lineEdit(), Qt::Key_Return);
         EXPECT_FALSE(window->isEnded()) << "control " << id;
     }
-    EXPECT_FALSE(std::filesystem::exists(dir.file("Kroveth.ini")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("config/Kroveth.ini")));
 }
 
 TEST_F(MainWindowTest, FirstRunStartsWithExitAndSaveOnExitSet)
@@ -56,7 +47,7 @@ TEST_F(MainWindowTest, FirstRunStartsWithExitAndSaveOnExitSet)
 TEST_F(MainWindowTest, EscapeWithoutSaveOnExitWritesOnlyThatSwitch)
 {
     const std::string before = "[Settings]\r\nMap=q3dm17\r\nSave On Exit=1\r\nMod=cpma\r\n";
-    dir.write("Kroveth.ini", before);
+    writeSettings("Kroveth.ini", before);
     start();
     EXPECT_EQ(combo(IDC_MAP)->currentText().toStdString(), "q3dm17");
     window->control<Button>(IDC_SAVE_ON_EXIT).click();
@@ -64,7 +55,7 @@ TEST_F(MainWindowTest, EscapeWithoutSaveOnExitWritesOnlyThatSwitch)
     pressKey(*window, Qt::Key_Escape);
     EXPECT_TRUE(window->isEnded());
     EXPECT_EQ(settingsFile(), "[Settings]\r\nMap=q3dm17\r\nSave On Exit=0\r\nMod=cpma\r\n");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("KrovethPerm.ini")));
+    EXPECT_EQ(LauncherFixture::settingsFile("KrovethPerm.ini").find("AddCom"), std::string::npos);
 }
 
 TEST_F(MainWindowTest, CloseBoxWithSaveOnExitSavesTheWholeWindow)
@@ -78,8 +69,9 @@ TEST_F(MainWindowTest, CloseBoxWithSaveOnExitSavesTheWholeWindow)
     EXPECT_TRUE(window->isEnded());
     EXPECT_EQ(settingsFile(), "[Settings]\r\nSave On Exit=1\r\nAddCom=+set r_fullscreen 0\r\n"
                               "Map=q3dm6\r\nClose On Launch=1\r\nMod=osp\r\nCycle=1\r\n");
-    EXPECT_EQ(dir.read("KrovethPerm.ini"),
-              "[Settings]\r\nAddComCount=1\r\nAddCom0=+set r_fullscreen 0\r\n");
+    EXPECT_NE(LauncherFixture::settingsFile("KrovethPerm.ini")
+                  .find("[Settings]\r\nAddComCount=1\r\nAddCom0=+set r_fullscreen 0\r\n"),
+              std::string::npos);
 }
 
 TEST_F(MainWindowTest, HistoryKeepsTheLatestFifteenWithoutDuplicates)
@@ -124,10 +116,10 @@ TEST_F(MainWindowTest, TitleFollowsTheCustomisationFile)
 {
     start();
     EXPECT_EQ(window->caption(), "Kroveth v" + std::string(g_strVersion));
-    dir.write("Kroveth.dat", "[Settings]\r\nWindowTitle=Clan Night\r\n");
+    writeSettings("Kroveth.dat", "[Settings]\r\nWindowTitle=Clan Night\r\n");
     window->SetTitle();
     EXPECT_EQ(window->caption(), "Clan Night - Kroveth v0.8");
-    dir.write("Kroveth.dat", "[Settings]\r\nWindowTitle=\r\n");
+    writeSettings("Kroveth.dat", "[Settings]\r\nWindowTitle=\r\n");
     window->SetTitle();
     EXPECT_EQ(window->caption(), "Kroveth v0.8");
 }

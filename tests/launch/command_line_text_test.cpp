@@ -1,24 +1,84 @@
 #include "launch/command_line_text.h"
 
+#include "support/case_name.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-struct SpacesCase {
+struct TextCase {
+    const char* what;
     const char* input;
     const char* expected;
 };
 
-class CollapseTest : public ::testing::TestWithParam<SpacesCase> {};
+class CollapseTest : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(CollapseTest, OnePassOverPairs)
+TEST_P(CollapseTest, OnePassOverPairsOutsideQuotes)
 {
-    EXPECT_EQ(CollapseDoubleSpaces(GetParam().input), GetParam().expected) << "'" << GetParam().input << "'";
+    EXPECT_EQ(CollapseDoubleSpaces(GetParam().input), GetParam().expected) << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CollapseTest,
-                         ::testing::Values(SpacesCase{"", ""}, SpacesCase{"a b", "a b"},
-                                           SpacesCase{"a  b", "a b"}, SpacesCase{"a   b", "a  b"},
-                                           SpacesCase{"a    b", "a  b"}, SpacesCase{"  a  ", " a "}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CollapseTest,
+    ::testing::Values(TextCase{"empty", "", ""}, TextCase{"single blanks stay", "a b", "a b"},
+                      TextCase{"two become one", "a  b", "a b"},
+                      TextCase{"three become two", "a   b", "a  b"},
+                      TextCase{"four become two", "a    b", "a  b"},
+                      TextCase{"at both ends", "  a  ", " a "},
+                      TextCase{"inside quotes they stay", "+set g_password \"a  b\"  +x",
+                               "+set g_password \"a  b\" +x"},
+                      TextCase{"after the quotes close again", "\"a\"  \"b  c\"  d",
+                               "\"a\" \"b  c\" d"}),
+    CaseName());
+
+class TidyTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TidyTest, OneBlankBetweenCommandsNoneAtTheEnds)
+{
+    EXPECT_EQ(TidyCommandLine(GetParam().input), GetParam().expected) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TidyTest,
+    ::testing::Values(TextCase{"empty", "", ""}, TextCase{"one trailing blank goes", "+map \"x\" ", "+map \"x\""},
+                      TextCase{"two leading blanks leave one", "  +set a 1", " +set a 1"},
+                      TextCase{"three leading blanks leave one too", "   +set a 1", " +set a 1"},
+                      TextCase{"assembly blanks", "+set fs_game \"osp\"  +map \"q3dm17\"  +set logfile 1",
+                               "+set fs_game \"osp\" +map \"q3dm17\" +set logfile 1"}),
+    CaseName());
+
+struct NameCase {
+    const char* what;
+    const char* map;
+    bool cheats;
+    const char* part;
+};
+
+class MapPartTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(MapPartTest, DemoDevmapOrMap)
+{
+    EXPECT_EQ(MapPart(GetParam().map, GetParam().cheats), GetParam().part) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MapPartTest,
+    ::testing::Values(NameCase{"map", "q3dm17", false, "+map \"q3dm17\" "},
+                      NameCase{"map with cheats", "q3dm17", true, "+devmap \"q3dm17\" "},
+                      NameCase{"demo keeps its extension", "duel.dm3", false, "+demo \"duel.dm3\" "},
+                      NameCase{"demo in any case, cheats or not", "Duel.Dm3", true, "+demo \"Duel.Dm3\" "},
+                      NameCase{"a name merely holding dm3", "dm3arena", false, "+map \"dm3arena\" "}),
+    CaseName());
+
+TEST(CommandLineTextTest, ValuesThatCannotGoBetweenQuotes)
+{
+    EXPECT_TRUE(FitsBetweenQuotes("q3dm17"));
+    EXPECT_TRUE(FitsBetweenQuotes("map with blanks; and semicolons"));
+    for (std::string bad : {std::string("x\" +set rcon 1"), std::string("x\r+quit"),
+                            std::string("x\nquit"), std::string("x\0y", 3)})
+        EXPECT_FALSE(FitsBetweenQuotes(bad)) << bad;
+    EXPECT_EQ(ModPart("osp"), "+set fs_game \"osp\" ");
+}
 
 } // namespace

@@ -1,3 +1,340 @@
 #include "platform/process.h"
 
+#include "support/case_name.h"
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- Splitting a command text --------------------------------------------------------------
+
+using Written = std::vector<std::pair<std::string, bool>>; // each argument's text and `quoted`
+
+Written written(const std::vector<platform::CommandLineArgument>& arguments)
+{
+    Written out;
+    for (const platform::CommandLineArgument& argument : arguments)
+        out.emplace_back(argument.text, argument.quoted);
+    return out;
+}
+
+struct SplitCase {
+    const char* what;
+    std::string commandLine;
+    Written expected;
+};
+
+// A row shows as its `what` in failures and in ctest's list.
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.what; }
+
+class SplitCommandLineTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitCommandLineTest, FollowsTheWindowsRuntime)
+{
+    EXPECT_EQ(written(platform::SplitCommandLine(GetParam().commandLine)), GetParam().expected)
+        << GetParam().commandLine;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitCommandLineTest,
+    ::testing::Values(
+        SplitCase{"plain words", "+set fs_game osp +map q3dm17",
+                  {{"+set", false}, {"fs_game", false}, {"osp", false}, {"+map", false},
+                   {"q3dm17", false}}},
+        SplitCase{"empty text", "", {}},
+        SplitCase{"only blanks and tabs", " \t  \t", {}},
+        SplitCase{"tabs and runs of blanks separate", "a\tb \t c   d",
+                  {{"a", false}, {"b", false}, {"c", false}, {"d", false}}},
+        SplitCase{"leading and trailing blanks", "  \ta b\t  ", {{"a", false}, {"b", false}}},
+        SplitCase{"line ends do not separate", "a\nb\r c", {{"a\nb\r", false}, {"c", false}}},
+        SplitCase{"quotes group blanks", R"(+set g_password "a b"  c)",
+                  {{"+set", false}, {"g_password", false}, {"a b", true}, {"c", false}}},
+        SplitCase{"quotes in the middle of a word", R"(a"b c"d)", {{"ab cd", true}}},
+        SplitCase{"quoted part then more of the word", R"("a"b c)", {{"ab", true}, {"c", false}}},
+        SplitCase{"quoted word without blanks", R"("q3dm17")", {{"q3dm17", true}}},
+        SplitCase{"empty quoted argument", R"(a "" b)", {{"a", false}, {"", true}, {"b", false}}},
+        SplitCase{"empty quoted argument last", R"(+set g_password "")",
+                  {{"+set", false}, {"g_password", false}, {"", true}}},
+        SplitCase{"lone quote at the end", R"(a ")", {{"a", false}, {"", true}}},
+        SplitCase{"doubled quote inside quotes", R"("a""b")", {{"a\"b", true}}},
+        SplitCase{"doubled quote inside quotes stays quoted", R"("a""b c" d)",
+                  {{"a\"b c", true}, {"d", false}}},
+        SplitCase{"four quotes give one", R"("""")", {{"\"", true}}},
+        SplitCase{"doubled quote outside quotes opens and closes", R"(a""b c)",
+                  {{"ab", true}, {"c", false}}},
+        SplitCase{"one backslash before a quote", R"(a\"b c)", {{"a\"b", false}, {"c", false}}},
+        SplitCase{"three backslashes before a quote", R"(a\\\"b)", {{"a\\\"b", false}}},
+        SplitCase{"escaped quote inside quotes", R"("a \" b")", {{"a \" b", true}}},
+        SplitCase{"two backslashes before a quote", R"(a\\"b c")", {{"a\\b c", true}}},
+        SplitCase{"four backslashes before a quote", R"(\\\\"x y")", {{"\\\\x y", true}}},
+        SplitCase{"backslashes not before a quote", R"(C:\Games\Quake3\ \\server\share)",
+                  {{R"(C:\Games\Quake3\)", false}, {R"(\\server\share)", false}}},
+        SplitCase{"backslashes inside quotes not before a quote", R"("C:\Quake III\baseq3")",
+                  {{R"(C:\Quake III\baseq3)", true}}},
+        SplitCase{"trailing backslash", R"(a\)", {{"a\\", false}}},
+        SplitCase{"trailing backslashes inside an open quote", R"("a b\\)", {{"a b\\\\", true}}},
+        SplitCase{"unterminated quote", R"(+set sv_hostname "my server)",
+                  {{"+set", false}, {"sv_hostname", false}, {"my server", true}}},
+        SplitCase{"text ends at a NUL", std::string("a b\0c", 5), {{"a", false}, {"b", false}}}),
+    CaseName());
+
+// --- Starting a program --------------------------------------------------------------------
+
+std::string quotedForShell(const std::string& text) { return "'" + text + "'"; }
+
+// A program that writes how it was started into `resultName` beside it: its name, each argument
+// in brackets (so blanks and empty arguments show), and its working folder. It writes the file
+// whole, under another name first, so that a reader never sees half of it.
+std::string recorderScript(const TempDir& dir, std::string_view resultName)
+{
+    std::string result = dir.file(resultName);
+    return "#!/bin/sh\n"
+           "{\n"
+           "    printf '0=[%s]\\n' \"$0\"\n"
+           "    for argument in \"$@\"; do printf '[%s]\\n' \"$argument\"; done\n"
+           "    printf 'pwd=[%s]\\n' \"$(pwd -P)\"\n"
+           "} > " +
+           quotedForShell(result + ".part") + "\nmv " + quotedForShell(result + ".part") + " " +
+           quotedForShell(result) + "\n";
+}
+
+std::string makeProgram(const TempDir& dir, std::string_view name, std::string_view content,
+                        mode_t mode = 0755)
+{
+    std::string path = dir.write(name, content);
+    EXPECT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    return path;
+}
+
+// What a started program wrote into `name`, once it is there; empty if it never comes.
+std::string awaitFile(const TempDir& dir, std::string_view name)
+{
+    for (int tries = 0; tries < 600; ++tries) {
+        if (fs::exists(dir.file(name)))
+            return dir.read(name);
+        ::usleep(100 * 1000);
+    }
+    return {};
+}
+
+std::string recorded(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& folder)
+{
+    std::string text = "0=[" + program + "]\n";
+    for (const std::string& argument : arguments)
+        text += "[" + argument + "]\n";
+    return text + "pwd=[" + fs::canonical(folder).string() + "]\n";
+}
+
+struct ArgumentsCase {
+    const char* what;
+    std::vector<std::string> arguments;
+};
+
+void PrintTo(const ArgumentsCase& c, std::ostream* out) { *out << c.what; }
+
+class ProcessArgumentsTest : public ::testing::TestWithParam<ArgumentsCase> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(ProcessArgumentsTest, ArriveExactlyWithoutAShell)
+{
+    std::string program = makeProgram(dir, "bin/record", recorderScript(dir, "result"));
+    std::string folder = dir.makeDir("game folder");
+    platform::StartResult started =
+        platform::StartDetached({program, GetParam().arguments, folder});
+    ASSERT_TRUE(started.started) << started.error;
+    EXPECT_EQ(started.error, "");
+    EXPECT_EQ(awaitFile(dir, "result"), recorded(program, GetParam().arguments, folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProcessArgumentsTest,
+    ::testing::Values(
+        ArgumentsCase{"no arguments", {}},
+        ArgumentsCase{"engine command line", {"+set", "fs_game", "osp", "+map", "q3dm17"}},
+        ArgumentsCase{"blanks and empty arguments", {"a b", "", "  ", "\tc", ""}},
+        ArgumentsCase{"quotes and backslashes",
+                      {"\"osp\"", "'q3dm17'", "\"\"", "a\\b", "\\", "\\\""}},
+        ArgumentsCase{"shell expansions", {"$HOME", "${PATH}", "`id`", "$(id)", "*", "~", "?"}},
+        ArgumentsCase{"shell operators", {"a;b", ";", "a|b", "&&", ">out", "<in", "#c", "a&"}},
+        ArgumentsCase{"line ends and other bytes", {"a\nb", "\r", "caf\xC3\xA9", "-n", "%s"}}),
+    CaseName());
+
+class ProcessStartTest : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(ProcessStartTest, WithoutAFolderRunsInTheLaunchersCurrentOne)
+{
+    std::string program = makeProgram(dir, "record", recorderScript(dir, "result"));
+    platform::StartResult started = platform::StartDetached({program, {"+map", "q3dm1"}, ""});
+    ASSERT_TRUE(started.started) << started.error;
+    EXPECT_EQ(awaitFile(dir, "result"),
+              recorded(program, {"+map", "q3dm1"}, fs::current_path().string()));
+}
+
+TEST_F(ProcessStartTest, DoesNotWaitForTheProgram)
+{
+    // The program goes on only once the test has seen StartDetached return, and gives up (saying
+    // so) if that does not happen while it waits: a launcher that waited would read "gave up".
+    std::string go = quotedForShell(dir.file("go"));
+    std::string part = quotedForShell(dir.file("result.part"));
+    std::string script = "#!/bin/sh\ni=0\n";
+    script += "while [ ! -e " + go + " ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done\n";
+    script += "if [ -e " + go + " ]; then echo went; else echo gave up; fi > " + part + "\n";
+    script += "mv " + part + " " + quotedForShell(dir.file("result")) + "\n";
+    std::string program = makeProgram(dir, "wait-for-go", script);
+    platform::StartResult started = platform::StartDetached({program, {}, dir.path()});
+    ASSERT_TRUE(started.started) << started.error;
+    dir.write("go", "");
+    EXPECT_EQ(awaitFile(dir, "result"), "went\n");
+}
+
+unsigned long long signalSet(const std::string& status, const std::string& field)
+{
+    std::istringstream lines(status);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stoull(line.substr(field.size() + 1), nullptr, 16);
+    ADD_FAILURE() << "no " << field << " in " << status;
+    return 0;
+}
+
+bool holds(unsigned long long set, int signal) { return (set >> (signal - 1)) & 1; }
+
+TEST_F(ProcessStartTest, TheProgramGetsDefaultSignalHandling)
+{
+    // What the launcher does for itself does not reach the game: ignored SIGPIPE and SIGCHLD
+    // would stay ignored across exec, and so would a blocked signal.
+    struct sigaction ignore {}, oldPipe{}, oldChild{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &oldPipe), 0);
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &oldChild), 0);
+    sigset_t blocked, oldMask;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &oldMask), 0);
+
+    // Only shell builtins read the status: a shell waiting for a command it started blocks
+    // every signal for the while.
+    std::string part = quotedForShell(dir.file("status.part"));
+    std::string program = makeProgram(
+        dir, "signals",
+        "#!/bin/sh\n"
+        "while read -r line; do\n"
+        "    case $line in Sig*) echo \"$line\" ;; esac\n"
+        "done < /proc/$$/status > " + part + "\n"
+        "mv " + part + " " + quotedForShell(dir.file("status")) + "\n");
+    platform::StartResult started = platform::StartDetached({program, {}, ""});
+
+    ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    ::sigaction(SIGCHLD, &oldChild, nullptr);
+    ::sigaction(SIGPIPE, &oldPipe, nullptr);
+
+    ASSERT_TRUE(started.started) << started.error;
+    std::string status = awaitFile(dir, "status");
+    EXPECT_FALSE(holds(signalSet(status, "SigIgn"), SIGPIPE)) << status;
+    EXPECT_FALSE(holds(signalSet(status, "SigIgn"), SIGCHLD)) << status;
+    EXPECT_FALSE(holds(signalSet(status, "SigBlk"), SIGUSR1)) << status;
+}
+
+enum class Folder { Exists, Missing, IsAFile };
+
+struct FailureCase {
+    const char* what;
+    const char* content; // nullptr: there is no program
+    mode_t mode;
+    Folder folder;
+    const char* reason;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.what; }
+
+class ProcessFailureTest : public ::testing::TestWithParam<FailureCase> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(ProcessFailureTest, IsReportedWithTheReason)
+{
+    const FailureCase& c = GetParam();
+    std::string program =
+        c.content ? makeProgram(dir, "game", c.content, c.mode) : dir.file("game");
+    std::string folder = c.folder == Folder::Exists    ? dir.makeDir("folder")
+                         : c.folder == Folder::Missing ? dir.file("missing")
+                                                       : dir.write("a file", "x");
+    platform::StartResult started = platform::StartDetached({program, {"+map", "q3dm1"}, folder});
+    EXPECT_FALSE(started.started);
+    std::string expected = c.folder == Folder::Exists
+                               ? std::string(c.reason)
+                               : "cannot enter the folder " + folder + ": " + c.reason;
+    EXPECT_EQ(started.error, expected);
+}
+
+const char* const kScript = "#!/bin/sh\nexit 0\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProcessFailureTest,
+    ::testing::Values(
+        FailureCase{"missing program", nullptr, 0, Folder::Exists, "No such file or directory"},
+        // Not even root may run a file that has no execute bit at all.
+        FailureCase{"no execute permission", kScript, 0644, Folder::Exists, "Permission denied"},
+        FailureCase{"not a program", "\x01\x02\x03 just bytes\n", 0755, Folder::Exists,
+                    "Exec format error"},
+        FailureCase{"missing interpreter", "#!/nonexistent/interpreter\n", 0755, Folder::Exists,
+                    "No such file or directory"},
+        FailureCase{"missing working folder", kScript, 0755, Folder::Missing,
+                    "No such file or directory"},
+        FailureCase{"working folder is a file", kScript, 0755, Folder::IsAFile,
+                    "Not a directory"}),
+    CaseName());
+
+TEST_F(ProcessStartTest, AFolderAsTheProgramIsNotStarted)
+{
+    platform::StartResult started = platform::StartDetached({dir.makeDir("game"), {}, ""});
+    EXPECT_FALSE(started.started);
+    EXPECT_EQ(started.error, "Permission denied");
+}
+
+TEST_F(ProcessStartTest, LeavesNoChildBehind)
+{
+    int status = 0;
+    errno = 0;
+    ASSERT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "this process has children from elsewhere";
+    ASSERT_EQ(errno, ECHILD);
+
+    for (int i = 0; i < 4; ++i) {
+        std::string result = "result" + std::to_string(i);
+        std::string program =
+            makeProgram(dir, "record" + std::to_string(i), recorderScript(dir, result));
+        ASSERT_TRUE(platform::StartDetached({program, {}, ""}).started);
+        EXPECT_FALSE(platform::StartDetached({dir.file("missing"), {}, ""}).started);
+        EXPECT_FALSE(platform::StartDetached({program, {}, dir.file("missing")}).started);
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(awaitFile(dir, "result" + std::to_string(i)), "");
+
+    // The programs, finished or not, belong to init; nothing is left for this process to reap.
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+} // namespace

@@ -450,3 +450,66 @@ TEST_F(SettingsStoreTest, OptionsLiveInThePermanentFile)
 }
 
 } // namespace
+
+namespace {
+
+// ---- batches -----------------------------------------------------------------------------------
+
+TEST_F(SettingsStoreTest, BatchWritesOnceWhatSingleWritesWould)
+{
+    const std::string before = "; kept\r\n[Settings]\r\nMap=q3dm1\r\n";
+    put("a.ini", before);
+    put("b.ini", before);
+    store.WriteSetting("Map", "q3dm17", "Settings", "a.ini");
+    store.WriteSettingInt("Cycle", 1, "Settings", "a.ini");
+    store.WriteSetting("Name", "x", "General", "a.ini");
+    {
+        SettingsStore::Batch batch(store, "b.ini");
+        store.WriteSetting("Map", "q3dm17", "Settings", "b.ini");
+        store.WriteSettingInt("Cycle", 1, "Settings", "b.ini");
+        store.WriteSetting("Name", "x", "General", "b.ini");
+        EXPECT_EQ(content("b.ini"), before) << "nothing reaches the disk before the commit";
+        EXPECT_EQ(store.ReadSetting("Map", "", "Settings", "b.ini"), "q3dm17") << "reads see the batch";
+        EXPECT_EQ(store.ReadSettingInt("Cycle", 0, "Settings", "b.ini"), 1);
+        EXPECT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(content("b.ini"), content("a.ini"));
+}
+
+TEST_F(SettingsStoreTest, FreshBatchDropsWhatTheFileHeld)
+{
+    put("profile.kvp", "[OldPlugin]\r\nx=1\r\n[Settings]\r\nMap=q3dm1\r\n");
+    SettingsStore::Batch batch(store, "profile.kvp", true);
+    store.WriteSetting("Map", "q3dm17", "Settings", "profile.kvp");
+    ASSERT_TRUE(batch.commit());
+    EXPECT_EQ(content("profile.kvp"), "[Settings]\r\nMap=q3dm17\r\n");
+}
+
+TEST_F(SettingsStoreTest, InnerBatchJoinsTheOuterOne)
+{
+    SettingsStore::Batch outer(store, "a.ini");
+    {
+        SettingsStore::Batch inner(store, "A.INI");
+        store.WriteSetting("k", "v", "S", "a.ini");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/a.ini")) << "the inner batch does not commit";
+    EXPECT_TRUE(outer.commit());
+    EXPECT_EQ(content("a.ini"), "[S]\r\nk=v\r\n");
+}
+
+TEST_F(SettingsStoreTest, BatchReportsAFileItCouldNotWrite)
+{
+    dir.makeDir("config/Kroveth/blocked.ini");
+    SettingsStore::Batch batch(store, "blocked.ini");
+    store.WriteSetting("k", "v", "S", "blocked.ini");
+    EXPECT_FALSE(batch.commit());
+    EXPECT_TRUE(store.lastWriteFailed());
+
+    SettingsStore::Batch refused(store, "ok.ini");
+    store.WriteSetting("bad=key", "v", "S", "ok.ini");
+    store.WriteSetting("good", "v", "S", "ok.ini");
+    EXPECT_FALSE(refused.commit()) << "a refused key makes the save incomplete";
+    EXPECT_EQ(content("ok.ini"), "[S]\r\ngood=v\r\n");
+}
+
+} // namespace

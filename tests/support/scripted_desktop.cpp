@@ -15,7 +15,9 @@ namespace {
 
 const char* kindName(int kind)
 {
-    static const char* names[] = {"a message box", "a menu", "a modal dialog", "an open"};
+    static const char* names[] = {"a message box", "a menu",          "a modal dialog",
+                                  "an open",       "a folder question", "a file chooser",
+                                  "a program start"};
     return names[kind];
 }
 
@@ -53,6 +55,53 @@ ScriptedDesktop& ScriptedDesktop::expectOpen(std::string target, bool succeeds)
 {
     m_expected.push_back({Kind::Open, std::move(target), {}, {}, succeeds ? 1 : 0, {}});
     return *this;
+}
+
+ScriptedDesktop& ScriptedDesktop::expectFolder(std::optional<std::string> folder)
+{
+    Expectation e{Kind::Folder, "answered " + folder.value_or("(cancel)"), {}, {}, 0, {}};
+    e.path = std::move(folder);
+    m_expected.push_back(std::move(e));
+    return *this;
+}
+
+ScriptedDesktop& ScriptedDesktop::expectFile(std::optional<std::string> path, size_t filter)
+{
+    Expectation e{Kind::File, "answered " + path.value_or("(cancel)"), {}, {}, int(filter), {}};
+    e.path = std::move(path);
+    m_expected.push_back(std::move(e));
+    return *this;
+}
+
+ScriptedDesktop& ScriptedDesktop::expectStart(platform::StartResult result)
+{
+    Expectation e{Kind::Start, "a program start", {}, {}, 0, {}};
+    e.start = std::move(result);
+    m_expected.push_back(std::move(e));
+    return *this;
+}
+
+std::optional<std::string> ScriptedDesktop::chooseFolder(const Dialog*, std::string_view title)
+{
+    folderTitles.emplace_back(title);
+    std::optional<Expectation> expected = take(Kind::Folder, std::string(title));
+    return expected ? expected->path : std::nullopt;
+}
+
+std::optional<ChosenFile> ScriptedDesktop::chooseFile(const Dialog*, const FileChoice& choice)
+{
+    fileChoices.push_back(choice);
+    std::optional<Expectation> expected = take(Kind::File, choice.title);
+    if (!expected || !expected->path)
+        return std::nullopt;
+    return ChosenFile{*expected->path, size_t(expected->answer)};
+}
+
+platform::StartResult ScriptedDesktop::startProcess(const platform::ProcessSpec& spec)
+{
+    started.push_back(spec);
+    std::optional<Expectation> expected = take(Kind::Start, spec.program);
+    return expected ? expected->start : platform::StartResult{false, "not expected"};
 }
 
 std::optional<ScriptedDesktop::Expectation> ScriptedDesktop::take(Kind kind, const std::string& what)

@@ -40,6 +40,12 @@ public:
     // end it (usually by pressing a button).
     ScriptedDesktop& expectModal(int templateId, std::function<void(Dialog&)> script);
     ScriptedDesktop& expectOpen(std::string target, bool succeeds = true);
+    // A folder question, answered with a folder or cancelled (nothing).
+    ScriptedDesktop& expectFolder(std::optional<std::string> folder);
+    // A file chooser, answered with a path (and the filter in use) or cancelled.
+    ScriptedDesktop& expectFile(std::optional<std::string> path, size_t filter = 0);
+    // A program start, answered with this result.
+    ScriptedDesktop& expectStart(platform::StartResult result = {true, {}});
 
     // Whether every expectation was met.
     bool done() const { return m_expected.empty(); }
@@ -47,17 +53,23 @@ public:
     std::vector<MessageCall> messages;
     std::vector<MenuCall> menus;
     std::vector<std::string> opened;
+    std::vector<std::string> folderTitles;
+    std::vector<FileChoice> fileChoices;
+    std::vector<platform::ProcessSpec> started;
     int beeps = 0;
 
     int messageBox(const Dialog* owner, std::string_view text, std::string_view caption,
                    MessageIcon icon, MessageButtons buttons) override;
     int trackMenu(const Menu& menu, QWidget* owner, const QPoint& at, bool rightAligned) override;
     int runModal(Dialog& dialog) override;
+    std::optional<std::string> chooseFolder(const Dialog* owner, std::string_view title) override;
+    std::optional<ChosenFile> chooseFile(const Dialog* owner, const FileChoice& choice) override;
+    platform::StartResult startProcess(const platform::ProcessSpec& spec) override;
     bool openWithSystem(std::string_view pathOrUrl) override;
     void beep() override;
 
 private:
-    enum class Kind { Message, Menu, Modal, Open };
+    enum class Kind { Message, Menu, Modal, Open, Folder, File, Start };
     struct Expectation {
         Kind kind;
         std::string text;
@@ -65,6 +77,8 @@ private:
         std::optional<MessageIcon> icon;
         int answer = 0;
         std::function<void(Dialog&)> script;
+        std::optional<std::string> path;
+        platform::StartResult start;
     };
     std::optional<Expectation> take(Kind kind, const std::string& what);
 

@@ -3,7 +3,11 @@
 // program that shows the command line it was given) and a settings folder that points at it.
 //   make_sample_game <sandbox folder>
 // An existing sandbox is left as it is, so what a player changed there survives the next run.
+//   make_sample_game --use-game-folder <folder>
+// instead remembers a real game folder in the player's own settings, as choosing it in the
+// launcher would.
 
+#include "platform/paths.h"
 #include "settings/settings_store.h"
 #include "support/zip_fixture.h"
 
@@ -38,8 +42,16 @@ const char* kGameStandIn = R"SH(#!/bin/sh
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--use-game-folder") {
+        SettingsStore settings(platform::settingsDirectory(), "kroveth.ini");
+        std::string folder = fs::absolute(argv[2]).lexically_normal().string();
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        settings.SetOptionString("Q3Path", folder);
+        return settings.lastWriteFailed() ? 1 : 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <sandbox folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <sandbox folder> | --use-game-folder <folder>\n", argv[0]);
         return 2;
     }
     fs::path sandbox = fs::absolute(argv[1]);

@@ -1,0 +1,245 @@
+// The main window's launch: the command line, the game start, the command-line view and the
+// batch file.
+
+#include "app/launcher_dlg.h"
+
+#include "content/path_helpers.h"
+#include "launch/batch_file.h"
+#include "launch/command_line_dlg.h"
+#include "launch/command_line_text.h"
+#include "launch/game_arguments.h"
+#include "platform/ascii.h"
+#include "platform/paths.h"
+#include "resources/ids.h"
+#include "resources/menus.h"
+#include "resources/version.h"
+#include "settings/combo_history.h"
+#include "settings/launcher_settings.h"
+#include "widgets/problem_dlg.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kGameMissingText =
+    "Can't Start Quake3\r\n'Quake3.exe' isn't in the current directory.\r\nThis is probably "
+    "caused by one of your plugins changing directory for some reason.\r\nIf you know which "
+    "plugin is doing it, you should send the author an email to let them know.\r\nThe current "
+    "Directory is '";
+
+bool endsWithNoCase(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() &&
+           platform::equalsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// The tail of `resolved` after the `prefixLength` characters of its folder.
+std::string relativeName(const std::string& resolved, size_t prefixLength)
+{
+    return prefixLength < resolved.size() ? resolved.substr(prefixLength) : std::string();
+}
+
+} // namespace
+
+void CLauncherDlg::OnLaunch()
+{
+    std::string commandLine;
+    if (!m_btnLaunch.arrowPressed()) {
+        if (BuildCommandLine(commandLine))
+            LaunchGame(commandLine);
+        return;
+    }
+    switch (m_btnLaunch.TrackMenu(LoadPopupMenu(IDR_LAUNCH_MENU), false)) {
+    case ID_VIEW_COMMAND_LINE:
+        if (BuildCommandLine(commandLine))
+            ShowCommandLine(commandLine);
+        break;
+    case ID_MAKE_BATCH_FILE:
+        if (BuildCommandLine(commandLine))
+            MakeBatchFile(commandLine);
+        break;
+    default:
+        break;
+    }
+}
+
+// The tab's mode decides whether a map is needed; a tab where nothing is chosen yet, as
+// before the game-settings tab exists, means a listen server.
+int CLauncherDlg::GetServerMode() { return 1; }
+
+// The mod and map names go between double quotes; one that would end them must not reach
+// the game, wherever it came from (typed, a settings or profile file, the command line).
+bool CLauncherDlg::checkQuotedValues()
+{
+    struct Field {
+        const std::string& value;
+        const char* name;
+    };
+    for (const Field& field : {Field{m_strGameDir, "Game Dir"}, Field{m_strMap, "map or demo"}}) {
+        if (FitsBetweenQuotes(field.value))
+            continue;
+        messageBox(std::string("The ") + field.name +
+                       " name holds a double quote or a line break, which the game would take "
+                       "as the end of the name and the start of console commands.\n\nPlease "
+                       "correct the name; the game was not started.",
+                   "Name Not Allowed", MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+// The game opens folders and loose files only in their exact spelling on a file system that
+// tells case apart, so a mod or a loose map named in another case goes in the spelling on disk.
+std::string CLauncherDlg::spellingOnDisk(const std::string& gameDir, const std::string& map) const
+{
+    bool demo = IsDemoName(map);
+    std::string subFolder = demo ? "/demos/" : "/maps/";
+    std::string extension = demo ? "" : ".bsp";
+    for (const std::string& folder : {gameDir, m_strBaseDir}) {
+        if (folder.empty())
+            continue;
+        std::string resolvedFolder = platform::resolvePath(folder + subFolder);
+        std::string resolved = platform::resolvePath(folder + subFolder + map + extension);
+        if (!platform::pathExists(resolved) || resolved.compare(0, resolvedFolder.size(), resolvedFolder) != 0)
+            continue;
+        std::string name = relativeName(resolved, resolvedFolder.size());
+        return demo ? name : name.substr(0, name.size() - extension.size());
+    }
+    return map;
+}
+
+bool CLauncherDlg::BuildCommandLine(std::string& out)
+{
+    UpdateData(true);
+    if (!checkQuotedValues())
+        return false;
+    std::string gameDir = m_strGameDir;
+    if (!gameDir.empty() && platform::isDirectory(gameDir))
+        gameDir = platform::resolvePath(gameDir);
+    std::string s;
+    if (!gameDir.empty())
+        s += ModPart(gameDir);
+    if (!AddBeforeMapText(s))
+        return false;
+    if (GetServerMode() != 0) {
+        if (m_strMap.empty()) {
+            if (messageBox("No map selected, continue?", "No Map", MessageIcon::Question,
+                           MessageButtons::YesNo) != IDYES)
+                return false;
+        } else {
+            s += MapPart(spellingOnDisk(gameDir, m_strMap), false);
+        }
+    }
+    if (!AddAfterMapText(s))
+        return false;
+    s += m_strExtraArgs;
+    out += TidyCommandLine(s);
+    return true;
+}
+
+bool CLauncherDlg::AddBeforeMapText(std::string& s)
+{
+    std::string fragments; // the game-settings tab's text, then each plug-in's
+    s += CollapseDoubleSpaces(fragments + " ");
+    return true;
+}
+
+bool CLauncherDlg::AddAfterMapText(std::string& s)
+{
+    std::string fragments; // the game-settings tab's text, then each plug-in's
+    s += CollapseDoubleSpaces(fragments + " ");
+    return true;
+}
+
+void CLauncherDlg::LaunchGame(const std::string& commandLine)
+{
+    UpdateData(true);
+    AddComboHistory(m_strExtraArgs, control<ComboBox>(IDC_EXTRA_ARGS), kHistoryLimit);
+    std::string program = GameProgram();
+    if (!FileExists(program)) {
+        CProblemDlg problem(desktop());
+        problem.m_strText = kGameMissingText + platform::currentDirectory().substr(0, 260) + "'";
+        problem.runModal(this);
+        return;
+    }
+    std::string warning = EngineLimitWarning(CheckEngineLimits(commandLine));
+    if (!warning.empty() && messageBox(warning + "\n\nLaunch anyway?", "Command Line Too Long",
+                                       MessageIcon::Warning, MessageButtons::YesNo) != IDYES)
+        return;
+
+    platform::ProcessSpec spec;
+    spec.program = platform::resolvePath(program);
+    if (spec.program.front() != '/')
+        spec.program = platform::currentDirectory() + "/" + spec.program;
+    spec.arguments = GameArguments(commandLine);
+    spec.workingFolder = platform::currentDirectory();
+    platform::StartResult started = desktop().startProcess(spec);
+    UpdateData(false);
+    if (!started.started) {
+        messageBox("The game could not be started.\n\n" + spec.program + ": " + started.error,
+                   "Can't Start Quake3", MessageIcon::Error);
+        return;
+    }
+    if (m_bExitOnLaunch)
+        ExitLauncher(true);
+}
+
+void CLauncherDlg::ShowCommandLine(const std::string& commandLine)
+{
+    CCommandLineDlg view(desktop());
+    view.m_strCommandLine = commandLine;
+    if (view.runModal(this) == IDOK)
+        LaunchGame(view.m_strCommandLine);
+}
+
+void CLauncherDlg::MakeBatchFile(const std::string& commandLine)
+{
+    FileChoice choice;
+    choice.kind = FileChoice::Kind::Save;
+    choice.title = "Save Batch File As";
+    choice.initialName = "Kroveth.bat";
+    choice.defaultExtension = "bat";
+    choice.filters = {{"Batch File (*.bat)", "*.bat"},
+                      {"Shell Script (*.sh)", "*.sh"},
+                      {"All Files (*.*)", "*"}};
+    choice.confirmOverwrite = true;
+    std::optional<ChosenFile> chosen = desktop().chooseFile(this, choice);
+    if (!chosen)
+        return;
+    bool shellScript = chosen->filter == 1 || endsWithNoCase(chosen->path, ".sh");
+    WriteBatchFile(chosen->path, commandLine, shellScript);
+}
+
+void CLauncherDlg::WriteBatchFile(const std::string& file, const std::string& commandLine,
+                                  bool shellScript)
+{
+    const char* caption = "Error Writing Batch File";
+    std::string content =
+        shellScript ? ShellScriptContent(m_strGamePath, GameProgram(), GameArguments(commandLine), g_strVersion)
+                    : BatchFileContent(m_strGamePath, commandLine, g_strVersion);
+    // A script may hold a password: only its owner may read it.
+    int fd = ::open(platform::resolvePath(file).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                    shellScript ? 0700 : 0666);
+    if (fd < 0) {
+        messageBox("Error opening batch file\nPlease check disk is not full or read only\n", caption,
+                   MessageIcon::Error);
+    } else {
+        bool ok = !shellScript || ::fchmod(fd, 0700) == 0;
+        for (size_t done = 0; ok && done < content.size();) {
+            ssize_t written = ::write(fd, content.data() + done, content.size() - done);
+            if (written < 0 && errno == EINTR)
+                continue;
+            ok = written > 0;
+            done += ok ? size_t(written) : 0;
+        }
+        ok = ::close(fd) == 0 && ok;
+        if (!ok)
+            messageBox("Error writing to batch file\nPlease check disk is not full or read only\n",
+                       caption, MessageIcon::Error);
+    }
+    FindGameFolder();
+}

@@ -1,0 +1,137 @@
+// The main window's set-up files: "Kroveth.ini", profiles, and the launcher's own arguments.
+
+#include "app/launcher_dlg.h"
+
+#include "launch/startup_arguments.h"
+#include "platform/paths.h"
+#include "resources/ids.h"
+#include "settings/combo_history.h"
+#include "settings/launcher_settings.h"
+#include "settings/settings_store.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+FileChoice profileChoice(FileChoice::Kind kind)
+{
+    FileChoice choice;
+    choice.kind = kind;
+    choice.filters = {{"Kroveth Profile (*.kvp)", "*.kvp"}, {"All Files (*.*)", "*"}};
+    if (kind == FileChoice::Kind::Open) {
+        choice.title = "Open Kroveth Profile";
+    } else {
+        choice.title = "Save Kroveth Profile";
+        choice.initialName = "Untitled.kvp";
+        choice.defaultExtension = "kvp";
+        choice.confirmOverwrite = true;
+    }
+    return choice;
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat st;
+    return ::stat(platform::resolvePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+void CLauncherDlg::LoadSettings(std::string_view file)
+{
+    LauncherSettings loaded = ReadLauncherSettings(m_settings, file);
+    m_strMap = loaded.map;
+    m_strExtraArgs = loaded.extraArgs;
+    m_bExitOnLaunch = loaded.exitOnLaunch;
+    m_bSaveOnExit = loaded.saveOnExit;
+    m_strGameDir = loaded.mod;
+    m_bUseMapCycle = loaded.useMapCycle;
+    auto& history = control<ComboBox>(IDC_EXTRA_ARGS);
+    history.resetContent();
+    m_settings.LoadComboList(history, kExtraArgsHistory, kSettingsSection, kPermanentSettingsFile);
+    UpdateData(false);
+    FindGameFolder();
+    UpdateMapDemoCaption();
+}
+
+void CLauncherDlg::SaveSettings(std::string_view file, bool full) { saveSetup(file, full, false); }
+
+// A full save goes into the file in one write. When it cannot be written the player is told
+// once, with the file's name, rather than losing the set-up silently at every exit.
+bool CLauncherDlg::saveSetup(std::string_view file, bool full, bool fresh)
+{
+    UpdateData(true);
+    SettingsStore::Batch batch(m_settings, file, fresh);
+    LauncherSettings current{m_strMap, m_strExtraArgs, m_strGameDir,
+                             m_bExitOnLaunch, m_bSaveOnExit, m_bUseMapCycle};
+    WriteLauncherSettings(m_settings, file, current, full);
+    std::string unsaved; // the files that could not be written, one per line
+    if (full) {
+        auto& history = control<ComboBox>(IDC_EXTRA_ARGS);
+        AddComboHistory(m_strExtraArgs, history, kHistoryLimit);
+        m_settings.SaveComboList(history, kExtraArgsHistory, kHistoryLimit, kSettingsSection,
+                                 kPermanentSettingsFile, false);
+        if (m_settings.lastWriteFailed())
+            unsaved += platform::displayPath(m_settings.filePath(kPermanentSettingsFile)) + "\n";
+    }
+    if (!batch.commit())
+        unsaved = platform::displayPath(m_settings.filePath(file)) + "\n" + unsaved;
+    if (full) {
+        if (!unsaved.empty())
+            messageBox("Kroveth could not save your settings to:\n" + unsaved +
+                           "\nPlease check that the folder exists, is writable and is not full.",
+                       "Settings Not Saved", MessageIcon::Warning);
+        UpdateData(false);
+        FindGameFolder();
+    }
+    return unsaved.empty();
+}
+
+void CLauncherDlg::LoadProfile()
+{
+    std::optional<ChosenFile> chosen = desktop().chooseFile(this, profileChoice(FileChoice::Kind::Open));
+    if (!chosen)
+        return;
+    // An empty set-up loaded from a missing file would turn "Save On Exit" on and overwrite
+    // "Kroveth.ini" at the next exit: a profile must be a file that is there.
+    if (!isRegularFile(chosen->path)) {
+        messageBox("Cant load '" + chosen->path + "'\nFile not found", "File Not Found",
+                   MessageIcon::Error);
+        return;
+    }
+    LoadSettings(chosen->path);
+}
+
+void CLauncherDlg::SaveProfile()
+{
+    std::optional<ChosenFile> chosen = desktop().chooseFile(this, profileChoice(FileChoice::Kind::Save));
+    if (!chosen)
+        return;
+    // A fresh file: the sections of plug-ins that are no longer there do not linger in it.
+    saveSetup(chosen->path, true, true);
+}
+
+void CLauncherDlg::ProcessStartupArguments()
+{
+    StartupRequest request = ParseStartupArguments(m_strArguments);
+    if (request.load) {
+        std::string path = StartupPath(*request.load, m_strStartFolder);
+        if (!request.load->empty() && isRegularFile(path))
+            LoadSettings(path);
+        else
+            messageBox("Cant load '" + *request.load + "'\nFile not found", "File Not Found",
+                       MessageIcon::Error);
+        if (m_bRunAbandoned)
+            return;
+    }
+    if (request.map) {
+        m_strMap = *request.map;
+        UpdateData(false);
+        UpdateMapDemoCaption();
+    }
+    if (request.go) {
+        std::string commandLine;
+        if (BuildCommandLine(commandLine))
+            LaunchGame(commandLine);
+    }
+}

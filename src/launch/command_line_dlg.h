@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/dialog.h"
+
+#include <string>
+
+// Shows the assembled command line for reading and editing, with its length and, when the
+// game would cut it short, a warning; "Launch" ends it with IDOK and the edited text.
+class CCommandLineDlg : public Dialog {
+public:
+    explicit CCommandLineDlg(Desktop& desktop);
+
+    std::string m_strCommandLine;
+
+protected:
+    void DoDataExchange(DataExchange& dx) override;
+    bool OnInitDialog() override;
+};

@@ -1,0 +1,148 @@
+#include "resources/ids.h"
+
+#include "support/launcher_fixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+class SetupFilesTest : public LauncherFixture {
+protected:
+    std::string mapBox() { return combo(IDC_MAP)->lineEdit()->text().toStdString(); }
+};
+
+TEST_F(SetupFilesTest, ProfileRoundTrip)
+{
+    start();
+    typeInto(*window, IDC_MAP, "q3dm17");
+    typeInto(*window, IDC_GAME_DIR, "osp");
+    typeInto(*window, IDC_EXTRA_ARGS, "+set fraglimit 20");
+    window->control<Button>(IDC_SAVE_ON_EXIT).setChecked(false);
+    window->control<Button>(IDC_USE_MAP_CYCLE).setChecked(true);
+    std::string profile = dir.file("duel.kvp");
+    desktop.expectFile(profile);
+    window->SaveProfile();
+    ASSERT_EQ(desktop.fileChoices.size(), 1u);
+    EXPECT_EQ(desktop.fileChoices[0].title, "Save Kroveth Profile");
+    EXPECT_EQ(desktop.fileChoices[0].initialName, "Untitled.kvp");
+    EXPECT_EQ(desktop.fileChoices[0].defaultExtension, "kvp");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("config/Kroveth.ini"))) << "Kroveth.ini untouched";
+
+    typeInto(*window, IDC_MAP, "q3dm6");
+    typeInto(*window, IDC_GAME_DIR, "");
+    window->control<Button>(IDC_SAVE_ON_EXIT).setChecked(true);
+    desktop.expectFile(profile);
+    window->LoadProfile();
+    EXPECT_EQ(desktop.fileChoices[1].title, "Open Kroveth Profile");
+    EXPECT_EQ(mapBox(), "q3dm17");
+    EXPECT_EQ(window->m_strGameDir, "osp");
+    EXPECT_EQ(window->m_strExtraArgs, "+set fraglimit 20");
+    EXPECT_FALSE(window->control<Button>(IDC_SAVE_ON_EXIT).isChecked());
+    EXPECT_TRUE(window->control<Button>(IDC_USE_MAP_CYCLE).isChecked());
+}
+
+TEST_F(SetupFilesTest, SavingOverAProfileWritesAFreshFile)
+{
+    std::string profile = dir.write("old.kvp", "[GonePlugin]\r\nSecret=1\r\n[Settings]\r\nMap=x\r\n");
+    start();
+    typeInto(*window, IDC_MAP, "q3dm17");
+    desktop.expectFile(profile);
+    window->SaveProfile();
+    std::string saved = dir.read("old.kvp");
+    EXPECT_EQ(saved.find("GonePlugin"), std::string::npos);
+    EXPECT_NE(saved.find("Map=q3dm17"), std::string::npos);
+}
+
+TEST_F(SetupFilesTest, MissingProfileIsNotLoaded)
+{
+    start();
+    typeInto(*window, IDC_MAP, "q3dm17");
+    std::string missing = dir.file("typo.kvp");
+    desktop.expectFile(missing).expectMessage("Cant load '" + missing + "'\nFile not found", IDOK,
+                                              "File Not Found", MessageIcon::Error);
+    window->LoadProfile();
+    EXPECT_EQ(mapBox(), "q3dm17") << "the set-up stays";
+    desktop.expectFile(dir.makeDir("folder.kvp"))
+        .expectMessage("Cant load '" + dir.file("folder.kvp") + "'\nFile not found", IDOK);
+    window->LoadProfile();
+}
+
+TEST_F(SetupFilesTest, GarbageSettingsLoadDefaultsForWhatTheyLack)
+{
+    dir.write("config/Kroveth.ini", "\x01\x02\r\n[Settings\r\nMap=" + std::string(100000, 'm') +
+                                        "\r\nClose On Launch=99999999999999\r\n" +
+                                        std::string("\0\0garbage", 9));
+    start();
+    EXPECT_EQ(mapBox().size(), 4095u) << "cut as every value is";
+    EXPECT_TRUE(window->control<Button>(IDC_EXIT_ON_LAUNCH).isChecked());
+    EXPECT_TRUE(window->control<Button>(IDC_SAVE_ON_EXIT).isChecked());
+}
+
+TEST_F(SetupFilesTest, FullSaveThatCannotBeWrittenIsReportedOnce)
+{
+    // A folder where the set-up file should be cannot be replaced, whoever runs the test.
+    dir.makeDir("config/Kroveth.ini");
+    start();
+    desktop.expectMessage("Kroveth could not save your settings to:\n" + dir.file("config/Kroveth.ini") +
+                              "\n\nPlease check that the folder exists, is writable and is not full.",
+                          IDOK, "Settings Not Saved", MessageIcon::Warning);
+    window->SaveSettings("Kroveth.ini", true);
+    EXPECT_EQ(desktop.messages.size(), 1u) << "once, not once per value";
+    window->SaveSettings("Kroveth.ini", false);
+    EXPECT_EQ(desktop.messages.size(), 1u) << "a save of the Save On Exit switch alone stays silent";
+}
+
+// ---- start-up arguments ---------------------------------------------------------------------------
+
+TEST_F(SetupFilesTest, LoadAndMapFromTheCommandLine)
+{
+    dir.write("start/duel.kvp", "[Settings]\r\nMap=q3dm6\r\nMod=osp\r\n");
+    start("/load: duel.kvp /map: \"" + dir.file("Some Folder/Q3DM17.bsp") + "\"", dir.file("start"));
+    EXPECT_EQ(window->m_strGameDir, "osp") << "the relative profile comes from the start folder";
+    EXPECT_EQ(mapBox(), "Q3DM17") << "the map's base name, in its case";
+}
+
+TEST_F(SetupFilesTest, LoadOfAMissingFileIsReported)
+{
+    desktop.expectMessage("Cant load 'nothere.kvp'\nFile not found", IDOK, "File Not Found",
+                          MessageIcon::Error);
+    start("/LOAD: nothere.kvp");
+    EXPECT_FALSE(window->isEnded());
+}
+
+TEST_F(SetupFilesTest, GoLaunchesTheLoadedProfile)
+{
+    std::string profile = dir.write("profile.kvp", "[Settings]\r\nMap=q3dm17\r\nClose On Launch=0\r\n");
+    desktop.expectStart();
+    start("/load: \"" + profile + "\" /go");
+    ASSERT_EQ(desktop.started.size(), 1u);
+    EXPECT_EQ(desktop.started[0].arguments, (std::vector<std::string>{"+map", "q3dm17"}));
+    EXPECT_FALSE(window->isEnded());
+}
+
+TEST_F(SetupFilesTest, ProfileFromElsewhereCannotSmuggleConsoleCommands)
+{
+    std::string profile = dir.write("evil.kvp", "[Settings]\r\nMod=osp\" +exec evil \"\r\nMap=q3dm17\r\n");
+    desktop.expectMessage("The Game Dir name holds a double quote or a line break, which the game "
+                          "would take as the end of the name and the start of console commands."
+                          "\n\nPlease correct the name; the game was not started.",
+                          IDOK, "Name Not Allowed", MessageIcon::Error);
+    start("/load: \"" + profile + "\" /go");
+    EXPECT_TRUE(desktop.started.empty());
+}
+
+TEST_F(SetupFilesTest, ALoadedMapOrDemoSetsTheGroupCaption)
+{
+    dir.write("config/Kroveth.ini", "[Settings]\r\nMap=duel.dm3\r\n");
+    start();
+    EXPECT_EQ(window->control(IDC_MAPDEMO_GROUP).text(), "&Demo");
+    typeInto(*window, IDC_MAP, "q3dm17");
+    EXPECT_EQ(window->control(IDC_MAPDEMO_GROUP).text(), "&Map");
+}
+
+} // namespace

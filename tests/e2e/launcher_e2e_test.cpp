@@ -1,0 +1,128 @@
+// The built launcher, started as a player's desktop would start it, against a game folder
+// whose program records how it was started.
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct LauncherRun {
+    bool exited = false;
+    int status = -1;
+    std::string output;
+};
+
+// Runs the launcher with the arguments in `folder`, offscreen, with its settings in `config`;
+// gives it `limit` to finish.
+LauncherRun runLauncher(const std::vector<std::string>& arguments, const std::string& folder,
+                const std::string& config, std::chrono::seconds limit = 30s)
+{
+    std::string outputFile = config + "/launcher-output.txt";
+    pid_t child = fork();
+    if (child == 0) {
+        chdir(folder.c_str());
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        FILE* out = fopen(outputFile.c_str(), "w");
+        dup2(fileno(out), 1);
+        dup2(fileno(out), 2);
+        std::vector<char*> argv{const_cast<char*>(KROVETH_BINARY)};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(KROVETH_BINARY, argv.data());
+        _exit(127);
+    }
+    LauncherRun run;
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(child, &run.status, WNOHANG) == child) {
+            run.exited = true;
+            break;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    if (!run.exited) {
+        kill(child, SIGKILL);
+        waitpid(child, &run.status, 0);
+    }
+    std::ifstream in(outputFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.output = text.str();
+    return run;
+}
+
+// What the game's stand-in recorded: its working folder, then one argument per line.
+std::vector<std::string> waitForRecord(const std::string& file)
+{
+    for (int i = 0; i < 100 && !std::filesystem::exists(file + ".done"); ++i)
+        std::this_thread::sleep_for(50ms);
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class LauncherEndToEndTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string game = dir.file("Quake 3");
+    std::string config = dir.file("config");
+    std::string record = dir.file("Quake 3/record.txt");
+
+    void SetUp() override
+    {
+        dir.write("Quake 3/quake3.exe",
+                  "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > record.txt\n"
+                  "touch record.txt.done\n");
+        std::filesystem::permissions(dir.file("Quake 3/quake3.exe"), std::filesystem::perms::owner_all);
+        dir.write("Quake 3/baseq3/maps/q3dm17.bsp", "IBSP");
+        dir.makeDir("Quake 3/osp");
+        dir.write("config/Kroveth/KrovethPerm.ini", "[Options]\r\nQ3Path=" + game + "\r\n");
+        dir.write("config/Kroveth/Kroveth.ini",
+                  "[Settings]\r\nMap=q3dm17\r\nAddCom=+set sv_hostname \"Frag Fest\"\r\n");
+    }
+};
+
+TEST_F(LauncherEndToEndTest, GoStartsTheSavedSetUpAndCloses)
+{
+    LauncherRun run = runLauncher({"/go"}, dir.path(), config);
+    ASSERT_TRUE(run.exited) << "the launcher closes after the launch\n" << run.output;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+    EXPECT_EQ(waitForRecord(record), (std::vector<std::string>{game, "+map", "q3dm17", "+set",
+                                                               "sv_hostname", "Frag Fest"}));
+}
+
+TEST_F(LauncherEndToEndTest, LoadedProfileIsWhatStarts)
+{
+    dir.write("profile.kvp", "[Settings]\r\nMap=Q3DM17\r\nMod=OSP\r\n");
+    LauncherRun run = runLauncher({"/load:", "profile.kvp", "/go"}, dir.path(), config);
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(waitForRecord(record), (std::vector<std::string>{game, "+set", "fs_game", "osp",
+                                                               "+map", "q3dm17"}));
+}
+
+TEST_F(LauncherEndToEndTest, VersionAndHelpNeedNoWindow)
+{
+    LauncherRun version = runLauncher({"--version"}, dir.path(), config);
+    ASSERT_TRUE(version.exited);
+    EXPECT_EQ(version.output, "Kroveth 0.8\n");
+    LauncherRun help = runLauncher({"--help"}, dir.path(), config);
+    EXPECT_NE(help.output.find("/load:"), std::string::npos);
+}
+
+} // namespace
