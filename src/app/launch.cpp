@@ -67,9 +67,7 @@ void CLauncherDlg::OnLaunch()
     }
 }
 
-// The tab's mode decides whether a map is needed; a tab where nothing is chosen yet, as
-// before the game-settings tab exists, means a listen server.
-int CLauncherDlg::GetServerMode() { return 1; }
+int CLauncherDlg::GetServerMode() { return m_gameTab.GetServerMode(); }
 
 // The mod and map names go between double quotes; one that would end them must not reach
 // the game, wherever it came from (typed, a settings or profile file, the command line).
@@ -79,14 +77,11 @@ bool CLauncherDlg::checkQuotedValues()
         const std::string& value;
         const char* name;
     };
-    for (const Field& field : {Field{m_strGameDir, "Game Dir"}, Field{m_strMap, "map or demo"}}) {
+    for (const Field& field : {Field{m_strGameDir, "the Game Dir name"},
+                               Field{m_strMap, "the map or demo name"}}) {
         if (FitsBetweenQuotes(field.value))
             continue;
-        messageBox(std::string("The ") + field.name +
-                       " name holds a double quote or a line break, which the game would take "
-                       "as the end of the name and the start of console commands.\n\nPlease "
-                       "correct the name; the game was not started.",
-                   "Name Not Allowed", MessageIcon::Error);
+        messageBox(UnquotableValueMessage(field.name), kUnquotableValueCaption, MessageIcon::Error);
         return false;
     }
     return true;
@@ -131,7 +126,7 @@ bool CLauncherDlg::BuildCommandLine(std::string& out)
                            MessageButtons::YesNo) != IDYES)
                 return false;
         } else {
-            s += MapPart(spellingOnDisk(gameDir, m_strMap), false);
+            s += MapPart(spellingOnDisk(gameDir, m_strMap), m_gameTab.m_values.cheats);
         }
     }
     if (!AddAfterMapText(s))
@@ -144,6 +139,8 @@ bool CLauncherDlg::BuildCommandLine(std::string& out)
 bool CLauncherDlg::AddBeforeMapText(std::string& s)
 {
     std::string fragments; // the game-settings tab's text, then each plug-in's
+    if (!m_gameTab.GetCommandLineBeforeMap(fragments, m_strGameDir))
+        return false;
     s += CollapseDoubleSpaces(fragments + " ");
     return true;
 }
@@ -151,6 +148,8 @@ bool CLauncherDlg::AddBeforeMapText(std::string& s)
 bool CLauncherDlg::AddAfterMapText(std::string& s)
 {
     std::string fragments; // the game-settings tab's text, then each plug-in's
+    if (!m_gameTab.GetCommandLineAfterMap(fragments, m_strGameDir))
+        return false;
     s += CollapseDoubleSpaces(fragments + " ");
     return true;
 }
@@ -158,6 +157,8 @@ bool CLauncherDlg::AddAfterMapText(std::string& s)
 void CLauncherDlg::LaunchGame(const std::string& commandLine)
 {
     UpdateData(true);
+    if (!StartAll())
+        return;
     AddComboHistory(m_strExtraArgs, control<ComboBox>(IDC_EXTRA_ARGS), kHistoryLimit);
     std::string program = GameProgram();
     if (!FileExists(program)) {

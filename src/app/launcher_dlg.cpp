@@ -17,9 +17,11 @@ constexpr std::string_view kCustomisationFile = "Kroveth.dat";
 
 CLauncherDlg::CLauncherDlg(Desktop& desktop, SettingsStore& settings, std::string arguments,
                            std::string startFolder)
-    : Dialog(mainWindowTemplate(), desktop), m_settings(settings),
+    : Dialog(mainWindowTemplate(), desktop), m_vault(settings.settingsFolder()),
+      m_gameTab(desktop, settings, m_vault, *this), m_settings(settings),
       m_strArguments(std::move(arguments)), m_strStartFolder(std::move(startFolder))
 {
+    on(IDC_TABS, Notification::SelChange, [this] { SelectTab(); });
     onClick(IDC_MAP_MENU, [this] { OnMapMenu(); });
     onClick(IDC_CMD_MENU, [this] { OnCommandMenu(); });
     onClick(IDC_LAUNCH, [this] { OnLaunch(); });
@@ -53,6 +55,7 @@ bool CLauncherDlg::OnInitDialog()
     FindGameFolder();
     if (m_bRunAbandoned)
         return true;
+    SetUpTabs();
     LoadSettings(kSettingsFile);
     if (m_bRunAbandoned)
         return true;
@@ -66,6 +69,8 @@ void CLauncherDlg::abandonRun()
     m_bRunAbandoned = true;
     endDialog(IDCANCEL);
 }
+
+bool CLauncherDlg::IsMapEntered() { return !IsDemoName(control<ComboBox>(IDC_MAP).text()); }
 
 void CLauncherDlg::UpdateMapDemoCaption()
 {

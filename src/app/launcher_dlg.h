@@ -1,6 +1,8 @@
 #pragma once
 
+#include "gametab/game_settings_dlg.h"
 #include "platform/dialog.h"
+#include "settings/password_vault.h"
 #include "widgets/menu_button.h"
 
 #include <string>
@@ -13,7 +15,7 @@ class SettingsStore;
 // window and operation works on its fields, which are read from the controls at the start of
 // an operation and shown again after a change. Its operations are split by subject over
 // several files: the window itself, the game folder, the launch, the set-up files.
-class CLauncherDlg : public Dialog {
+class CLauncherDlg : public Dialog, private GameTabOwner {
 public:
     // `arguments` is the launcher's own command text ("/load: ... /go"); relative paths in it
     // are taken from `startFolder`, the folder the launcher was started in.
@@ -46,6 +48,13 @@ public:
     void MakeBatchFile(const std::string& commandLine);
     void WriteBatchFile(const std::string& file, const std::string& commandLine, bool shellScript);
 
+    // The tab pages (tabs.cpp)
+    void SetUpTabs();
+    void SelectTab();
+    void LoadAllData(std::string_view file);
+    void SaveAllData(std::string_view file);
+    bool StartAll();
+
     // The set-up files (setup_files.cpp)
     void LoadSettings(std::string_view file);
     void SaveSettings(std::string_view file, bool full);
@@ -63,6 +72,11 @@ public:
     bool m_bUseMapCycle = false;
     std::string m_strEditConfig;
 
+    PasswordVault m_vault;
+    CGameSettingsDlg m_gameTab;
+    int m_nCurTab = 0;
+    QRect m_rcPage;
+
     CArrowButton m_btnCmdMenu;
     CArrowButton m_btnMapMenu;
     CSplitButton m_btnLaunch;
@@ -75,6 +89,11 @@ protected:
     void OnCancel() override;
 
 private:
+    Dialog& mainWindow() override { return *this; }
+    bool UsesMapCycle() override { return m_bUseMapCycle; }
+    bool IsMapEntered() override;
+    std::string BaseDir() override { return m_strBaseDir; }
+
     // Ends the run without saving anything (the game folder question was cancelled, or there is
     // no base folder); the rest of the start-up then does nothing that acts for the player.
     void abandonRun();

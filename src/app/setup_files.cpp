@@ -50,8 +50,11 @@ void CLauncherDlg::LoadSettings(std::string_view file)
     history.resetContent();
     m_settings.LoadComboList(history, kExtraArgsHistory, kSettingsSection, kPermanentSettingsFile);
     UpdateData(false);
+    // The tab's own choice still stands from before this load: it loads its settings last.
+    m_gameTab.UpdateControlStates(m_gameTab.m_values.serverMode == ServerChoice);
     FindGameFolder();
     UpdateMapDemoCaption();
+    LoadAllData(file);
 }
 
 void CLauncherDlg::SaveSettings(std::string_view file, bool full) { saveSetup(file, full, false); }
@@ -73,6 +76,7 @@ bool CLauncherDlg::saveSetup(std::string_view file, bool full, bool fresh)
                                  kPermanentSettingsFile, false);
         if (m_settings.lastWriteFailed())
             unsaved += platform::displayPath(m_settings.filePath(kPermanentSettingsFile)) + "\n";
+        SaveAllData(file);
     }
     if (!batch.commit())
         unsaved = platform::displayPath(m_settings.filePath(file)) + "\n" + unsaved;

@@ -37,6 +37,16 @@ bool FitsBetweenQuotes(std::string_view value)
     return value.find_first_of(std::string_view("\"\r\n\0", 4)) == std::string_view::npos;
 }
 
+std::string UnquotableValueMessage(std::string_view what)
+{
+    std::string text(what);
+    if (!text.empty())
+        text[0] = platform::upperAscii(text[0]);
+    return text + " holds a double quote or a line break, which the game would take as the end "
+                  "of the value and the start of console commands.\n\nPlease correct it; the "
+                  "game was not started.";
+}
+
 std::string ModPart(std::string_view gameDir)
 {
     return "+set fs_game \"" + std::string(gameDir) + "\" ";

@@ -22,6 +22,11 @@ bool IsDemoName(std::string_view map);
 // as commands of its own.
 bool FitsBetweenQuotes(std::string_view value);
 
+// What the player is told when a value cannot go between quotes; `what` names the field ("the
+// host name").
+std::string UnquotableValueMessage(std::string_view what);
+inline constexpr std::string_view kUnquotableValueCaption = "Value Not Allowed";
+
 // "+set fs_game \"<mod>\" ".
 std::string ModPart(std::string_view gameDir);
 // "+demo \"<name>\" " for a demo, else "+devmap" with cheats or "+map", the map, "\" ".

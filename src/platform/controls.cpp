@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -150,6 +152,24 @@ void Edit::selectAll()
         edit->selectAll();
     else
         static_cast<QPlainTextEdit*>(widget())->selectAll();
+}
+
+void SpinButton::setRange(int minimum, int maximum)
+{
+    m_minimum = minimum;
+    m_maximum = maximum;
+}
+
+void SpinButton::setBuddy(Edit* buddy) { m_buddy = buddy; }
+
+void SpinButton::step(int delta)
+{
+    if (!m_buddy || !isEnabled())
+        return;
+    bool isNumber = false;
+    int value = toQString(m_buddy->text()).trimmed().toInt(&isNumber);
+    value = isNumber ? std::clamp(value + delta, m_minimum, m_maximum) : m_minimum;
+    m_buddy->setText(std::to_string(value));
 }
 
 ComboBox::ComboBox(Dialog& dialog, const ControlTemplate& tpl, QComboBox* combo)
@@ -295,14 +315,23 @@ void ListBox::resetContent()
     list()->clear();
 }
 
-int ListBox::currentIndex() const { return list()->currentRow(); }
+// The entry the player picked: Qt makes a row current (without selecting it) as soon as the list
+// takes the focus, and that row is no choice of theirs.
+int ListBox::currentIndex() const
+{
+    QListWidgetItem* item = list()->currentItem();
+    return item && item->isSelected() ? list()->row(item) : -1;
+}
 
 void ListBox::setCurrentIndex(int index)
 {
     QSignalBlocker blocker(list());
-    list()->setCurrentRow(index);
-    if (index < 0)
+    if (index < 0) {
         list()->clearSelection();
+        list()->setCurrentRow(-1);
+    } else {
+        list()->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    }
 }
 
 int ListBox::findStringExact(std::string_view text) const

@@ -101,6 +101,22 @@ public:
     void selectAll();
 };
 
+// Up and down arrows attached to the edit field before them: each press (or the arrow keys in
+// that field) steps the integer in the field by one, within the range.
+class SpinButton : public Control {
+public:
+    using Control::Control;
+    void setRange(int minimum, int maximum);
+    void setBuddy(Edit* buddy);
+    Edit* buddy() const { return m_buddy; }
+    void step(int delta);
+
+private:
+    Edit* m_buddy = nullptr;
+    int m_minimum = 0;
+    int m_maximum = 100;
+};
+
 class ComboBox : public Control, public StringListControl {
 public:
     ComboBox(Dialog& dialog, const ControlTemplate& tpl, QComboBox* combo);

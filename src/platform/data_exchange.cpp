@@ -77,20 +77,17 @@ void DataExchange::integer(int id, int& value)
         value = parsed;
 }
 
+// The typed number is kept in the field before its range is tested, as the framework this
+// follows did: a failed range check leaves the new value in place.
 void DataExchange::integer(int id, int& value, int minimum, int maximum)
 {
-    int candidate = value;
-    integer(id, candidate);
-    if (m_failed)
+    integer(id, value);
+    if (m_failed || !m_saving || (value >= minimum && value <= maximum))
         return;
-    if (m_saving && (candidate < minimum || candidate > maximum)) {
-        char message[96];
-        std::snprintf(message, sizeof message, "Please enter an integer between %d and %d.",
-                      minimum, maximum);
-        fail(id, message);
-        return;
-    }
-    value = candidate;
+    char message[96];
+    std::snprintf(message, sizeof message, "Please enter an integer between %d and %d.", minimum,
+                  maximum);
+    fail(id, message);
 }
 
 void DataExchange::check(int id, bool& value)

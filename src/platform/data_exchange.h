@@ -16,6 +16,7 @@ public:
 
     void text(int id, std::string& value);
     void integer(int id, int& value);
+    // A number outside the range is reported; the field then holds it all the same.
     void integer(int id, int& value, int minimum, int maximum);
     void check(int id, bool& value);
     // The index of the checked button in the radio group that starts at `firstId`; -1 for none.

@@ -21,7 +21,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyleOptionButton>
+#include <QRegularExpressionValidator>
 #include <QTabBar>
+#include <QToolButton>
 
 // The window of a Dialog: routes the keys and the close box the way dialogs expect them.
 class DialogWindow : public QDialog {
@@ -33,11 +35,8 @@ protected:
     {
         bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         bool escape = event->key() == Qt::Key_Escape;
+        // A page handles its own Enter and Escape too: its OK and Cancel decide what they do.
         if ((enter || escape) && event->modifiers() == Qt::NoModifier) {
-            if (m_dialog.tpl().style & DialogStyle::Child) {
-                event->ignore(); // a page's keys belong to the dialog around it
-                return;
-            }
             if (enter)
                 m_dialog.pressEnter();
             else
@@ -117,6 +116,27 @@ protected:
     }
 };
 
+// The arrow keys in a spin button's edit field step it, as its arrows do.
+class SpinKeys : public QObject {
+public:
+    SpinKeys(SpinButton* spin, QObject* parent) : QObject(parent), m_spin(spin) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Up && key != Qt::Key_Down)
+            return false;
+        m_spin->step(key == Qt::Key_Up ? 1 : -1);
+        return true;
+    }
+
+private:
+    SpinButton* m_spin;
+};
+
 Qt::Alignment textAlignment(unsigned style, Qt::Alignment vertical)
 {
     Qt::Alignment horizontal = (style & ControlStyle::Centered)       ? Qt::AlignHCenter
@@ -177,6 +197,8 @@ bool takesFocus(const ControlTemplate& tpl)
     case ControlKind::GroupBox:
     case ControlKind::Label:
     case ControlKind::Icon:
+    case ControlKind::SpinButton:
+    case ControlKind::EtchedLine:
         return false;
     default:
         return !(tpl.style & ControlStyle::NoTabStop);
@@ -334,6 +356,28 @@ QRect Dialog::dialogRect(int x, int y, int cx, int cy) const
     return DialogUnits(font).toPixels(x, y, cx, cy);
 }
 
+void Dialog::placePage(Dialog& page, const QPoint& at, int afterId)
+{
+    page.window()->move(at);
+    page.window()->show();
+    page.window()->raise();
+    QWidget* first = nullptr;
+    QWidget* last = nullptr;
+    for (const auto& control : page.controls()) {
+        if (control->widget()->focusPolicy() == Qt::NoFocus)
+            continue;
+        first = first ? first : control->widget();
+        last = control->widget();
+    }
+    if (!first)
+        return;
+    QWidget* before = control(afterId).widget();
+    QWidget* after = before->nextInFocusChain();
+    QWidget::setTabOrder(before, first);
+    if (after && after != first && !page.window()->isAncestorOf(after))
+        QWidget::setTabOrder(last, after);
+}
+
 int Dialog::messageBox(std::string_view text, std::string_view caption, MessageIcon icon,
                        MessageButtons buttons) const
 {
@@ -385,9 +429,13 @@ std::unique_ptr<Control> Dialog::makeControl(const ControlTemplate& tpl, QWidget
         control = std::move(owned);
         break;
     }
-    case ControlKind::CheckBox:
-        control = std::make_unique<Button>(*this, tpl, new QCheckBox(text, parent));
+    case ControlKind::CheckBox: {
+        auto* box = new QCheckBox(text, parent);
+        if (tpl.style & ControlStyle::LeftText)
+            box->setLayoutDirection(Qt::RightToLeft);
+        control = std::make_unique<Button>(*this, tpl, box);
         break;
+    }
     case ControlKind::RadioButton: {
         auto* radio = new QRadioButton(text, parent);
         radio->setAutoExclusive(false);
@@ -409,6 +457,9 @@ std::unique_ptr<Control> Dialog::makeControl(const ControlTemplate& tpl, QWidget
             edit->setAlignment(textAlignment(tpl.style, Qt::AlignVCenter));
             if (tpl.style & ControlStyle::Password)
                 edit->setEchoMode(QLineEdit::Password);
+            if (tpl.style & ControlStyle::Number)
+                edit->setValidator(new QRegularExpressionValidator(
+                    QRegularExpression(QStringLiteral("[0-9]*")), edit));
             widget = edit;
         }
         control = std::make_unique<Edit>(*this, tpl, widget);
@@ -429,6 +480,29 @@ std::unique_ptr<Control> Dialog::makeControl(const ControlTemplate& tpl, QWidget
     case ControlKind::ListBox:
         control = std::make_unique<ListBox>(*this, tpl, new QListWidget(parent));
         break;
+    case ControlKind::EtchedLine: {
+        auto* line = new QFrame(parent);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        control = std::make_unique<Control>(*this, tpl, line);
+        break;
+    }
+    case ControlKind::SpinButton: {
+        auto* arrows = new QWidget(parent);
+        auto owned = std::make_unique<SpinButton>(*this, tpl, arrows);
+        SpinButton* spin = owned.get();
+        int half = rect.height() / 2;
+        for (int delta : {1, -1}) {
+            auto* button = new QToolButton(arrows);
+            button->setArrowType(delta > 0 ? Qt::UpArrow : Qt::DownArrow);
+            button->setFocusPolicy(Qt::NoFocus);
+            button->setAutoRepeat(true);
+            button->setGeometry(0, delta > 0 ? 0 : half, rect.width(), delta > 0 ? half : rect.height() - half);
+            QObject::connect(button, &QToolButton::clicked, arrows, [spin, delta] { spin->step(delta); });
+        }
+        control = std::move(owned);
+        break;
+    }
     case ControlKind::TabControl: {
         auto* frame = new QWidget(parent);
         auto* panel = new QFrame(frame);
@@ -495,7 +569,9 @@ void Dialog::buildControls()
             QObject::connect(edit, &QPlainTextEdit::textChanged, m_window,
                              [this, id = tpl.id] { notify(id, Notification::EditChange); });
         if (auto* list = qobject_cast<QListWidget*>(widget)) {
-            QObject::connect(list, &QListWidget::currentRowChanged, m_window,
+            // Told when the selection itself has changed, not merely the current row (which Qt
+            // moves before it selects).
+            QObject::connect(list, &QListWidget::itemSelectionChanged, m_window,
                              [this, id = tpl.id] { notify(id, Notification::SelChange); });
             QObject::connect(list, &QListWidget::itemDoubleClicked, m_window,
                              [this, id = tpl.id] { notify(id, Notification::DoubleClick); });
@@ -507,6 +583,12 @@ void Dialog::buildControls()
             if (previous)
                 QWidget::setTabOrder(previous, widget);
             previous = widget;
+        }
+        if (auto* spin = dynamic_cast<SpinButton*>(raw); spin && !m_controls.empty()) {
+            if (auto* buddy = dynamic_cast<Edit*>(m_controls.back().get())) {
+                spin->setBuddy(buddy);
+                buddy->widget()->installEventFilter(new SpinKeys(spin, buddy->widget()));
+            }
         }
         if (tpl.id != -1)
             m_byId[tpl.id] = raw;

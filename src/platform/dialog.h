@@ -78,6 +78,10 @@ public:
     // A rectangle of the template in pixels of this dialog.
     QRect dialogRect(int x, int y, int cx, int cy) const;
 
+    // Shows a child page at a place in this dialog, its controls taking their turn in the tab
+    // order right after the control `afterId`.
+    void placePage(Dialog& page, const QPoint& at, int afterId);
+
     int messageBox(std::string_view text, std::string_view caption, MessageIcon icon,
                    MessageButtons buttons = MessageButtons::Ok) const;
 

@@ -20,6 +20,8 @@ enum class ControlKind {
     ComboBox,
     ListBox,
     TabControl,
+    SpinButton, // arrows that step the integer in the edit field before it
+    EtchedLine, // a horizontal separator
 };
 
 namespace ControlStyle {
@@ -42,6 +44,7 @@ enum : unsigned {
     Number = 1u << 14,
     NoTabStop = 1u << 15,
     WantReturn = 1u << 16,
+    LeftText = 1u << 17,     // a check box with its text left of the box
 };
 }
 

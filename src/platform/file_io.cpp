@@ -95,7 +95,7 @@ std::optional<std::string> readFile(std::string_view path)
     return content;
 }
 
-bool replaceFile(std::string_view path, std::string_view content)
+bool replaceFile(std::string_view path, std::string_view content, int requestedMode)
 {
     std::string target = writeTarget(resolvePath(path));
     size_t slash = target.find_last_of('/');
@@ -109,7 +109,9 @@ bool replaceFile(std::string_view path, std::string_view content)
 
     struct stat old;
     mode_t mode;
-    if (::stat(target.c_str(), &old) == 0) {
+    if (requestedMode >= 0) {
+        mode = mode_t(requestedMode);
+    } else if (::stat(target.c_str(), &old) == 0) {
         mode = old.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);

@@ -14,6 +14,7 @@ std::optional<std::string> readFile(std::string_view path);
 // temporary file in the same folder, is flushed to disk and renamed over the old one. A file
 // that is a symbolic link stays one: the write goes through to the link's target. The old
 // file's permissions are kept. False when the old content is still in place.
-bool replaceFile(std::string_view path, std::string_view content);
+// With a `mode` (a file that may hold a password: 0600) the new file gets that mode.
+bool replaceFile(std::string_view path, std::string_view content, int mode = -1);
 
 } // namespace platform

@@ -73,3 +73,83 @@ const DialogTemplate& commandLineTemplate()
         }};
     return tpl;
 }
+
+const DialogTemplate& gameSettingsTemplate()
+{
+    static const DialogTemplate tpl{
+        IDD_GAME_SETTINGS, "", 273, 193, DialogStyle::Child,
+        {
+            {IDC_GT_LIMITS_GROUP, K::GroupBox, "L&imits", 7, 3, 100, 70},
+            {IDC_GT_FRAG_LABEL, K::Label, "&Frag:", 14, 17, 38, 8},
+            {IDC_GT_FRAG, K::Edit, "", 54, 15, 32, 12, CS::Number},
+            {IDC_GT_FRAG_SPIN, K::SpinButton, "", 86, 15, 11, 12},
+            {IDC_GT_TIME_LABEL, K::Label, "&Time:", 14, 31, 38, 8},
+            {IDC_GT_TIME, K::Edit, "", 54, 29, 32, 12, CS::Number},
+            {IDC_GT_TIME_SPIN, K::SpinButton, "", 86, 29, 11, 12},
+            {IDC_GT_CAPTURE_LABEL, K::Label, "Ca&pture:", 14, 45, 38, 8},
+            {IDC_GT_CAPTURE, K::Edit, "", 54, 43, 32, 12, CS::Number},
+            {IDC_GT_CAPTURE_SPIN, K::SpinButton, "", 86, 43, 11, 12},
+            {IDC_GT_CLIENTS_LABEL, K::Label, "C&lients:", 14, 59, 38, 8},
+            {IDC_GT_CLIENTS, K::Edit, "", 54, 57, 32, 12, CS::Number},
+            {IDC_GT_CLIENTS_SPIN, K::SpinButton, "", 86, 57, 11, 12},
+            {IDC_GT_GAME_TYPE_GROUP, K::GroupBox, "&Game Type", 112, 3, 154, 70},
+            {IDC_GT_FFA, K::RadioButton, "Free For All", 119, 15, 66, 10, CS::Group},
+            {IDC_GT_TOURNAMENT, K::RadioButton, "Tournament ", 119, 29, 66, 10},
+            {IDC_GT_SINGLE_PLAYER, K::RadioButton, "Single Player", 119, 43, 66, 10},
+            {IDC_GT_TEAM_DM, K::RadioButton, "Team Deathmatch", 189, 15, 72, 10},
+            {IDC_GT_CTF, K::RadioButton, "Capture the Flag", 189, 29, 72, 10},
+            {IDC_GT_CUSTOM, K::RadioButton, "Custom", 189, 43, 38, 10},
+            {IDC_GT_CUSTOM_TYPE, K::Edit, "", 229, 42, 28, 12, CS::Number},
+            {IDC_STATIC, K::GroupBox, "&Hostname", 7, 77, 259, 45},
+            {IDC_GT_HOST_NAME, K::ComboBox, "", 14, 89, 216, 80, CS::AutoHScroll | CS::VScroll},
+            {IDC_GT_HOST_MENU, K::OwnerDrawButton, ">", 234, 89, 13, 13},
+            {IDC_GT_SERVER, K::RadioButton, "&Server", 14, 107, 45, 10, CS::Group},
+            {IDC_GT_CLIENT, K::RadioButton, "&Client", 64, 107, 45, 10},
+            {IDC_GT_ADDRESS_BOOK, K::PushButton, "&Address Book", 186, 105, 72, 14},
+            {IDC_STATIC, K::GroupBox, "Server &Options", 7, 126, 259, 64},
+            {IDC_GT_DEDICATED, K::CheckBox, "&Dedicated", 14, 138, 72, 10},
+            {IDC_GT_PURE, K::CheckBox, "Pure Server", 14, 150, 72, 10},
+            {IDC_GT_PUBLIC, K::CheckBox, "Public Server (Show in Gamespy)", 14, 162, 140, 10},
+            {IDC_GT_TEAM_BALANCE, K::CheckBox, "Team balancing", 92, 138, 76, 10},
+            {IDC_GT_FRIENDLY_FIRE, K::CheckBox, "Friendly Fire", 92, 150, 76, 10},
+            {IDC_GT_BOTS, K::CheckBox, "Enable Bots", 174, 138, 80, 10},
+            {IDC_GT_CHEATS, K::CheckBox, "Enable Cheats", 174, 150, 80, 10},
+            {IDC_GT_USE_PORT, K::CheckBox, "&Port:", 14, 175, 34, 10, CS::LeftText},
+            {IDC_GT_PORT, K::Edit, "", 50, 173, 38, 12, CS::Number},
+            {IDC_GT_USE_PASSWORD, K::CheckBox, "Pass&word:", 100, 175, 50, 10, CS::LeftText},
+            {IDC_GT_PASSWORD, K::Edit, "", 152, 173, 80, 12, CS::Password | CS::AutoHScroll},
+        }};
+    return tpl;
+}
+
+const DialogTemplate& addressBookTemplate()
+{
+    static const DialogTemplate tpl{
+        IDD_ADDRESS_BOOK, "Address Book", 202, 181, DialogStyle::SystemMenu,
+        {
+            {IDC_AB_LIST, K::ListBox, "", 7, 7, 134, 144, CS::VScroll},
+            {IDC_AB_ADD, K::PushButton, "&Add", 148, 7, 47, 14},
+            {IDC_AB_EDIT, K::PushButton, "&Edit", 148, 25, 47, 14},
+            {IDC_AB_REMOVE, K::PushButton, "&Remove", 148, 43, 47, 14},
+            {IDC_AB_CLEAR, K::PushButton, "&Clear", 148, 61, 47, 14},
+            {IDC_STATIC, K::EtchedLine, "", 7, 155, 188, 1},
+            {IDOK, K::DefaultPushButton, "&OK", 91, 160, 50, 14},
+            {IDCANCEL, K::PushButton, "&Cancel", 145, 160, 50, 14},
+        }};
+    return tpl;
+}
+
+const DialogTemplate& addServerTemplate()
+{
+    static const DialogTemplate tpl{
+        IDD_ADD_SERVER, "Add Server", 243, 46, DialogStyle::SystemMenu,
+        {
+            {IDC_STATIC, K::Label, "Server &Alias", 7, 9, 52, 8},
+            {IDC_AB_ALIAS, K::Edit, "", 60, 7, 120, 12, CS::AutoHScroll},
+            {IDC_STATIC, K::Label, "Server &Address", 7, 27, 52, 8},
+            {IDC_AB_ADDRESS, K::Edit, "", 60, 25, 120, 12, CS::AutoHScroll},
+            {IDOK, K::DefaultPushButton, "OK", 186, 7, 50, 14},
+            {IDCANCEL, K::PushButton, "Cancel", 186, 25, 50, 14},
+        }};
+    return tpl;
+}

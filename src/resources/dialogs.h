@@ -7,3 +7,6 @@ const DialogTemplate& mainWindowTemplate();
 const DialogTemplate& textPromptTemplate();
 const DialogTemplate& problemTemplate();
 const DialogTemplate& commandLineTemplate();
+const DialogTemplate& gameSettingsTemplate();
+const DialogTemplate& addressBookTemplate();
+const DialogTemplate& addServerTemplate();

@@ -44,6 +44,12 @@ const MenuTemplate& commandMenu()
     return menu;
 }
 
+const MenuTemplate& hostMenu()
+{
+    static const MenuTemplate menu{{ID_HOST_PLACEHOLDER, "--------------"}};
+    return menu;
+}
+
 } // namespace
 
 Menu LoadPopupMenu(int menuId)
@@ -53,6 +59,7 @@ Menu LoadPopupMenu(int menuId)
     case IDR_CONFIG_MENU: return Menu(configMenu());
     case IDR_LAUNCH_MENU: return Menu(launchMenu());
     case IDR_COMMAND_MENU: return Menu(commandMenu());
+    case IDR_HOST_MENU: return Menu(hostMenu());
     default: return Menu();
     }
 }

@@ -8,6 +8,7 @@ enum MenuId : int {
     IDR_CONFIG_MENU = 137,
     IDR_LAUNCH_MENU = 138,
     IDR_COMMAND_MENU = 145,
+    IDR_HOST_MENU = 149,
 };
 
 enum MenuCommand : int {
@@ -21,6 +22,7 @@ enum MenuCommand : int {
     ID_EXEC_MOD_PLACEHOLDER = 32796,
     ID_STANDARD_LOGFILE = 32799,
     ID_STANDARD_CHEATS = 32800,
+    ID_HOST_PLACEHOLDER = 32802,
     ID_NEW_MOD_CONFIG = 32803,
 };
 

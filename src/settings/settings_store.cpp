@@ -166,29 +166,42 @@ void SettingsStore::writeValues(std::string_view section, const std::vector<KeyV
     m_anyWriteFailed = m_anyWriteFailed || !ok;
 }
 
-void SettingsStore::ReadStringList(std::vector<std::string>& list, std::string_view name,
-                                   std::string_view section, std::string_view file) const
+std::vector<std::optional<std::string>> SettingsStore::ReadNumberedList(std::string_view name,
+                                                                        std::string_view section,
+                                                                        std::string_view file) const
 {
+    std::vector<std::optional<std::string>> entries;
     IniText ini = load(filePath(file));
     std::optional<std::string_view> rawCount = ini.rawValue(section, countKey(name));
     if (!rawCount)
-        return;
+        return entries;
     std::string_view countText = unquoteValue(*rawCount);
     int count = countText.empty() ? 0 : ParseProfileInt(countText);
     if (count <= 0)
-        return;
+        return entries;
     // The count is outside input: no more entries can exist than the section has lines.
-    size_t entries = std::min(size_t(count), ini.sectionLineCount(section));
+    size_t size = std::min(size_t(count), ini.sectionLineCount(section));
     std::unordered_map<std::string, std::string_view> byKey;
     for (const IniText::Entry& entry : ini.sectionEntries(section))
         byKey.emplace(platform::upperCopy(entry.key), entry.rawValue);
     std::string upperName = platform::upperCopy(name);
-    for (size_t i = 0; i < entries; ++i) {
+    for (size_t i = 0; i < size; ++i) {
         auto found = byKey.find(entryKey(upperName, i));
-        std::string value = cutValue(found != byKey.end() ? unquoteValue(found->second) : kNotFound);
-        if (value != kNotFound)
-            list.push_back(std::move(value));
+        std::string value = found != byKey.end() ? cutValue(unquoteValue(found->second)) : std::string();
+        if (found == byKey.end() || value == kNotFound)
+            entries.emplace_back(std::nullopt);
+        else
+            entries.emplace_back(std::move(value));
     }
+    return entries;
+}
+
+void SettingsStore::ReadStringList(std::vector<std::string>& list, std::string_view name,
+                                   std::string_view section, std::string_view file) const
+{
+    for (std::optional<std::string>& entry : ReadNumberedList(name, section, file))
+        if (entry)
+            list.push_back(std::move(*entry));
 }
 
 void SettingsStore::WriteStringList(std::vector<std::string>& list, std::string_view name,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,11 @@ public:
     // A persistent list N: key "NCount" and keys "N0", "N1", ...
     void ReadStringList(std::vector<std::string>& list, std::string_view name,
                         std::string_view section, std::string_view file) const;
+    // The same list entry by entry, by number: a missing entry (or one stored as "<not found>")
+    // is an empty slot, so parallel lists can be paired by number.
+    std::vector<std::optional<std::string>> ReadNumberedList(std::string_view name,
+                                                             std::string_view section,
+                                                             std::string_view file) const;
     void WriteStringList(std::vector<std::string>& list, std::string_view name, int limit,
                          std::string_view section, std::string_view file, bool allowDuplicates);
 

@@ -1,5 +1,6 @@
 #include "launch/game_arguments.h"
 #include "platform/paths.h"
+#include "launch/command_line_text.h"
 #include "resources/ids.h"
 #include "resources/menus.h"
 
@@ -53,23 +54,23 @@ TEST_P(CommandLineTest, BuildsTheExactText)
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineTest,
     ::testing::Values(
-        CommandCase{"a map", "", "q3dm17", "", "+map \"q3dm17\""},
+        CommandCase{"a map", "", "q3dm17", "", "+exec \"kro_bmap.cfg\" +map \"q3dm17\""},
         CommandCase{"mod, map and extra arguments", "osp", "q3dm17", "+set logfile 1",
-                    "+set fs_game \"osp\" +map \"q3dm17\" +set logfile 1"},
-        CommandCase{"a demo", "", "duel.dm3", "", "+demo \"duel.dm3\""},
-        CommandCase{"a demo in capitals", "", "DUEL.DM3", "", "+demo \"duel.dm3\""},
+                    "+set fs_game \"osp\" +exec \"kro_bmap.cfg\" +map \"q3dm17\" +set logfile 1"},
+        CommandCase{"a demo", "", "duel.dm3", "", "+exec \"kro_bmap.cfg\" +demo \"duel.dm3\""},
+        CommandCase{"a demo in capitals", "", "DUEL.DM3", "", "+exec \"kro_bmap.cfg\" +demo \"duel.dm3\""},
         CommandCase{"two blanks between commands become one", "", "q3dm17", "+set a 1  +set b 2",
-                    "+map \"q3dm17\" +set a 1 +set b 2"},
+                    "+exec \"kro_bmap.cfg\" +map \"q3dm17\" +set a 1 +set b 2"},
         CommandCase{"three become two", "", "q3dm17", "+set a 1   +set b 2",
-                    "+map \"q3dm17\" +set a 1  +set b 2"},
+                    "+exec \"kro_bmap.cfg\" +map \"q3dm17\" +set a 1  +set b 2"},
         CommandCase{"four become two", "", "q3dm17", "+set a 1    +set b 2",
-                    "+map \"q3dm17\" +set a 1  +set b 2"},
+                    "+exec \"kro_bmap.cfg\" +map \"q3dm17\" +set a 1  +set b 2"},
         CommandCase{"blanks in a quoted value stay", "", "q3dm17", "+set g_password \"two  blanks\"",
-                    "+map \"q3dm17\" +set g_password \"two  blanks\""},
+                    "+exec \"kro_bmap.cfg\" +map \"q3dm17\" +set g_password \"two  blanks\""},
         CommandCase{"a mod in another case goes in the spelling on disk", "OSP", "Q3DM17", "",
-                    "+set fs_game \"osp\" +map \"q3dm17\""},
+                    "+set fs_game \"osp\" +exec \"kro_bmap.cfg\" +map \"q3dm17\""},
         CommandCase{"a mod or map not on disk goes as typed", "NewMod", "pak_only_map", "",
-                    "+set fs_game \"NewMod\" +map \"pak_only_map\""}),
+                    "+set fs_game \"NewMod\" +exec \"kro_bmap.cfg\" +map \"pak_only_map\""}),
     CaseName());
 
 TEST_F(LaunchTest, LeadingBlanksOfTheExtraArgumentsAreTidiedWithTheRest)
@@ -79,7 +80,7 @@ TEST_F(LaunchTest, LeadingBlanksOfTheExtraArgumentsAreTidiedWithTheRest)
     std::string out;
     ASSERT_TRUE(window->BuildCommandLine(out));
     // The map part's blank, the after-map blank and the two typed ones: four, tidied to two.
-    EXPECT_EQ(out, "+map \"q3dm17\"  +set a 1");
+    EXPECT_EQ(out, "+exec \"kro_bmap.cfg\" +map \"q3dm17\"  +set a 1");
 }
 
 TEST_F(LaunchTest, EmptyMapAsksWhetherToContinue)
@@ -92,8 +93,8 @@ TEST_F(LaunchTest, EmptyMapAsksWhetherToContinue)
     desktop.expectMessage("No map selected, continue?", IDYES);
     out.clear();
     ASSERT_TRUE(window->BuildCommandLine(out));
-    // The before- and after-map blanks and the leading one: three, tidied to two, one removed.
-    EXPECT_EQ(out, " +set a 1");
+    // The script's command and blank, the after-map blank and the typed text.
+    EXPECT_EQ(out, "+exec \"kro_bmap.cfg\" +set a 1");
 }
 
 struct BadName {
@@ -108,20 +109,17 @@ class UnsafeNameTest : public LaunchTest, public ::testing::WithParamInterface<B
 TEST_P(UnsafeNameTest, StopsTheLaunchAndNamesTheField)
 {
     window->control<ComboBox>(GetParam().control).setText(GetParam().text);
-    desktop.expectMessage(std::string("The ") + GetParam().field +
-                              " name holds a double quote or a line break, which the game would "
-                              "take as the end of the name and the start of console commands."
-                              "\n\nPlease correct the name; the game was not started.",
-                          IDOK, "Name Not Allowed", MessageIcon::Error);
+    desktop.expectMessage(UnquotableValueMessage(GetParam().field), IDOK, "Value Not Allowed",
+                          MessageIcon::Error);
     press(*window, IDC_LAUNCH);
     EXPECT_TRUE(desktop.started.empty()) << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnsafeNameTest,
-    ::testing::Values(BadName{"quote in the map", IDC_MAP, "q3dm17\" +rcon_password x", "map or demo"},
-                      BadName{"line break in the map", IDC_MAP, "q3dm17\nquit", "map or demo"},
-                      BadName{"quote in the mod", IDC_GAME_DIR, "osp\";quit;\"", "Game Dir"}),
+    ::testing::Values(BadName{"quote in the map", IDC_MAP, "q3dm17\" +rcon_password x", "the map or demo name"},
+                      BadName{"line break in the map", IDC_MAP, "q3dm17\nquit", "the map or demo name"},
+                      BadName{"quote in the mod", IDC_GAME_DIR, "osp\";quit;\"", "the Game Dir name"}),
     CaseName());
 
 // ---- starting the game ---------------------------------------------------------------------------
@@ -137,8 +135,8 @@ TEST_F(LaunchTest, StartsTheProgramWithTheArgumentsInTheGameFolder)
     const platform::ProcessSpec& spec = desktop.started[0];
     EXPECT_EQ(spec.program, gameFolder() + "/quake3.exe");
     EXPECT_EQ(spec.workingFolder, gameFolder());
-    EXPECT_EQ(spec.arguments,
-              (std::vector<std::string>{"+map", "q3dm17", "+set", "sv_hostname", "Frag; Fest"}));
+    EXPECT_EQ(spec.arguments, (std::vector<std::string>{"+exec", "kro_bmap.cfg", "+map", "q3dm17",
+                                                        "+set", "sv_hostname", "Frag; Fest"}));
     EXPECT_FALSE(window->isEnded());
     EXPECT_EQ(combo(IDC_EXTRA_ARGS)->itemText(0).toStdString(), "+set sv_hostname \"Frag; Fest\"")
         << "the extra arguments move to the top of their history";
@@ -191,7 +189,8 @@ TEST_F(LaunchTest, TooLongACommandLineAsksFirst)
     for (int i = 0; i < 40; ++i)
         many += "+set v" + std::to_string(i) + " 1 ";
     window->control<ComboBox>(IDC_EXTRA_ARGS).setText(many);
-    std::string warning = EngineLimitWarning(CheckEngineLimits("+map \"q3dm17\" " + many.substr(0, many.size() - 1)));
+    std::string warning = EngineLimitWarning(
+        CheckEngineLimits("+exec \"kro_bmap.cfg\" +map \"q3dm17\" " + many.substr(0, many.size() - 1)));
     ASSERT_FALSE(warning.empty());
     desktop.expectMessage(warning + "\n\nLaunch anyway?", IDNO, "Command Line Too Long",
                           MessageIcon::Warning);
@@ -211,8 +210,8 @@ TEST_F(LaunchTest, ViewedCommandLineLaunchesAsEdited)
     desktop.expectMenu(ID_VIEW_COMMAND_LINE)
         .expectModal(IDD_COMMAND_LINE, [](Dialog& view) {
             EXPECT_EQ(view.caption(), "Quake3 Command Line");
-            EXPECT_EQ(view.control(IDC_TEXT).text(), "+map \"q3dm17\"");
-            EXPECT_EQ(view.control(IDC_COMMAND_LENGTH).text(), "CommandLine Length: 13");
+            EXPECT_EQ(view.control(IDC_TEXT).text(), "+exec \"kro_bmap.cfg\" +map \"q3dm17\"");
+            EXPECT_EQ(view.control(IDC_COMMAND_LENGTH).text(), "CommandLine Length: 34");
             EXPECT_EQ(view.control(IDC_COMMAND_WARNING).text(), "");
             typeInto(view, IDC_TEXT, "+map \"q3dm6\" +set fraglimit 5");
             press(view, IDOK);
@@ -243,7 +242,7 @@ TEST_F(LaunchTest, BatchFileForALinuxFolder)
     desktop.expectMenu(ID_MAKE_BATCH_FILE).expectFile(batch, 0);
     pressLaunchArrow();
     EXPECT_EQ(dir.read("out/Kroveth.bat"), "@echo off\r\nrem Created with Kroveth v0.8\ncd " +
-                                               gameFolder() + "\r\nquake3.exe +map \"q3dm17\"\r\n");
+                                               gameFolder() + "\r\nquake3.exe +exec \"kro_bmap.cfg\" +map \"q3dm17\"\r\n");
     ASSERT_EQ(desktop.fileChoices.size(), 1u);
     EXPECT_EQ(desktop.fileChoices[0].title, "Save Batch File As");
     EXPECT_EQ(desktop.fileChoices[0].initialName, "Kroveth.bat");
@@ -262,7 +261,8 @@ TEST_F(LaunchTest, ShellScriptStartsTheGameWithTheSameArgumentsAndIsPrivate)
     pressLaunchArrow();
     EXPECT_EQ(dir.read("out/duel.sh"),
               "#!/bin/sh\n# Created with Kroveth v0.8\ncd '" + gameFolder() + "' || exit 1\n"
-              "exec './quake3.exe' '+map' 'q3dm17' '+set' 'g_password' 'it'\\''s $ecret'\n");
+              "exec './quake3.exe' '+exec' 'kro_bmap.cfg' '+map' 'q3dm17' '+set' 'g_password' "
+              "'it'\\''s $ecret'\n");
     struct stat st;
     ASSERT_EQ(stat(script.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);

@@ -67,8 +67,9 @@ TEST_F(MainWindowTest, CloseBoxWithSaveOnExitSavesTheWholeWindow)
     window->control<Button>(IDC_USE_MAP_CYCLE).click();
     window->window()->close();
     EXPECT_TRUE(window->isEnded());
-    EXPECT_EQ(settingsFile(), "[Settings]\r\nSave On Exit=1\r\nAddCom=+set r_fullscreen 0\r\n"
-                              "Map=q3dm6\r\nClose On Launch=1\r\nMod=osp\r\nCycle=1\r\n");
+    EXPECT_EQ(settingsFile().substr(0, settingsFile().find("\r\n\r\n[General]")),
+              "[Settings]\r\nSave On Exit=1\r\nAddCom=+set r_fullscreen 0\r\n"
+              "Map=q3dm6\r\nClose On Launch=1\r\nMod=osp\r\nCycle=1");
     EXPECT_NE(LauncherFixture::settingsFile("KrovethPerm.ini")
                   .find("[Settings]\r\nAddComCount=1\r\nAddCom0=+set r_fullscreen 0\r\n"),
               std::string::npos);

@@ -1,3 +1,4 @@
+#include "launch/command_line_text.h"
 #include "resources/ids.h"
 
 #include "support/launcher_fixture.h"
@@ -121,17 +122,16 @@ TEST_F(SetupFilesTest, GoLaunchesTheLoadedProfile)
     desktop.expectStart();
     start("/load: \"" + profile + "\" /go");
     ASSERT_EQ(desktop.started.size(), 1u);
-    EXPECT_EQ(desktop.started[0].arguments, (std::vector<std::string>{"+map", "q3dm17"}));
+    EXPECT_EQ(desktop.started[0].arguments,
+              (std::vector<std::string>{"+exec", "kro_bmap.cfg", "+map", "q3dm17"}));
     EXPECT_FALSE(window->isEnded());
 }
 
 TEST_F(SetupFilesTest, ProfileFromElsewhereCannotSmuggleConsoleCommands)
 {
     std::string profile = dir.write("evil.kvp", "[Settings]\r\nMod=osp\" +exec evil \"\r\nMap=q3dm17\r\n");
-    desktop.expectMessage("The Game Dir name holds a double quote or a line break, which the game "
-                          "would take as the end of the name and the start of console commands."
-                          "\n\nPlease correct the name; the game was not started.",
-                          IDOK, "Name Not Allowed", MessageIcon::Error);
+    desktop.expectMessage(UnquotableValueMessage("the Game Dir name"), IDOK, "Value Not Allowed",
+                          MessageIcon::Error);
     start("/load: \"" + profile + "\" /go");
     EXPECT_TRUE(desktop.started.empty());
 }

@@ -103,8 +103,9 @@ TEST_F(LauncherEndToEndTest, GoStartsTheSavedSetUpAndCloses)
     LauncherRun run = runLauncher({"/go"}, dir.path(), config);
     ASSERT_TRUE(run.exited) << "the launcher closes after the launch\n" << run.output;
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
-    EXPECT_EQ(waitForRecord(record), (std::vector<std::string>{game, "+map", "q3dm17", "+set",
-                                                               "sv_hostname", "Frag Fest"}));
+    EXPECT_EQ(waitForRecord(record),
+              (std::vector<std::string>{game, "+exec", "kro_bmap.cfg", "+map", "q3dm17", "+set",
+                                        "sv_hostname", "Frag Fest"}));
 }
 
 TEST_F(LauncherEndToEndTest, LoadedProfileIsWhatStarts)
@@ -112,8 +113,9 @@ TEST_F(LauncherEndToEndTest, LoadedProfileIsWhatStarts)
     dir.write("profile.kvp", "[Settings]\r\nMap=Q3DM17\r\nMod=OSP\r\n");
     LauncherRun run = runLauncher({"/load:", "profile.kvp", "/go"}, dir.path(), config);
     ASSERT_TRUE(run.exited) << run.output;
-    EXPECT_EQ(waitForRecord(record), (std::vector<std::string>{game, "+set", "fs_game", "osp",
-                                                               "+map", "q3dm17"}));
+    EXPECT_EQ(waitForRecord(record),
+              (std::vector<std::string>{game, "+set", "fs_game", "osp", "+exec", "kro_bmap.cfg",
+                                        "+map", "q3dm17"}));
 }
 
 TEST_F(LauncherEndToEndTest, VersionAndHelpNeedNoWindow)

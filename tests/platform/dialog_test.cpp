@@ -92,6 +92,7 @@ struct BadNumber {
     const char* what;
     const char* typed;
     const char* message;
+    int kept; // what the field holds afterwards
 };
 
 class NumberCheckTest : public DialogTest, public ::testing::WithParamInterface<BadNumber> {};
@@ -102,19 +103,19 @@ TEST_P(NumberCheckTest, NamesTheProblemAndFocusesTheField)
     players()->setText(QString::fromUtf8(GetParam().typed));
     desktop.expectMessage(GetParam().message, IDOK, "Kroveth", MessageIcon::Warning);
     EXPECT_FALSE(dialog.UpdateData(true)) << GetParam().what;
-    EXPECT_EQ(dialog.m_nPlayers, 8) << "the field keeps its value";
+    EXPECT_EQ(dialog.m_nPlayers, GetParam().kept);
     EXPECT_EQ(QApplication::focusWidget(), players());
     EXPECT_FALSE(dialog.m_bDedicated) << "the rest of the exchange is skipped";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NumberCheckTest,
-    ::testing::Values(BadNumber{"letters", "abc", "Please enter an integer."},
-                      BadNumber{"digits then letters", "12abc", "Please enter an integer."},
-                      BadNumber{"empty", "", "Please enter an integer."},
-                      BadNumber{"above the range", "65", "Please enter an integer between 1 and 64."},
-                      BadNumber{"below the range", "0", "Please enter an integer between 1 and 64."},
-                      BadNumber{"beyond int", "99999999999", "Please enter an integer."}));
+    ::testing::Values(BadNumber{"letters", "abc", "Please enter an integer.", 8},
+                      BadNumber{"digits then letters", "12abc", "Please enter an integer.", 8},
+                      BadNumber{"empty", "", "Please enter an integer.", 8},
+                      BadNumber{"above the range", "65", "Please enter an integer between 1 and 64.", 65},
+                      BadNumber{"below the range", "0", "Please enter an integer between 1 and 64.", 0},
+                      BadNumber{"beyond int", "99999999999", "Please enter an integer.", 8}));
 
 TEST_F(DialogTest, EnterPressesTheDefaultButtonAndEscapeCancels)
 {

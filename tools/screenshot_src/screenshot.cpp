@@ -1,8 +1,10 @@
 // Renders one of the launcher's dialogs offscreen to a PNG, for the README and for review:
-//   kroveth_screenshot <main|prompt|problem> <file.png> [point size]
+//   kroveth_screenshot <main|prompt|problem|addressbook|addserver> <file.png> [point size]
 // It uses a sandbox settings folder, so nothing of the user's is read or written.
 
 #include "app/launcher_dlg.h"
+#include "gametab/address_book.h"
+#include "gametab/address_book_dlg.h"
 #include "platform/paths.h"
 #include "resources/app_icon.h"
 #include "settings/settings_store.h"
@@ -15,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <memory>
 
@@ -38,7 +42,8 @@ public:
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <main|prompt|problem> <file.png> [point size]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <main|prompt|problem|addressbook|addserver> <file.png> [point size]\n",
+                     argv[0]);
         return 2;
     }
     QApplication application(argc, argv);
@@ -48,8 +53,14 @@ int main(int argc, char** argv)
         font.setPointSize(std::atoi(argv[3]));
         QApplication::setFont(font);
     }
+    // A game folder of a few files, so the main window starts as it does for a player.
     QTemporaryDir sandbox;
-    SettingsStore settings(sandbox.path().toStdString(), "kroveth.ini");
+    std::string root = sandbox.path().toStdString();
+    std::filesystem::create_directories(root + "/game/baseq3/maps");
+    std::ofstream(root + "/game/quake3.exe") << "#!/bin/sh\n";
+    std::ofstream(root + "/game/baseq3/maps/q3dm17.bsp") << "IBSP";
+    SettingsStore settings(root + "/config", "kroveth.ini");
+    settings.SetOptionString("Q3Path", root + "/game");
     SilentDesktop desktop;
 
     std::unique_ptr<Dialog> dialog;
@@ -61,6 +72,14 @@ int main(int argc, char** argv)
         prompt->m_strLabel = "Enter the name of the config to create:";
         prompt->m_strText = "duel.cfg";
         dialog = std::move(prompt);
+    } else if (std::strcmp(argv[1], "addressbook") == 0) {
+        SaveAddressBook(settings, {{"Friday Frags", "q3.example.org"}, {"Home LAN", "192.168.0.10:27961"}});
+        dialog = std::make_unique<CAddressBookDlg>(desktop, settings);
+    } else if (std::strcmp(argv[1], "addserver") == 0) {
+        auto server = std::make_unique<CAddServerDlg>(desktop);
+        server->m_strAlias = "Friday Frags";
+        server->m_strAddress = "q3.example.org";
+        dialog = std::move(server);
     } else if (std::strcmp(argv[1], "problem") == 0) {
         auto problem = std::make_unique<CProblemDlg>(desktop);
         problem->m_strText = "Can't Start Quake3\r\n\r\nThe game could not be started from the "

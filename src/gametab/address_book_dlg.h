@@ -1,0 +1,46 @@
+#pragma once
+
+#include "gametab/address_book.h"
+#include "platform/dialog.h"
+
+class SettingsStore;
+
+// Edits the address book: entries are added, edited, removed and cleared in a working copy
+// that reaches the file only when the dialog closes with OK.
+class CAddressBookDlg : public Dialog {
+public:
+    CAddressBookDlg(Desktop& desktop, SettingsStore& settings);
+
+    ServerList m_servers;
+
+protected:
+    void DoDataExchange(DataExchange& dx) override;
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    void OnAdd();
+    void OnEdit();
+    void OnRemove();
+    void OnClear();
+    void refill();
+    void updateButtons();
+
+    SettingsStore& m_settings;
+    int m_nSelected = -1;
+};
+
+// Asks for one server's alias and address; neither may be empty.
+class CAddServerDlg : public Dialog {
+public:
+    explicit CAddServerDlg(Desktop& desktop);
+
+    std::string m_strCaption;
+    std::string m_strAddress;
+    std::string m_strAlias;
+
+protected:
+    void DoDataExchange(DataExchange& dx) override;
+    bool OnInitDialog() override;
+    void OnOK() override;
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "gametab/game_settings.h"
+#include "platform/dialog.h"
+#include "widgets/menu_button.h"
+
+#include <string>
+#include <string_view>
+
+class PasswordVault;
+class SettingsStore;
+
+// What the "&General" tab needs of the main window around it.
+class GameTabOwner {
+public:
+    virtual ~GameTabOwner() = default;
+    // The main window, whose map controls follow the server mode.
+    virtual Dialog& mainWindow() = 0;
+    virtual bool UsesMapCycle() = 0;
+    virtual bool IsMapEntered() = 0;
+    // The base folder's name, "BASEQ3" or "DEMOQ3".
+    virtual std::string BaseDir() = 0;
+};
+
+// The built-in first page of the main window's tabs: host or join, limits, game type, server
+// options and the host name with its history. It answers the launch with its command-line
+// text (the server script's "+exec", or the client's connect), and keeps its values in
+// section "General" of the set-up file.
+class CGameSettingsDlg : public Dialog {
+public:
+    CGameSettingsDlg(Desktop& desktop, SettingsStore& settings, const PasswordVault& vault,
+                     GameTabOwner& owner);
+
+    void DataLoad(std::string_view file);
+    void DataSave(std::string_view file);
+    void StartGame();
+    // 0 = client, 1 = listen server, 2 = dedicated server.
+    int GetServerMode();
+    void UpdateControlStates(bool server);
+    bool GetCommandLineBeforeMap(std::string& out, const std::string& gameDir);
+    bool GetCommandLineAfterMap(std::string& out, const std::string& gameDir);
+
+    GameSettings m_values;
+    CArrowButton m_btnHostMenu;
+
+protected:
+    void DoDataExchange(DataExchange& dx) override;
+    bool OnInitDialog() override;
+    // Enter and Escape inside the page do nothing.
+    void OnOK() override {}
+    void OnCancel() override {}
+
+private:
+    bool WriteServerScript(std::string& out, const std::string& gameDir);
+    bool BuildClientCommandLine(std::string& out);
+    bool BuildServerCommandLine(std::string& out, const std::string& gameDir);
+    std::string ResolveServerAlias(const std::string& hostName) const;
+    bool passwordGiven();
+    bool valueFits(std::string_view value, std::string_view what, int focus);
+    std::string masterServer() const;
+    void OnHostMenu();
+    void OnAddressBook();
+    void followPortCheck();
+    void followPasswordCheck();
+
+    SettingsStore& m_settings;
+    const PasswordVault& m_vault;
+    GameTabOwner& m_owner;
+};
