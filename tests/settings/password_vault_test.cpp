@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(OlderFiles, PasswordVaultClearValueTest,
                          ::testing::Values(std::string(), std::string("hunter2"),
                                            std::string(" kroveth-protected:v1:") + kKnownSealed,
                                            std::string("KROVETH-PROTECTED:V1:") + kKnownSealed,
-                                           std::string("kroveth-protected:v1"),
+                                           std::string("kroveth-protected"),
                                            std::string("x") + kPrefix + kKnownSealed,
                                            std::string("pass\"word;", 10)));
 
