@@ -153,3 +153,15 @@ const DialogTemplate& addServerTemplate()
         }};
     return tpl;
 }
+
+const DialogTemplate& docViewerTemplate()
+{
+    static const DialogTemplate tpl{
+        IDD_DOC_VIEWER, "View Documentation", 182, 142, DialogStyle::SystemMenu,
+        {
+            {IDC_DOC_LIST, K::ListBox, "", 7, 7, 168, 110, CS::VScroll},
+            {IDOK, K::DefaultPushButton, "View", 71, 121, 50, 14},
+            {IDCANCEL, K::PushButton, "Cancel", 125, 121, 50, 14},
+        }};
+    return tpl;
+}

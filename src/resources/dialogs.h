@@ -10,3 +10,4 @@ const DialogTemplate& commandLineTemplate();
 const DialogTemplate& gameSettingsTemplate();
 const DialogTemplate& addressBookTemplate();
 const DialogTemplate& addServerTemplate();
+const DialogTemplate& docViewerTemplate();

@@ -10,6 +10,7 @@ enum DialogId : int {
     IDD_TEXT_PROMPT = 139,
     IDD_ADD_SERVER = 148,
     IDD_PROBLEM = 152,
+    IDD_DOC_VIEWER = 156,
 };
 
 enum IconId : int {
@@ -85,6 +86,8 @@ enum ControlId : int {
     IDC_AB_EDIT = 1062,
     IDC_AB_REMOVE = 1063,
     IDC_AB_CLEAR = 1064,
+    // documentation viewer
+    IDC_DOC_LIST = 1115,
     // command-line view
     IDC_COMMAND_LENGTH = 1096,
     IDC_COMMAND_WARNING = 1097,

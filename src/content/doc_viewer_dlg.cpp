@@ -1,0 +1,1 @@
+#include "content/doc_viewer_dlg.h"

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The file-system side of renaming and deleting the player's maps and demos: finding a file,
+// and the guards that keep every change inside the game folder. No windows here; the callers
+// tell the player what happened.
+
+// The mod name as a folder of the game folder: the text itself when it is a plain folder name,
+// the empty string when it holds "/", "\\", a ".." segment or a control character (then the mod
+// is treated as not entered for everything that builds paths from it).
+std::string SafeGameDir(std::string_view gameDir);
+
+// Whether a new name for a file is a plain file name: not empty, no "/" or "\\", not "." or
+// "..", no control character.
+bool IsPlainFileName(std::string_view name);
+
+// Whether the archive entry name (after its folder inside the archive has been cut) can be a
+// map to offer: not empty, no double quote, no control character (CR, LF, tab...), no "/" or
+// "\\". Such names could not be real maps, and they would break the command line or the scripts.
+bool IsOfferableMapName(std::string_view name);
+
+// The first of these that exists: gamePath/baseDir/subfolder/name, then
+// gamePath/gameDir/subfolder/name (the latter only with a safe game dir); empty when neither.
+// Folder and file names are matched without regard to case; the result is the path on disk.
+std::string FindGameFile(std::string_view gamePath, std::string_view baseDir,
+                         std::string_view gameDir, std::string_view subfolder,
+                         std::string_view name);
+
+// Whether the file lies inside the game folder, once symbolic links in the folders above it
+// are resolved (the file itself may be a link: deleting it removes the link, never its target).
+bool IsInsideGameFolder(std::string_view path, std::string_view gamePath);
+
+enum class RemoveResult { Removed, Refused, OutsideGameFolder };
+// Deletes one file (a link is deleted, not followed) when it lies inside the game folder.
+RemoveResult RemoveGameFile(std::string_view path, std::string_view gamePath);
+
+enum class RenameResult { Renamed, TargetExists, Refused };
+// Renames a file without ever replacing another one, even one that appears between a check and
+// the rename.
+RenameResult RenameNoReplace(std::string_view oldPath, std::string_view newPath);
+
+// The other files of a map: the regular files in the map's folder whose name is the map's stem,
+// a dot and anything, compared without regard to case (q3dm1.aas, Q3DM1.NAV; not q3dm10.bsp).
+// Full paths; the map file itself is not included.
+std::vector<std::string> MapCompanionFiles(std::string_view mapPath);

@@ -1,0 +1,3 @@
+#include "content/doc_viewer_dlg.h"
+
+#include <gtest/gtest.h>

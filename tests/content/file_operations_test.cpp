@@ -1,0 +1,3 @@
+#include "content/file_operations.h"
+
+#include <gtest/gtest.h>

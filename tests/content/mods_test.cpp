@@ -1,0 +1,3 @@
+#include "content/mods.h"
+
+#include <gtest/gtest.h>
