@@ -26,13 +26,17 @@ CLauncherDlg::CLauncherDlg(Desktop& desktop, SettingsStore& settings, std::strin
     onClick(IDC_CMD_MENU, [this] { OnCommandMenu(); });
     onClick(IDC_LAUNCH, [this] { OnLaunch(); });
     onClick(IDC_EDIT_CONFIG, [this] { OnEditConfigButton(); });
-    auto mapChanged = [this] {
+    onClick(IDC_RENAME, [this] { OnRename(); });
+    onClick(IDC_DELETE, [this] { OnDelete(); });
+    on(IDC_MAP, Notification::EditChange, [this] {
         m_strMap = control<ComboBox>(IDC_MAP).text();
         UpdateMapDemoCaption();
-    };
-    on(IDC_MAP, Notification::EditChange, mapChanged);
-    on(IDC_MAP, Notification::SelChange, mapChanged);
+    });
+    // The list holds only maps.
+    on(IDC_MAP, Notification::SelChange, [this] { control(IDC_MAPDEMO_GROUP).setText("&Map"); });
 }
+
+CLauncherDlg::~CLauncherDlg() { destroyWindow(); }
 
 void CLauncherDlg::DoDataExchange(DataExchange& dx)
 {
@@ -55,6 +59,8 @@ bool CLauncherDlg::OnInitDialog()
     FindGameFolder();
     if (m_bRunAbandoned)
         return true;
+    ShowAllMaps();
+    RefreshMods();
     SetUpTabs();
     LoadSettings(kSettingsFile);
     if (m_bRunAbandoned)
@@ -69,8 +75,6 @@ void CLauncherDlg::abandonRun()
     m_bRunAbandoned = true;
     endDialog(IDCANCEL);
 }
-
-bool CLauncherDlg::IsMapEntered() { return !IsDemoName(control<ComboBox>(IDC_MAP).text()); }
 
 void CLauncherDlg::UpdateMapDemoCaption()
 {
@@ -107,10 +111,14 @@ void CLauncherDlg::ExitLauncher(bool save)
 
 void CLauncherDlg::OnMapMenu()
 {
-    // Demos, the map list refresh and the random map arrive with the map catalogue.
     Menu menu = LoadPopupMenu(IDR_MAP_MENU);
-    menu.enableAll(false);
-    m_btnMapMenu.TrackMenu(menu);
+    BuildDemosMenu(*menu.subMenuAt(0));
+    switch (int command = m_btnMapMenu.TrackMenu(menu)) {
+    case 0: break;
+    case ID_REFRESH_MAPS_LIST: RefreshMapsList(); break;
+    case ID_RANDOM_MAP: PickRandomMap(); break;
+    default: SelectDemo(command); break;
+    }
 }
 
 void CLauncherDlg::OnCommandMenu()

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "content/game_file_kind.h"
+#include "content/menu_item_list.h"
 #include "gametab/game_settings_dlg.h"
 #include "platform/dialog.h"
 #include "settings/password_vault.h"
 #include "widgets/menu_button.h"
 
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -21,6 +24,7 @@ public:
     // are taken from `startFolder`, the folder the launcher was started in.
     CLauncherDlg(Desktop& desktop, SettingsStore& settings, std::string arguments = {},
                  std::string startFolder = {});
+    ~CLauncherDlg() override;
 
     // The window (launcher_dlg.cpp)
     void SetTitle();
@@ -31,6 +35,20 @@ public:
     void AppendToExtraArgs(std::string_view text);
     void OnEditConfigButton();
     void UpdateMapDemoCaption();
+
+    // The map and demo catalogue, mods, file operations, documents (catalogue.cpp)
+    void RefreshMaps(const std::string& folder, bool reset);
+    void ShowAllMaps();
+    bool IsMapEntered() override;
+    void BuildDemosMenu(Menu& submenu);
+    void SelectDemo(int commandId);
+    void RefreshMapsList();
+    void PickRandomMap();
+    void RefreshMods();
+    void OnRename();
+    void OnDelete();
+    void ShowModDocs();
+    void OnContextMenu(const QPoint& at, bool fromKeyboard) override;
 
     // The game folder (game_folder.cpp)
     void FindGameFolder();
@@ -71,6 +89,9 @@ public:
     bool m_bExitOnLaunch = false;
     bool m_bUseMapCycle = false;
     std::string m_strEditConfig;
+    CMenuItemList m_menuModConfigs{10500};
+    CMenuItemList m_menuDemos{11000};
+    CMenuItemList m_menuBaseConfigs{10000};
 
     PasswordVault m_vault;
     CGameSettingsDlg m_gameTab;
@@ -91,8 +112,8 @@ protected:
 private:
     Dialog& mainWindow() override { return *this; }
     bool UsesMapCycle() override { return m_bUseMapCycle; }
-    bool IsMapEntered() override;
     std::string BaseDir() override { return m_strBaseDir; }
+    GameFolderContext gameFolderContext();
 
     // Ends the run without saving anything (the game folder question was cancelled, or there is
     // no base folder); the rest of the start-up then does nothing that acts for the player.
@@ -105,4 +126,5 @@ private:
     std::string m_strArguments;
     std::string m_strStartFolder;
     bool m_bRunAbandoned = false;
+    std::mt19937 m_random{std::random_device{}()};
 };

@@ -1,1 +1,299 @@
 #include "content/file_operations.h"
+
+#include "content/path_helpers.h"
+#include "platform/ascii.h"
+#include "platform/paths.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <initializer_list>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool isControl(char c)
+{
+    unsigned char byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+}
+
+bool isSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+// A name that stands for one entry of a folder: no separator, no control character, and not
+// one of the two names every folder holds for itself and its parent.
+bool isPlainName(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (char c : name)
+        if (isSeparator(c) || isControl(c))
+            return false;
+    return true;
+}
+
+// Joins path parts with '/', skipping empty parts and not doubling a separator that is already
+// there ("/home/joe/q3/" + "baseq3").
+std::string joinPath(std::initializer_list<std::string_view> parts)
+{
+    std::string out;
+    for (std::string_view part : parts) {
+        if (part.empty())
+            continue;
+        if (!out.empty() && !isSeparator(out.back()))
+            out += '/';
+        out += part;
+    }
+    return out;
+}
+
+struct SplitPath {
+    std::string folder; // empty for a bare name (the current folder)
+    std::string name;   // empty when the path ends with a separator
+};
+
+// Cuts a '/'-separated path at its last separator.
+SplitPath splitLast(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return {"", path};
+    return {path.substr(0, slash == 0 ? 1 : slash), path.substr(slash + 1)};
+}
+
+std::string withTrailingSlash(std::string path)
+{
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    return path;
+}
+
+// The canonical path (every link and "." or ".." resolved) of something that exists; empty
+// otherwise.
+std::string realPath(const std::string& path)
+{
+    char* resolved = ::realpath(path.empty() ? "." : path.c_str(), nullptr);
+    if (!resolved)
+        return {};
+    std::string out(resolved);
+    std::free(resolved);
+    return out;
+}
+
+struct GamePlace {
+    bool inside = false;
+    std::string folder; // the canonical folder holding the entry
+    std::string name;   // the entry's own name, not followed when it is a link
+};
+
+// Where a path lies relative to the game folder. Only the folders above the entry are
+// canonicalised: a link inside the game folder is inside, wherever it points, since deleting or
+// renaming it touches the link alone.
+GamePlace locateInGame(std::string_view path, std::string_view gamePath)
+{
+    GamePlace place;
+    SplitPath split = splitLast(platform::resolvePath(path));
+    if (split.name.empty() || split.name == "." || split.name == ".." || gamePath.empty())
+        return place;
+    std::string game = realPath(platform::resolvePath(gamePath));
+    if (game.empty())
+        return place;
+    std::string folder = realPath(split.folder);
+    if (folder.empty())
+        return place;
+    std::string full = withTrailingSlash(folder) + split.name;
+    place.inside = full.starts_with(withTrailingSlash(game));
+    place.folder = folder;
+    place.name = split.name;
+    return place;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Moves `from` to `to` unless `to` exists. RENAME_NOREPLACE makes the check and the move one
+// step. File systems without the flag get a hard link, which fails as well when the target
+// exists, and the old name is then dropped. Only where neither is available (FAT and some
+// network file systems refuse hard links) is the target checked first and then renamed: a file
+// that appears in that short window between the check and the rename would be replaced.
+RenameResult moveNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return RenameResult::Renamed;
+    if (errno == EEXIST)
+        return RenameResult::TargetExists;
+    if (errno != EINVAL && errno != ENOSYS)
+        return RenameResult::Refused;
+
+    // linkat without AT_SYMLINK_FOLLOW links a symbolic link itself, as rename would move it.
+    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0) {
+        if (::unlink(from.c_str()) == 0)
+            return RenameResult::Renamed;
+        ::unlink(to.c_str()); // keep the file under its old name only
+        return RenameResult::Refused;
+    }
+    if (errno == EEXIST)
+        return RenameResult::TargetExists;
+    // EPERM also covers a folder, which cannot be hard-linked anywhere.
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return RenameResult::Refused;
+
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0)
+        return RenameResult::TargetExists;
+    if (errno != ENOENT)
+        return RenameResult::Refused;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? RenameResult::Renamed : RenameResult::Refused;
+}
+
+// Gives a file a name that differs only in case from its own. Where the file system ignores
+// case, the new name already "exists" (it is the file itself) and a rename to it would do
+// nothing; so the file goes to a free temporary name in its folder first, then to the new one.
+// Where the file system keeps case and the new name is a second hard link, the second step
+// finds it taken and the file gets its old name back.
+RenameResult renameCaseOnly(const std::string& from, const std::string& to)
+{
+    SplitPath split = splitLast(from);
+    std::string prefix = joinPath({split.folder, "." + split.name + ".kroveth-rename-"}) +
+                         std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temporary = prefix + std::to_string(attempt);
+        RenameResult first = moveNoReplace(from, temporary);
+        if (first == RenameResult::TargetExists)
+            continue;
+        if (first != RenameResult::Renamed)
+            return first;
+        RenameResult second = moveNoReplace(temporary, to);
+        if (second != RenameResult::Renamed)
+            moveNoReplace(temporary, from);
+        return second;
+    }
+    return RenameResult::Refused;
+}
+
+} // namespace
+
+std::string SafeGameDir(std::string_view gameDir)
+{
+    return isPlainName(gameDir) ? std::string(gameDir) : std::string();
+}
+
+bool IsPlainFileName(std::string_view name)
+{
+    return isPlainName(name);
+}
+
+bool IsOfferableMapName(std::string_view name)
+{
+    if (name.empty())
+        return false;
+    for (char c : name)
+        if (c == '"' || isSeparator(c) || isControl(c))
+            return false;
+    return true;
+}
+
+std::string FindGameFile(std::string_view gamePath, std::string_view baseDir,
+                         std::string_view gameDir, std::string_view subfolder,
+                         std::string_view name)
+{
+    // The name comes from the player or from an archive; it must not climb out of the folder.
+    if (!IsPlainFileName(name))
+        return {};
+    std::string inBase = platform::resolvePath(joinPath({gamePath, baseDir, subfolder, name}));
+    if (platform::pathExists(inBase))
+        return inBase;
+    std::string mod = SafeGameDir(gameDir);
+    if (mod.empty())
+        return {};
+    std::string inMod = platform::resolvePath(joinPath({gamePath, mod, subfolder, name}));
+    if (platform::pathExists(inMod))
+        return inMod;
+    return {};
+}
+
+bool IsInsideGameFolder(std::string_view path, std::string_view gamePath)
+{
+    return locateInGame(path, gamePath).inside;
+}
+
+RemoveResult RemoveGameFile(std::string_view path, std::string_view gamePath)
+{
+    GamePlace place = locateInGame(path, gamePath);
+    if (!place.inside)
+        return RemoveResult::OutsideGameFolder;
+
+    // The entry is removed through the folder that was checked, held open, so that a folder
+    // above it turned into a link after the check cannot redirect the deletion.
+    int folder = ::open(place.folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return RemoveResult::Refused;
+    std::string link = "/proc/self/fd/" + std::to_string(folder);
+    std::string opened(4096, '\0');
+    ssize_t length = ::readlink(link.c_str(), opened.data(), opened.size());
+    // Without /proc there is nothing to compare with; the canonical path was opened as it is.
+    if (length >= 0 && opened.substr(0, size_t(length)) != place.folder) {
+        ::close(folder);
+        return RemoveResult::Refused;
+    }
+    // Without AT_REMOVEDIR a folder is refused (EISDIR), and a link is removed, not followed.
+    int result = ::unlinkat(folder, place.name.c_str(), 0);
+    ::close(folder);
+    return result == 0 ? RemoveResult::Removed : RemoveResult::Refused;
+}
+
+RenameResult RenameNoReplace(std::string_view oldPath, std::string_view newPath)
+{
+    std::string from = platform::resolvePath(oldPath);
+    struct stat source;
+    if (from.empty() || ::lstat(from.c_str(), &source) != 0)
+        return RenameResult::Refused;
+
+    // The new name is taken as typed; only the folders it goes into are looked up on disk.
+    SplitPath target = splitLast(platform::displayPath(newPath));
+    if (!isPlainName(target.name))
+        return RenameResult::Refused;
+    std::string to = target.folder.empty()
+                         ? target.name
+                         : joinPath({platform::resolvePath(target.folder), target.name});
+
+    struct stat existing;
+    if (::lstat(to.c_str(), &existing) == 0 && sameFile(existing, source)) {
+        // The same file under the given name: either the name it already has, or (on a file
+        // system that ignores case, or a hard link) a spelling that differs only in case.
+        std::string oldName = splitLast(from).name;
+        if (oldName != target.name && platform::equalsNoCase(oldName, target.name))
+            return renameCaseOnly(from, to);
+        return RenameResult::TargetExists;
+    }
+    return moveNoReplace(from, to);
+}
+
+std::vector<std::string> MapCompanionFiles(std::string_view mapPath)
+{
+    std::vector<std::string> companions;
+    SplitPath map = splitLast(platform::resolvePath(mapPath));
+    if (map.name.empty())
+        return companions;
+    std::string prefix = StripExtension(map.name) + ".";
+    for (const platform::DirEntry& entry : platform::listDirectory(map.folder)) {
+        if (entry.isDirectory || entry.name == map.name ||
+            !platform::startsWithNoCase(entry.name, prefix))
+            continue;
+        std::string full = joinPath({map.folder, entry.name});
+        // Links are followed for the check: a link to a regular file counts (renaming or
+        // deleting it touches the link alone); links to folders, broken links, pipes and
+        // devices do not.
+        struct stat st;
+        if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            companions.push_back(full);
+    }
+    return companions;
+}

@@ -225,6 +225,53 @@ void ComboBox::insertString(int index, std::string_view text)
         combo()->lineEdit()->setText(edit);
 }
 
+void ComboBox::addStrings(const std::vector<std::string>& texts)
+{
+    if (texts.empty())
+        return;
+    QSignalBlocker blocker(combo());
+    QString edit = combo()->lineEdit() ? combo()->lineEdit()->text() : QString();
+    int current = combo()->currentIndex();
+    if (!m_sorted) {
+        QStringList items;
+        for (const std::string& text : texts)
+            items << toQString(text);
+        combo()->addItems(items);
+    } else {
+        struct Entry {
+            std::string key;
+            QString text;
+        };
+        std::vector<Entry> entries;
+        entries.reserve(size_t(count()) + texts.size());
+        for (int i = 0; i < count(); ++i)
+            entries.push_back({platform::upperCopy(itemText(i)), combo()->itemText(i)});
+        for (const std::string& text : texts)
+            entries.push_back({platform::upperCopy(text), toQString(text)});
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        QStringList items;
+        items.reserve(qsizetype(entries.size()));
+        for (Entry& entry : entries)
+            items << std::move(entry.text);
+        combo()->clear();
+        combo()->addItems(items);
+        current = -1;
+    }
+    combo()->setCurrentIndex(current);
+    if (combo()->lineEdit())
+        combo()->lineEdit()->setText(edit);
+}
+
+void ComboBox::selectPrefixOrSetText(std::string_view text)
+{
+    int match = text.empty() ? -1 : findString(text, -1);
+    if (match >= 0)
+        setCurrentIndex(match);
+    else
+        setText(text);
+}
+
 void ComboBox::deleteString(int index)
 {
     QSignalBlocker blocker(combo());

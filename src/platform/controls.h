@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Dialog;
 class QWidget;
@@ -135,8 +136,15 @@ public:
     // Adds at the end, or in order without case when the box is sorted; returns the index.
     int addString(std::string_view text) override;
     void insertString(int index, std::string_view text) override; // -1: at the end, unsorted
+    // Adds many entries at once, in order without case when the box is sorted: one sort and one
+    // insertion instead of a search and an insertion per entry.
+    void addStrings(const std::vector<std::string>& texts);
     void deleteString(int index) override;
     void resetContent();
+    // Shows a text the way a refreshed box keeps what was typed: selects the first entry that
+    // begins with it without regard to case (so a part of a name comes back whole), else puts
+    // the text in the edit field.
+    void selectPrefixOrSetText(std::string_view text);
     int findString(std::string_view prefix, int start = -1) const override;
     int findStringExact(std::string_view text, int start = -1) const;
     int currentIndex() const;

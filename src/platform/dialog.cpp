@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -53,6 +54,10 @@ protected:
             event->accept();
         else
             event->ignore();
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        m_dialog.OnContextMenu(event->globalPos(), event->reason() == QContextMenuEvent::Keyboard);
     }
     void reject() override { m_dialog.notify(IDCANCEL, Notification::Clicked); }
     void accept() override { m_dialog.notify(IDOK, Notification::Clicked); }
@@ -209,21 +214,22 @@ bool takesFocus(const ControlTemplate& tpl)
 
 Dialog::Dialog(const DialogTemplate& tpl, Desktop& desktop) : m_tpl(tpl), m_desktop(desktop) {}
 
-Dialog::~Dialog()
+Dialog::~Dialog() { destroyWindow(); }
+
+void Dialog::destroyWindow()
 {
-    m_controls.clear();
+    m_notifying = false;
+    m_byId.clear();
     delete m_window.data();
+    m_controls.clear();
+    m_notifying = true;
 }
 
 QDialog* Dialog::window() const { return m_window.data(); }
 
 void Dialog::create(Dialog* parent)
 {
-    if (m_window) {
-        m_byId.clear();
-        m_controls.clear();
-        delete m_window.data();
-    }
+    destroyWindow();
     m_parent = parent;
     m_ended = false;
     m_result = 0;
@@ -257,9 +263,7 @@ int Dialog::runModal(Dialog* owner)
 {
     create(owner);
     int result = m_desktop.runModal(*this);
-    m_byId.clear();
-    m_controls.clear();
-    delete m_window.data();
+    destroyWindow();
     return result;
 }
 
@@ -285,6 +289,8 @@ void Dialog::on(int id, Notification what, std::function<void()> handler)
 
 void Dialog::notify(int id, Notification what)
 {
+    if (!m_notifying)
+        return;
     auto handler = m_handlers.find({id, what});
     if (handler != m_handlers.end()) {
         handler->second();
@@ -467,6 +473,10 @@ std::unique_ptr<Control> Dialog::makeControl(const ControlTemplate& tpl, QWidget
     }
     case ControlKind::ComboBox: {
         auto* combo = new QComboBox(parent);
+        // The box's size comes from the template: measuring every entry for a size hint would
+        // cost more than filling it with a few thousand maps.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(1);
         bool editable = !(tpl.style & ControlStyle::DropDownList);
         combo->setEditable(editable);
         if (editable) {

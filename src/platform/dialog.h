@@ -90,6 +90,13 @@ protected:
     virtual bool OnInitDialog() { return true; }
     virtual void OnOK();
     virtual void OnCancel();
+    // The right mouse button or the menu key over the dialog (not over a control with a menu of
+    // its own, such as an edit field); the point is on the screen.
+    virtual void OnContextMenu(const QPoint& at, bool fromKeyboard) { (void)at, (void)fromKeyboard; }
+
+    // Takes the window down; a derived dialog calls it from its destructor so that nothing the
+    // widgets emit while they go reaches handlers whose members are already gone.
+    void destroyWindow();
 
     void on(int id, Notification what, std::function<void()> handler);
     void onClick(int id, std::function<void()> handler) { on(id, Notification::Clicked, std::move(handler)); }
@@ -111,4 +118,5 @@ private:
     bool m_fontSet = false;
     bool m_ended = false;
     int m_result = 0;
+    bool m_notifying = true; // false while the window is being taken down
 };

@@ -105,7 +105,8 @@ TEST_F(SetupFilesTest, LoadAndMapFromTheCommandLine)
     dir.write("start/duel.kvp", "[Settings]\r\nMap=q3dm6\r\nMod=osp\r\n");
     start("/load: duel.kvp /map: \"" + dir.file("Some Folder/Q3DM17.bsp") + "\"", dir.file("start"));
     EXPECT_EQ(window->m_strGameDir, "osp") << "the relative profile comes from the start folder";
-    EXPECT_EQ(mapBox(), "Q3DM17") << "the map's base name, in its case";
+    EXPECT_EQ(window->m_strMap, "Q3DM17") << "the map's base name, in its case";
+    EXPECT_EQ(mapBox(), "q3dm17") << "shown as the box's entry of that name";
 }
 
 TEST_F(SetupFilesTest, LoadOfAMissingFileIsReported)

@@ -1,0 +1,174 @@
+// The main window's catalogue: the maps and demos of the map box, the mods of the Game Dir box,
+// renaming and deleting maps and demos, and a mod's documents.
+
+#include "app/launcher_dlg.h"
+
+#include "content/doc_viewer_dlg.h"
+#include "content/file_operations.h"
+#include "content/mods.h"
+#include "launch/command_line_text.h"
+#include "platform/ascii.h"
+#include "platform/paths.h"
+#include "resources/ids.h"
+#include "settings/settings_store.h"
+
+GameFolderContext CLauncherDlg::gameFolderContext()
+{
+    // The current directory is the game folder: an absolute path whatever "Q3Path" says.
+    return {platform::currentDirectory(), m_strBaseDir, &m_settings, &desktop(), this};
+}
+
+bool CLauncherDlg::IsMapEntered()
+{
+    UpdateData(true);
+    return !IsDemoName(m_strMap);
+}
+
+void CLauncherDlg::RefreshMaps(const std::string& folder, bool reset)
+{
+    UpdateData(true);
+    auto& maps = control<ComboBox>(IDC_MAP);
+    CMapFileKind(gameFolderContext()).FillCombo(maps, folder, true, reset);
+    if (m_settings.GetOptionInt("ScanPak", 1) != 0)
+        CPakFileKind(gameFolderContext()).FillComboWithMaps(maps, folder);
+    UpdateData(false);
+    // What was typed comes back, a part of a name as the first map it begins.
+    maps.selectPrefixOrSetText(m_strMap);
+}
+
+void CLauncherDlg::ShowAllMaps()
+{
+    RefreshMaps(m_strBaseDir, true);
+    // A mod name that is not a plain folder name is not looked into.
+    std::string mod = SafeGameDir(m_strGameDir);
+    if (!mod.empty())
+        RefreshMaps(mod, false);
+}
+
+void CLauncherDlg::BuildDemosMenu(Menu& submenu)
+{
+    m_menuDemos.Clear();
+    std::vector<std::string> demos;
+    CDemoFileKind(gameFolderContext()).List(demos, m_strBaseDir, false, true);
+    submenu.removeAt(0);
+    if (demos.empty()) {
+        submenu.append(0, "<no demos found>");
+        submenu.enable(0, false);
+        return;
+    }
+    m_menuDemos.AddAll(demos);
+    m_menuDemos.InsertInto(submenu);
+}
+
+void CLauncherDlg::SelectDemo(int commandId)
+{
+    UpdateData(true);
+    m_strMap = m_menuDemos.GetText(commandId);
+    UpdateData(false);
+    UpdateMapDemoCaption();
+}
+
+void CLauncherDlg::RefreshMapsList()
+{
+    ShowAllMaps();
+    control(IDC_MAP).setFocus();
+}
+
+void CLauncherDlg::PickRandomMap()
+{
+    UpdateData(true);
+    auto& maps = control<ComboBox>(IDC_MAP);
+    if (maps.count() == 0) {
+        messageBox("No maps found", "No Maps", MessageIcon::Information);
+        return;
+    }
+    // One generator for the whole run: seeding from the clock at every pick gave the same map
+    // for every pick within a second.
+    std::uniform_int_distribution<int> pick(0, maps.count() - 1);
+    m_strMap = maps.itemText(pick(m_random));
+    UpdateData(false);
+    maps.setFocus();
+}
+
+void CLauncherDlg::RefreshMods()
+{
+    UpdateData(true);
+    auto& mods = control<ComboBox>(IDC_GAME_DIR);
+    mods.resetContent();
+    mods.addStrings(FindMods(m_strBaseDir));
+    UpdateData(false);
+    mods.selectPrefixOrSetText(m_strGameDir);
+}
+
+void CLauncherDlg::OnRename()
+{
+    UpdateData(true);
+    if (m_strMap.empty()) {
+        messageBox("No map selected", "No Map", MessageIcon::Error);
+        return;
+    }
+    std::unique_ptr<CGameFileKind> kind;
+    if (IsMapEntered())
+        kind = std::make_unique<CMapFileKind>(gameFolderContext());
+    else
+        kind = std::make_unique<CDemoFileKind>(gameFolderContext());
+    if (!kind->PromptRename(m_strMap, SafeGameDir(m_strGameDir))) {
+        messageBox("Error renaming '" + m_strMap +
+                       "'\nNOTE: Kroveth can't rename files stored in pak (.pk3) files",
+                   "Can't Rename File", MessageIcon::Error);
+        return;
+    }
+    std::string renamed = m_strMap;
+    UpdateData(false);
+    ShowAllMaps();
+    if (renamed.size() >= 4 && platform::equalsNoCase(renamed.substr(renamed.size() - 4), ".bsp"))
+        renamed.resize(renamed.size() - 4);
+    m_strMap = renamed;
+    UpdateData(false);
+}
+
+void CLauncherDlg::OnDelete()
+{
+    UpdateData(true);
+    if (m_strMap.empty()) {
+        messageBox("No map selected", "No Map", MessageIcon::Error);
+        return;
+    }
+    if (messageBox("Are you sure you want to delete \"" + m_strMap + "\"?", "Really Delete File?",
+                   MessageIcon::Question, MessageButtons::YesNo) != IDYES)
+        return;
+    std::string gameDir = SafeGameDir(m_strGameDir);
+    bool deleted = IsMapEntered() ? CMapFileKind(gameFolderContext()).Delete(m_strMap + ".bsp", gameDir)
+                                  : CDemoFileKind(gameFolderContext()).Delete(m_strMap, gameDir);
+    if (deleted) {
+        auto& maps = control<ComboBox>(IDC_MAP);
+        int index = maps.findString(m_strMap, -1);
+        if (index < 0) {
+            m_strMap.clear();
+        } else {
+            maps.deleteString(index);
+            if (index < maps.count())
+                m_strMap = maps.itemText(index);
+            else if (maps.count() > 0)
+                m_strMap = maps.itemText(index - 1);
+            else
+                m_strMap.clear();
+        }
+    }
+    UpdateData(false);
+}
+
+void CLauncherDlg::ShowModDocs()
+{
+    UpdateData(true);
+    CDocViewerDlg viewer(desktop(), platform::currentDirectory(), m_strGameDir);
+    viewer.runModal();
+}
+
+void CLauncherDlg::OnContextMenu(const QPoint& at, bool)
+{
+    QWidget* about = control(IDC_ABOUT).widget();
+    QRect onScreen(about->mapToGlobal(QPoint(0, 0)), about->size());
+    if (onScreen.contains(at))
+        ShowModDocs();
+}

@@ -1,0 +1,210 @@
+#include "content/game_file_kind.h"
+
+#include "content/file_operations.h"
+#include "content/pak_scanner.h"
+#include "content/path_helpers.h"
+#include "platform/ascii.h"
+#include "platform/dialog.h"
+#include "settings/settings_store.h"
+#include "widgets/text_prompt_dlg.h"
+
+CGameFileKind::CGameFileKind(GameFolderContext context, std::string subfolder, std::string extension)
+    : m_strSubfolder(std::move(subfolder)), m_strExtension(std::move(extension)),
+      m_context(std::move(context))
+{
+}
+
+int CGameFileKind::message(const std::string& text, const std::string& caption, bool withOwner)
+{
+    return m_context.desktop->messageBox(withOwner ? m_context.owner : nullptr, text, caption,
+                                         MessageIcon::Error, MessageButtons::Ok);
+}
+
+bool CGameFileKind::Rename(const std::string& oldPath, const std::string& newPath)
+{
+    return RenameNoReplace(oldPath, newPath) == RenameResult::Renamed;
+}
+
+void CGameFileKind::AddExtension(std::string& name)
+{
+    size_t n = m_strExtension.size();
+    if (name.size() < n || !platform::equalsNoCase(name.substr(name.size() - n), m_strExtension))
+        name += m_strExtension;
+}
+
+std::string CGameFileKind::FindPath(const std::string& name, const std::string& gameDir)
+{
+    return FindGameFile(m_context.gamePath, m_context.baseDir, gameDir, m_strSubfolder, name);
+}
+
+void CGameFileKind::SetEmptyNameMessages(CTextPromptDlg&) {}
+
+bool CGameFileKind::PromptRename(std::string& name, const std::string& gameDir)
+{
+    CTextPromptDlg prompt(*m_context.desktop);
+    prompt.m_strCaption = "Rename File";
+    prompt.m_strLabel = "Enter a new name for " + name;
+    prompt.m_strText = name;
+    AddExtension(name);
+    if (FindPath(name, gameDir).empty())
+        return false;
+    SetEmptyNameMessages(prompt);
+    for (;;) {
+        if (prompt.runModal(m_context.owner) != IDOK)
+            return true;
+        std::string entered = prompt.m_strText;
+        // A new name that held a folder would move the file out of its own.
+        if (!IsPlainFileName(entered)) {
+            message("\"" + entered + "\" is not a plain file name: a new name may not hold "
+                                     "'/', '\\' or be '..'.",
+                    "Invalid File Name", true);
+            continue;
+        }
+        AddExtension(entered);
+        prompt.m_strText = entered;
+        if (entered == name)
+            return true;
+        std::string oldPath = FindPath(name, gameDir);
+        if (oldPath.empty())
+            return false;
+        std::string newPath = GetDirPart(oldPath, '/') + entered;
+        std::string exists = entered + " already exists, you need to enter a new file name";
+        if (FileExists(newPath)) {
+            message(exists, "File Already Exists", true);
+            continue;
+        }
+        // Never replaces a file that appeared since the check above.
+        switch (RenameNoReplace(oldPath, newPath)) {
+        case RenameResult::Renamed:
+            name = entered;
+            return true;
+        case RenameResult::TargetExists:
+            message(exists, "File Already Exists", true);
+            continue;
+        case RenameResult::Refused:
+            return false;
+        }
+    }
+}
+
+bool CGameFileKind::RemoveFile(const std::string& path)
+{
+    switch (RemoveGameFile(path, m_context.gamePath)) {
+    case RemoveResult::Removed:
+        return true;
+    case RemoveResult::OutsideGameFolder:
+        message("Kroveth can NOT delete files not in Quake3's path!", "ERROR", true);
+        m_bReported = true;
+        return false;
+    case RemoveResult::Refused:
+        return false;
+    }
+    return false;
+}
+
+bool CGameFileKind::Delete(const std::string& name, const std::string& gameDir)
+{
+    std::string path = FindPath(name, gameDir);
+    if (path.empty()) {
+        message("File \"" + name +
+                    "\" Not Found\n\nNOTE: Krovteh can't delete files from pak (.pk3) files",
+                "Can't Delete File", false);
+        return false;
+    }
+    m_bReported = false;
+    if (RemoveFile(path))
+        return true;
+    // A refused delete is reported once, by whoever refused it.
+    if (!m_bReported)
+        message("Unable To Delete \"" + name + "\"", "Can't Delete File", false);
+    return false;
+}
+
+void CGameFileKind::List(std::vector<std::string>& out, const std::string& folder,
+                         bool stripExtension, bool clear)
+{
+    if (clear)
+        out.clear();
+    ListFiles(AddBackslash(folder) + m_strSubfolder, m_strExtension, out, stripExtension, false);
+}
+
+void CGameFileKind::FillCombo(ComboBox& combo, const std::string& folder, bool stripExtension,
+                              bool reset)
+{
+    if (reset)
+        combo.resetContent();
+    std::vector<std::string> names;
+    List(names, folder, stripExtension, reset);
+    combo.addStrings(names);
+}
+
+CMapFileKind::CMapFileKind(GameFolderContext context)
+    : CGameFileKind(std::move(context), "Maps", ".bsp")
+{
+}
+
+bool CMapFileKind::Delete(const std::string& name, const std::string& gameDir)
+{
+    std::string mapPath = FindPath(name, gameDir);
+    if (!CGameFileKind::Delete(name, gameDir))
+        return false;
+    if (m_context.settings->GetOptionInt("DelAllMapFiles", 1) != 0)
+        for (const std::string& companion : MapCompanionFiles(mapPath))
+            RemoveFile(companion);
+    return true;
+}
+
+void CMapFileKind::SetEmptyNameMessages(CTextPromptDlg& prompt)
+{
+    prompt.m_strEmptyTextTitle = "No Name Entered";
+    prompt.m_strEmptyTextMessage = "You need to enter a new name for this map";
+}
+
+CDemoFileKind::CDemoFileKind(GameFolderContext context)
+    : CGameFileKind(std::move(context), "Demos", ".dm3")
+{
+}
+
+void CDemoFileKind::SetEmptyNameMessages(CTextPromptDlg& prompt)
+{
+    prompt.m_strEmptyTextTitle = "No Name Entered";
+    prompt.m_strEmptyTextMessage = "You need to enter a new name for this demo";
+}
+
+CPakFileKind::CPakFileKind(GameFolderContext context) : CGameFileKind(std::move(context), "", ".pk3")
+{
+}
+
+void CPakFileKind::ListMaps(std::vector<std::string>& out, const std::string& folder)
+{
+    std::vector<std::string> archives;
+    List(archives, folder, false, true);
+    if (archives.empty())
+        return;
+    CPakScanner scanner;
+    std::vector<std::string> names;
+    for (const std::string& archive : archives) {
+        scanner.SetPath(folder + "\\" + archive);
+        scanner.Scan(names, true, ".bsp");
+    }
+    // Archives come from anywhere: a name that could not be a map is not offered.
+    for (const std::string& name : names) {
+        // Cut at the archive's own separator only: a backslash is part of the stored name.
+        size_t slash = name.find_last_of('/');
+        std::string map = slash == std::string::npos || slash == 0 ? name : name.substr(slash + 1);
+        if (IsOfferableMapName(map))
+            out.push_back(std::move(map));
+    }
+}
+
+void CPakFileKind::FillComboWithMaps(ComboBox& combo, const std::string& folder)
+{
+    std::vector<std::string> names;
+    ListMaps(names, folder);
+    combo.addStrings(names);
+}
+
+CConfigFileKind::CConfigFileKind(GameFolderContext context)
+    : CGameFileKind(std::move(context), "", ".cfg")
+{
+}

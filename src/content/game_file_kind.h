@@ -1,0 +1,82 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class ComboBox;
+class CTextPromptDlg;
+class Desktop;
+class Dialog;
+class SettingsStore;
+
+// Where the file kinds work and whom they tell: the game folder (absolute), the base folder's
+// name ("BASEQ3"), the options, the Desktop for their questions and messages, and the window
+// that owns them.
+struct GameFolderContext {
+    std::string gamePath;
+    std::string baseDir;
+    const SettingsStore* settings = nullptr;
+    Desktop* desktop = nullptr;
+    Dialog* owner = nullptr;
+};
+
+// One kind of game file: the subfolder of a game directory it lies in and its extension, with
+// the operations on such files. Kinds are short-lived: a handler makes one, uses it, drops it.
+class CGameFileKind {
+public:
+    CGameFileKind(GameFolderContext context, std::string subfolder, std::string extension);
+
+    virtual bool Rename(const std::string& oldPath, const std::string& newPath);
+    // Asks for a new name and renames; true also when the player cancels or keeps the name.
+    // `name` comes back with its extension (and, renamed, as the new name).
+    virtual bool PromptRename(std::string& name, const std::string& gameDir);
+    virtual bool Delete(const std::string& name, const std::string& gameDir);
+    // Lists the files of this kind in a folder's subfolder and adds them to the box.
+    virtual void FillCombo(ComboBox& combo, const std::string& folder, bool stripExtension, bool reset);
+    virtual void List(std::vector<std::string>& out, const std::string& folder, bool stripExtension,
+                      bool clear);
+    virtual ~CGameFileKind() = default;
+    // The existing file of this kind for a name: in the base folder, else in the mod; empty.
+    virtual std::string FindPath(const std::string& name, const std::string& gameDir);
+    virtual void SetEmptyNameMessages(CTextPromptDlg& prompt);
+    // Deletes one file, only inside the game folder (a link is deleted, not its target).
+    virtual bool RemoveFile(const std::string& path);
+    virtual void AddExtension(std::string& name);
+
+    std::string m_strSubfolder;
+    std::string m_strExtension;
+
+protected:
+    int message(const std::string& text, const std::string& caption, bool withOwner);
+
+    GameFolderContext m_context;
+    bool m_bReported = false; // RemoveFile has told the player why nothing was deleted
+};
+
+class CMapFileKind : public CGameFileKind {
+public:
+    explicit CMapFileKind(GameFolderContext context);
+    // Also deletes the map's companion files (q3dm1.aas...) when the option says so.
+    bool Delete(const std::string& name, const std::string& gameDir) override;
+    void SetEmptyNameMessages(CTextPromptDlg& prompt) override;
+};
+
+class CDemoFileKind : public CGameFileKind {
+public:
+    explicit CDemoFileKind(GameFolderContext context);
+    void SetEmptyNameMessages(CTextPromptDlg& prompt) override;
+};
+
+class CPakFileKind : public CGameFileKind {
+public:
+    explicit CPakFileKind(GameFolderContext context);
+    // The maps inside the folder's .pk3 archives, without their folder inside the archive. A
+    // name that cannot be a map (a quote, a control character, a separator) is not offered.
+    void ListMaps(std::vector<std::string>& out, const std::string& folder);
+    void FillComboWithMaps(ComboBox& combo, const std::string& folder);
+};
+
+class CConfigFileKind : public CGameFileKind {
+public:
+    explicit CConfigFileKind(GameFolderContext context);
+};

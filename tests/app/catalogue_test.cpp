@@ -1,0 +1,328 @@
+#include "resources/ids.h"
+#include "resources/menus.h"
+
+#include "support/case_name.h"
+#include "support/launcher_fixture.h"
+#include "support/zip_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CatalogueTest : public LauncherFixture {
+protected:
+    std::vector<std::string> mapBox()
+    {
+        std::vector<std::string> items;
+        for (int i = 0; i < combo(IDC_MAP)->count(); ++i)
+            items.push_back(combo(IDC_MAP)->itemText(i).toStdString());
+        return items;
+    }
+    std::string mapText() { return combo(IDC_MAP)->lineEdit()->text().toStdString(); }
+    void pak(const std::string& path, std::vector<std::string> names)
+    {
+        std::vector<ZipEntrySpec> entries;
+        for (std::string& name : names)
+            entries.push_back({std::move(name), "IBSP"});
+        ASSERT_TRUE(writeZip(dir.file(path), entries));
+    }
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(CatalogueTest, LooseAndArchivedMapsInOneSortedBox)
+{
+    fs::rename(dir.file("game/baseq3"), dir.file("game/BASEQ3"));
+    fs::rename(dir.file("game/BASEQ3/maps"), dir.file("game/BASEQ3/Maps"));
+    dir.write("game/BASEQ3/Maps/Q3DM1.BSP", "IBSP");
+    dir.write("game/BASEQ3/Maps/q3dm2.bsp", "IBSP");
+    pak("game/BASEQ3/pak0.pk3", {"maps/q3dm17.bsp", "maps/q3dm17.aas", "levelshots/q3dm17.jpg",
+                                 "maps/Arena.bsp"});
+    start();
+    EXPECT_EQ(mapBox(), (Names{"Arena", "Q3DM1", "q3dm17", "q3dm17", "q3dm2"}))
+        << "names keep their case; a map loose and archived is listed twice";
+}
+
+TEST_F(CatalogueTest, WithoutArchiveScanningOnlyLooseMaps)
+{
+    pak("game/baseq3/pak0.pk3", {"maps/inside.bsp"});
+    settings.SetOptionInt("ScanPak", 0);
+    start();
+    EXPECT_EQ(mapBox(), (Names{"q3dm17"}));
+}
+
+TEST_F(CatalogueTest, ArchivedNamesThatCannotBeMapsAreNotOffered)
+{
+    pak("game/baseq3/evil.pk3",
+        {"maps/ok_map.bsp", "maps/ev\"il.bsp", "maps/tab\there.bsp", "maps/line\nbreak.bsp",
+         "maps/back\\slash.bsp", "/rooted.bsp", "maps/caf\xC3\xA9.bsp"});
+    start();
+    EXPECT_EQ(mapBox(), (Names{"caf\xC3\xA9", "ok_map", "q3dm17"}));
+}
+
+TEST_F(CatalogueTest, ModMapsJoinOnlyForAPlainFolderName)
+{
+    dir.write("game/osp/maps/ospdm1.bsp", "IBSP");
+    dir.write("config/Kroveth.ini", "[Settings]\r\nMod=osp\r\n");
+    start();
+    EXPECT_EQ(mapBox(), (Names{"q3dm17"})) << "at start-up the mod's maps are not listed yet";
+    window->RefreshMapsList();
+    EXPECT_EQ(mapBox(), (Names{"ospdm1", "q3dm17"}));
+    window->control<ComboBox>(IDC_GAME_DIR).setText("../game/osp");
+    window->RefreshMapsList();
+    EXPECT_EQ(mapBox(), (Names{"q3dm17"})) << "a path as mod name is not looked into";
+}
+
+TEST_F(CatalogueTest, PartlyTypedTextComesBackWholeAfterARefresh)
+{
+    dir.write("game/baseq3/maps/q3dm1.bsp", "IBSP");
+    start();
+    typeInto(*window, IDC_MAP, "q3");
+    window->RefreshMapsList();
+    EXPECT_EQ(mapText(), "q3dm1");
+    typeInto(*window, IDC_MAP, "duel.dm3");
+    window->RefreshMapsList();
+    EXPECT_EQ(mapText(), "duel.dm3") << "a text no entry begins with stays";
+}
+
+struct CaptionCase {
+    const char* what;
+    const char* text;
+    const char* caption;
+};
+
+class CaptionTest : public CatalogueTest, public ::testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(CaptionTest, FollowsWhatIsTyped)
+{
+    start();
+    typeInto(*window, IDC_MAP, GetParam().text);
+    EXPECT_EQ(window->control(IDC_MAPDEMO_GROUP).text(), GetParam().caption) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CaptionTest,
+                         ::testing::Values(CaptionCase{"demo in any case", "intro.DM3", "&Demo"},
+                                           CaptionCase{"longer extension", "intro.dm3x", "&Map"},
+                                           CaptionCase{"just the letters", "dm3", "&Map"},
+                                           CaptionCase{"empty", "", "&Map"}),
+                         CaseName());
+
+TEST_F(CatalogueTest, DemosSubMenuPutsTheDemoIntoTheBox)
+{
+    start();
+    desktop.expectMenu(11000);
+    press(*window, IDC_MAP_MENU);
+    const Menu& demos = *desktop.menus[0].menu.at(0).subMenu;
+    ASSERT_EQ(demos.size(), 1u);
+    EXPECT_EQ(demos.at(0).text, "duel.dm3");
+    EXPECT_EQ(mapText(), "duel.dm3");
+    EXPECT_EQ(window->control(IDC_MAPDEMO_GROUP).text(), "&Demo");
+}
+
+TEST_F(CatalogueTest, NoDemosGiveAGrayedItem)
+{
+    fs::remove(dir.file("game/baseq3/demos/duel.dm3"));
+    start();
+    desktop.expectMenu(0);
+    press(*window, IDC_MAP_MENU);
+    const Menu& demos = *desktop.menus[0].menu.at(0).subMenu;
+    ASSERT_EQ(demos.size(), 1u);
+    EXPECT_EQ(demos.at(0).text, "<no demos found>");
+    EXPECT_FALSE(demos.at(0).enabled);
+}
+
+TEST_F(CatalogueTest, RandomMapPicksAnEntryAndVaries)
+{
+    for (int i = 0; i < 40; ++i)
+        dir.write("game/baseq3/maps/m" + std::to_string(i) + ".bsp", "IBSP");
+    start();
+    std::set<std::string> picked;
+    for (int i = 0; i < 8; ++i) {
+        desktop.expectMenu(ID_RANDOM_MAP);
+        press(*window, IDC_MAP_MENU);
+        picked.insert(mapText());
+    }
+    for (const std::string& map : picked)
+        EXPECT_EQ(map.front(), map == "q3dm17" ? 'q' : 'm');
+    EXPECT_GT(picked.size(), 1u) << "picks in quick succession differ";
+}
+
+TEST_F(CatalogueTest, RandomMapWithAnEmptyBoxSaysSo)
+{
+    fs::remove(dir.file("game/baseq3/maps/q3dm17.bsp"));
+    start();
+    desktop.expectMenu(ID_RANDOM_MAP).expectMessage("No maps found", IDOK, "No Maps",
+                                                    MessageIcon::Information);
+    press(*window, IDC_MAP_MENU);
+}
+
+TEST_F(CatalogueTest, ModsAreTheFoldersWithGameContent)
+{
+    dir.write("game/osp/pak0.pk3", "");
+    dir.write("game/cpma/qagamex86.dll", "");
+    dir.makeDir("game/Defrag/vm");
+    dir.write("game/configs_only/x.cfg", "");
+    dir.write("game/KroPlugin/gameplug.dll", "");
+    start();
+    std::vector<std::string> mods;
+    for (int i = 0; i < combo(IDC_GAME_DIR)->count(); ++i)
+        mods.push_back(combo(IDC_GAME_DIR)->itemText(i).toStdString());
+    EXPECT_EQ(mods, (Names{"cpma", "Defrag", "osp"}));
+}
+
+// ---- rename and delete -----------------------------------------------------------------------------
+
+TEST_F(CatalogueTest, RenameKeepsTheFileInItsFolder)
+{
+    start();
+    typeInto(*window, IDC_MAP, "q3dm17");
+    desktop.expectModal(IDD_TEXT_PROMPT, [](Dialog& prompt) {
+        EXPECT_EQ(prompt.caption(), "Rename File");
+        EXPECT_EQ(prompt.control(IDC_PROMPT_LABEL).text(), "Enter a new name for q3dm17");
+        EXPECT_EQ(prompt.control(IDC_TEXT).text(), "q3dm17");
+        typeInto(prompt, IDC_TEXT, "arena");
+        press(prompt, IDOK);
+    });
+    press(*window, IDC_RENAME);
+    EXPECT_TRUE(fs::exists(dir.file("game/baseq3/maps/arena.bsp")));
+    EXPECT_FALSE(fs::exists(dir.file("game/baseq3/maps/q3dm17.bsp")));
+    EXPECT_EQ(mapText(), "arena");
+    EXPECT_EQ(mapBox(), (Names{"arena"}));
+}
+
+TEST_F(CatalogueTest, RenameRefusesAnExistingNameAndAFolderInTheName)
+{
+    dir.write("game/baseq3/maps/taken.bsp", "IBSP");
+    start();
+    typeInto(*window, IDC_MAP, "q3dm17");
+    desktop
+        .expectModal(IDD_TEXT_PROMPT,
+                     [](Dialog& prompt) {
+                         typeInto(prompt, IDC_TEXT, "taken");
+                         press(prompt, IDOK);
+                     })
+        .expectMessage("taken.bsp already exists, you need to enter a new file name", IDOK,
+                       "File Already Exists", MessageIcon::Error)
+        .expectModal(IDD_TEXT_PROMPT,
+                     [](Dialog& prompt) {
+                         EXPECT_EQ(prompt.control(IDC_TEXT).text(), "taken.bsp")
+                             << "asked again, with the extension";
+                         typeInto(prompt, IDC_TEXT, "../../escape");
+                         press(prompt, IDOK);
+                     })
+        .expectMessage("\"../../escape\" is not a plain file name: a new name may not hold '/', "
+                       "'\\' or be '..'.",
+                       IDOK, "Invalid File Name", MessageIcon::Error)
+        .expectModal(IDD_TEXT_PROMPT, [](Dialog& prompt) { press(prompt, IDCANCEL); });
+    press(*window, IDC_RENAME);
+    EXPECT_TRUE(fs::exists(dir.file("game/baseq3/maps/q3dm17.bsp")));
+    EXPECT_EQ(dir.read("game/baseq3/maps/taken.bsp"), "IBSP");
+    EXPECT_FALSE(fs::exists(dir.file("escape.bsp")));
+}
+
+TEST_F(CatalogueTest, ArchivedMapCannotBeRenamedOrDeleted)
+{
+    pak("game/baseq3/pak0.pk3", {"maps/inside.bsp"});
+    start();
+    typeInto(*window, IDC_MAP, "inside");
+    desktop.expectMessage("Error renaming 'inside.bsp'\nNOTE: Kroveth can't rename files stored in "
+                          "pak (.pk3) files",
+                          IDOK, "Can't Rename File", MessageIcon::Error);
+    press(*window, IDC_RENAME);
+    desktop.expectMessage("Are you sure you want to delete \"inside\"?", IDYES)
+        .expectMessage("File \"inside.bsp\" Not Found\n\nNOTE: Krovteh can't delete files from pak "
+                       "(.pk3) files",
+                       IDOK, "Can't Delete File", MessageIcon::Error);
+    press(*window, IDC_DELETE);
+}
+
+TEST_F(CatalogueTest, DeleteTakesTheCompanionsAndSelectsTheNeighbour)
+{
+    for (const char* file : {"q3dm1.bsp", "q3dm1.aas", "Q3DM1.NAV", "q3dm10.bsp", "q3dm1_old.bsp"})
+        dir.write(std::string("game/baseq3/maps/") + file, "x");
+    start();
+    typeInto(*window, IDC_MAP, "q3dm1");
+    desktop.expectMessage("Are you sure you want to delete \"q3dm1\"?", IDYES,
+                          "Really Delete File?", MessageIcon::Question);
+    press(*window, IDC_DELETE);
+    for (const char* gone : {"q3dm1.bsp", "q3dm1.aas", "Q3DM1.NAV"})
+        EXPECT_FALSE(fs::exists(dir.file(std::string("game/baseq3/maps/") + gone))) << gone;
+    for (const char* kept : {"q3dm10.bsp", "q3dm1_old.bsp", "q3dm17.bsp"})
+        EXPECT_TRUE(fs::exists(dir.file(std::string("game/baseq3/maps/") + kept))) << kept;
+    EXPECT_EQ(mapText(), "q3dm10") << "the entry now at the deleted one's place";
+}
+
+TEST_F(CatalogueTest, DeleteWithoutCompanionsWhenTheOptionIsOff)
+{
+    dir.write("game/baseq3/maps/q3dm17.aas", "x");
+    settings.SetOptionInt("DelAllMapFiles", 0);
+    start();
+    typeInto(*window, IDC_MAP, "q3dm17");
+    desktop.expectMessage("Are you sure you want to delete \"q3dm17\"?", IDYES);
+    press(*window, IDC_DELETE);
+    EXPECT_TRUE(fs::exists(dir.file("game/baseq3/maps/q3dm17.aas")));
+    EXPECT_EQ(mapText(), "") << "the only entry gone, the text is empty";
+}
+
+TEST_F(CatalogueTest, DeletingADemoEmptiesTheText)
+{
+    start();
+    typeInto(*window, IDC_MAP, "duel.dm3");
+    desktop.expectMessage("Are you sure you want to delete \"duel.dm3\"?", IDYES);
+    press(*window, IDC_DELETE);
+    EXPECT_FALSE(fs::exists(dir.file("game/baseq3/demos/duel.dm3")));
+    EXPECT_EQ(mapText(), "");
+}
+
+TEST_F(CatalogueTest, ALinkToAMapOutsideIsDeletedNotItsTarget)
+{
+    std::string outside = dir.write("elsewhere/precious.bsp", "keep me");
+    fs::create_symlink(outside, dir.file("game/baseq3/maps/linked.bsp"));
+    start();
+    typeInto(*window, IDC_MAP, "linked");
+    desktop.expectMessage("Are you sure you want to delete \"linked\"?", IDYES);
+    press(*window, IDC_DELETE);
+    EXPECT_FALSE(fs::is_symlink(dir.file("game/baseq3/maps/linked.bsp")));
+    EXPECT_EQ(dir.read("elsewhere/precious.bsp"), "keep me");
+}
+
+TEST_F(CatalogueTest, AFolderLinkedOutsideIsNeverDeletedThrough)
+{
+    dir.write("elsewhere/maps/victim.bsp", "keep me");
+    fs::remove_all(dir.file("game/baseq3/maps"));
+    fs::create_directory_symlink(dir.file("elsewhere/maps"), dir.file("game/baseq3/maps"));
+    start();
+    typeInto(*window, IDC_MAP, "victim");
+    desktop.expectMessage("Are you sure you want to delete \"victim\"?", IDYES)
+        .expectMessage("Kroveth can NOT delete files not in Quake3's path!", IDOK, "ERROR",
+                       MessageIcon::Error);
+    press(*window, IDC_DELETE);
+    EXPECT_EQ(dir.read("elsewhere/maps/victim.bsp"), "keep me");
+    EXPECT_EQ(mapBox(), (Names{"victim"})) << "a refused delete leaves the entry in the box";
+}
+
+// ---- the mod's documents ---------------------------------------------------------------------------
+
+TEST_F(CatalogueTest, RightClickOnAboutOpensTheModsReadMe)
+{
+    dir.write("game/osp/pak0.pk3", "");
+    dir.write("game/osp/readme.txt", "read me");
+    start();
+    typeInto(*window, IDC_GAME_DIR, "osp");
+    // One document opens at once, while the viewer starts; the list is never shown.
+    desktop.expectOpen(dir.file("game/osp/readme.txt")).expectModal(IDD_DOC_VIEWER, [](Dialog&) {});
+    QWidget* about = window->control(IDC_ABOUT).widget();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), about->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(about, &click);
+}
+
+} // namespace
