@@ -7,6 +7,8 @@
 #include "settings/settings_store.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,8 @@ const char* const kUsage =
     "  /go           start the game at once with the set-up\n"
     "  --help        show this text\n"
     "  --version     show the version\n"
+    "  --quit-when-shown  close as soon as the window is painted, saving nothing\n"
+    "                (for measuring the start-up)\n"
     "\n"
     "Settings live in $XDG_CONFIG_HOME/Kroveth (usually ~/.config/Kroveth).\n";
 
@@ -41,12 +45,29 @@ int main(int argc, char** argv)
         }
     }
     std::string startFolder = platform::currentDirectory();
-    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::vector<std::string> arguments;
+    bool quitWhenShown = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quit-when-shown") == 0)
+            quitWhenShown = true;
+        else
+            arguments.emplace_back(argv[i]);
+    }
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kroveth"));
     QApplication::setWindowIcon(applicationIcon());
     SettingsStore settings(platform::settingsDirectory(), platform::executableBaseName() + ".ini");
     QtDesktop desktop;
+    if (quitWhenShown) {
+        // Runs once the modal loop has started, that is once the window is up: paint it, then
+        // end the loop without the exit's save.
+        QTimer::singleShot(0, [] {
+            if (auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                window->repaint();
+                window->done(0);
+            }
+        });
+    }
     return CLauncherApp(desktop, settings, JoinArguments(arguments), startFolder).run();
 }

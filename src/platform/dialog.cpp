@@ -519,7 +519,11 @@ std::unique_ptr<Control> Dialog::makeControl(const ControlTemplate& tpl, QWidget
         panel->setFrameShape(QFrame::StyledPanel);
         auto* tabs = new QTabBar(frame);
         tabs->setDrawBase(false);
+        tabs->setExpanding(false);
+        // An empty bar has no height yet: measure it with a tab in it.
+        tabs->addTab(QStringLiteral("Xg"));
         int tabHeight = tabs->sizeHint().height();
+        tabs->removeTab(0);
         tabs->setGeometry(0, 0, rect.width(), tabHeight);
         panel->setGeometry(0, tabHeight - 1, rect.width(), rect.height() - tabHeight + 1);
         control = std::make_unique<TabControl>(*this, tpl, frame, tabs);

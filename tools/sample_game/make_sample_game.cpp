@@ -75,6 +75,12 @@ int main(int argc, char** argv)
         write(base / "autoexec.cfg", "seta name \"Sandbox\"\r\nseta com_maxfps 125\r\n");
         write(game / "sandmod" / "maps" / "sandmod_ctf.bsp", fakeMap("sandmod_ctf"));
         write(game / "sandmod" / "readme.txt", "A mod that exists only in the sandbox.\r\n");
+        // An archive is what makes a folder a mod.
+        if (!writeZip((game / "sandmod" / "pak0.pk3").string(),
+                      {{"maps/sandmod_duel.bsp", fakeMap("sandmod_duel"), true}})) {
+            std::fprintf(stderr, "cannot write the sample mod's archive\n");
+            return 1;
+        }
     }
     fs::path settingsFolder = sandbox / "config" / "Kroveth";
     SettingsStore settings(settingsFolder.string(), "kroveth.ini");

@@ -58,9 +58,15 @@ int main(int argc, char** argv)
     std::string root = sandbox.path().toStdString();
     std::filesystem::create_directories(root + "/game/baseq3/maps");
     std::ofstream(root + "/game/quake3.exe") << "#!/bin/sh\n";
-    std::ofstream(root + "/game/baseq3/maps/q3dm17.bsp") << "IBSP";
+    for (const char* map : {"q3dm17", "q3dm6", "q3tourney2", "ctf_mountain"})
+        std::ofstream(root + "/game/baseq3/maps/" + map + ".bsp") << "IBSP";
+    std::filesystem::create_directories(root + "/game/osp");
+    std::ofstream(root + "/game/osp/pak0.pk3") << "";
     SettingsStore settings(root + "/config", "kroveth.ini");
     settings.SetOptionString("Q3Path", root + "/game");
+    settings.WriteSetting("Map", "q3dm17", "Settings", "Kroveth.ini");
+    settings.WriteSetting("AddCom", "+set fraglimit 20", "Settings", "Kroveth.ini");
+    settings.WriteSetting("HostName", "Friday Frags", "General", "Kroveth.ini");
     SilentDesktop desktop;
 
     std::unique_ptr<Dialog> dialog;
