@@ -120,7 +120,9 @@ bool CLauncherDlg::BuildCommandLine(std::string& out)
         s += ModPart(gameDir);
     if (!AddBeforeMapText(s))
         return false;
-    if (GetServerMode() != 0) {
+    if (GetServerMode() != 0 && m_bUseMapCycle && WriteMapCycleScript()) {
+        s += kMapCycleCommand;
+    } else if (GetServerMode() != 0) {
         if (m_strMap.empty()) {
             if (messageBox("No map selected, continue?", "No Map", MessageIcon::Question,
                            MessageButtons::YesNo) != IDYES)

@@ -28,6 +28,7 @@ CLauncherDlg::CLauncherDlg(Desktop& desktop, SettingsStore& settings, std::strin
     onClick(IDC_EDIT_CONFIG, [this] { OnEditConfigButton(); });
     onClick(IDC_RENAME, [this] { OnRename(); });
     onClick(IDC_DELETE, [this] { OnDelete(); });
+    onClick(IDC_USE_MAP_CYCLE, [this] { OnUseMapCycle(); });
     on(IDC_MAP, Notification::EditChange, [this] {
         m_strMap = control<ComboBox>(IDC_MAP).text();
         UpdateMapDemoCaption();

@@ -3,6 +3,7 @@
 #include "content/game_file_kind.h"
 #include "content/menu_item_list.h"
 #include "gametab/game_settings_dlg.h"
+#include "mapcycle/map_cycle.h"
 #include "platform/dialog.h"
 #include "settings/password_vault.h"
 #include "widgets/menu_button.h"
@@ -35,6 +36,11 @@ public:
     void AppendToExtraArgs(std::string_view text);
     void OnEditConfigButton();
     void UpdateMapDemoCaption();
+
+    // The map cycle (map_cycle_window.cpp)
+    void OnUseMapCycle();
+    void OnEditMapCycle();
+    bool WriteMapCycleScript();
 
     // The map and demo catalogue, mods, file operations, documents (catalogue.cpp)
     void RefreshMaps(const std::string& folder, bool reset);
@@ -88,6 +94,7 @@ public:
     bool m_bSaveOnExit = false;
     bool m_bExitOnLaunch = false;
     bool m_bUseMapCycle = false;
+    MapCycle m_mapCycle;
     std::string m_strEditConfig;
     CMenuItemList m_menuModConfigs{10500};
     CMenuItemList m_menuDemos{11000};
@@ -114,6 +121,7 @@ private:
     bool UsesMapCycle() override { return m_bUseMapCycle; }
     std::string BaseDir() override { return m_strBaseDir; }
     GameFolderContext gameFolderContext();
+    bool runMapCycleEditor();
 
     // Ends the run without saving anything (the game folder question was cancelled, or there is
     // no base folder); the rest of the start-up then does nothing that acts for the player.

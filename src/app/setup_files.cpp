@@ -49,6 +49,8 @@ void CLauncherDlg::LoadSettings(std::string_view file)
     auto& history = control<ComboBox>(IDC_EXTRA_ARGS);
     history.resetContent();
     m_settings.LoadComboList(history, kExtraArgsHistory, kSettingsSection, kPermanentSettingsFile);
+    m_mapCycle.clear();
+    LoadMapCycle(m_settings, file, m_mapCycle);
     UpdateData(false);
     // The tab's own choice still stands from before this load: it loads its settings last.
     m_gameTab.UpdateControlStates(m_gameTab.m_values.serverMode == ServerChoice);
@@ -70,6 +72,7 @@ bool CLauncherDlg::saveSetup(std::string_view file, bool full, bool fresh)
     WriteLauncherSettings(m_settings, file, current, full);
     std::string unsaved; // the files that could not be written, one per line
     if (full) {
+        SaveMapCycle(m_settings, file, m_mapCycle);
         auto& history = control<ComboBox>(IDC_EXTRA_ARGS);
         AddComboHistory(m_strExtraArgs, history, kHistoryLimit);
         m_settings.SaveComboList(history, kExtraArgsHistory, kHistoryLimit, kSettingsSection,

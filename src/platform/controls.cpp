@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QTreeWidget>
 
 namespace {
 
@@ -381,6 +382,27 @@ void ListBox::setCurrentIndex(int index)
     }
 }
 
+std::vector<int> ListBox::selectedIndexes() const
+{
+    std::vector<int> rows;
+    for (int i = 0; i < count(); ++i)
+        if (list()->item(i)->isSelected())
+            rows.push_back(i);
+    return rows;
+}
+
+bool ListBox::isSelected(int index) const
+{
+    QListWidgetItem* item = list()->item(index);
+    return item && item->isSelected();
+}
+
+void ListBox::setSelected(int index, bool selected)
+{
+    if (QListWidgetItem* item = list()->item(index))
+        item->setSelected(selected);
+}
+
 int ListBox::findStringExact(std::string_view text) const
 {
     for (int i = 0; i < count(); ++i)
@@ -416,4 +438,79 @@ void TabControl::setCurrentIndex(int index)
 {
     QSignalBlocker blocker(m_tabs);
     m_tabs->setCurrentIndex(index);
+}
+
+ListView::ListView(Dialog& dialog, const ControlTemplate& tpl, QTreeWidget* view)
+    : Control(dialog, tpl, view)
+{
+}
+
+QTreeWidget* ListView::view() const { return static_cast<QTreeWidget*>(widget()); }
+
+void ListView::insertColumn(int index, std::string_view title, int widthInPixels)
+{
+    QTreeWidgetItem* header = view()->headerItem();
+    int columns = std::max(view()->columnCount(), index + 1);
+    view()->setColumnCount(columns);
+    header->setText(index, toQString(title));
+    header->setTextAlignment(index, Qt::AlignLeft);
+    view()->setColumnWidth(index, widthInPixels);
+}
+
+int ListView::count() const { return view()->topLevelItemCount(); }
+
+int ListView::insertItem(int row, std::string_view text)
+{
+    QSignalBlocker blocker(view());
+    if (row < 0 || row > count())
+        row = count();
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, toQString(text));
+    view()->insertTopLevelItem(row, item);
+    return row;
+}
+
+void ListView::setItemText(int row, int column, std::string_view text)
+{
+    if (QTreeWidgetItem* item = view()->topLevelItem(row))
+        item->setText(column, toQString(text));
+}
+
+std::string ListView::itemText(int row, int column) const
+{
+    QTreeWidgetItem* item = view()->topLevelItem(row);
+    return item ? fromQString(item->text(column)) : std::string();
+}
+
+void ListView::deleteItem(int row)
+{
+    QSignalBlocker blocker(view());
+    delete view()->takeTopLevelItem(row);
+}
+
+void ListView::deleteAllItems()
+{
+    QSignalBlocker blocker(view());
+    view()->clear();
+}
+
+bool ListView::isSelected(int row) const
+{
+    QTreeWidgetItem* item = view()->topLevelItem(row);
+    return item && item->isSelected();
+}
+
+void ListView::setSelected(int row, bool selected)
+{
+    if (QTreeWidgetItem* item = view()->topLevelItem(row))
+        item->setSelected(selected);
+}
+
+std::vector<int> ListView::selectedRows() const
+{
+    std::vector<int> rows;
+    for (int i = 0; i < count(); ++i)
+        if (view()->topLevelItem(i)->isSelected())
+            rows.push_back(i);
+    return rows;
 }

@@ -13,6 +13,7 @@ class QWidget;
 class QComboBox;
 class QListWidget;
 class QTabBar;
+class QTreeWidget;
 class QPainter;
 class QAbstractButton;
 
@@ -157,6 +158,10 @@ private:
 class ListBox : public Control {
 public:
     ListBox(Dialog& dialog, const ControlTemplate& tpl, QListWidget* list);
+    // The selected entries, ascending (for a list with several selectable).
+    std::vector<int> selectedIndexes() const;
+    bool isSelected(int index) const;
+    void setSelected(int index, bool selected);
     QListWidget* list() const;
     int count() const;
     std::string itemText(int index) const;
@@ -170,6 +175,24 @@ public:
 
 private:
     bool m_sorted;
+};
+
+// Rows of columns, several rows selectable.
+class ListView : public Control {
+public:
+    ListView(Dialog& dialog, const ControlTemplate& tpl, QTreeWidget* view);
+    QTreeWidget* view() const;
+    void insertColumn(int index, std::string_view title, int widthInPixels);
+    int count() const;
+    // Inserts a row with its first column's text; -1 or past the end appends. The row's index.
+    int insertItem(int row, std::string_view text);
+    void setItemText(int row, int column, std::string_view text);
+    std::string itemText(int row, int column) const;
+    void deleteItem(int row);
+    void deleteAllItems();
+    bool isSelected(int row) const;
+    void setSelected(int row, bool selected);
+    std::vector<int> selectedRows() const; // ascending
 };
 
 class TabControl : public Control {

@@ -24,6 +24,7 @@
 #include <QStyleOptionButton>
 #include <QRegularExpressionValidator>
 #include <QTabBar>
+#include <QTreeWidget>
 #include <QToolButton>
 
 // The window of a Dialog: routes the keys and the close box the way dialogs expect them.
@@ -487,9 +488,25 @@ std::unique_ptr<Control> Dialog::makeControl(const ControlTemplate& tpl, QWidget
         control = std::make_unique<ComboBox>(*this, tpl, combo);
         break;
     }
-    case ControlKind::ListBox:
-        control = std::make_unique<ListBox>(*this, tpl, new QListWidget(parent));
+    case ControlKind::ListBox: {
+        auto* list = new QListWidget(parent);
+        if (tpl.style & ControlStyle::MultipleSelection)
+            list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        control = std::make_unique<ListBox>(*this, tpl, list);
         break;
+    }
+    case ControlKind::ListView: {
+        auto* view = new QTreeWidget(parent);
+        view->setRootIsDecorated(false);
+        view->setItemsExpandable(false);
+        view->setAllColumnsShowFocus(true);
+        view->setSelectionMode((tpl.style & ControlStyle::MultipleSelection)
+                                   ? QAbstractItemView::ExtendedSelection
+                                   : QAbstractItemView::SingleSelection);
+        view->setColumnCount(0);
+        control = std::make_unique<ListView>(*this, tpl, view);
+        break;
+    }
     case ControlKind::EtchedLine: {
         auto* line = new QFrame(parent);
         line->setFrameShape(QFrame::HLine);
@@ -588,6 +605,12 @@ void Dialog::buildControls()
             QObject::connect(list, &QListWidget::itemSelectionChanged, m_window,
                              [this, id = tpl.id] { notify(id, Notification::SelChange); });
             QObject::connect(list, &QListWidget::itemDoubleClicked, m_window,
+                             [this, id = tpl.id] { notify(id, Notification::DoubleClick); });
+        }
+        if (auto* view = qobject_cast<QTreeWidget*>(widget)) {
+            QObject::connect(view, &QTreeWidget::itemSelectionChanged, m_window,
+                             [this, id = tpl.id] { notify(id, Notification::SelChange); });
+            QObject::connect(view, &QTreeWidget::itemDoubleClicked, m_window,
                              [this, id = tpl.id] { notify(id, Notification::DoubleClick); });
         }
         if (auto* tab = dynamic_cast<TabControl*>(raw))

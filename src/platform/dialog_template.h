@@ -19,6 +19,7 @@ enum class ControlKind {
     Edit,
     ComboBox,
     ListBox,
+    ListView,   // rows of columns (a report view)
     TabControl,
     SpinButton, // arrows that step the integer in the edit field before it
     EtchedLine, // a horizontal separator
@@ -45,6 +46,7 @@ enum : unsigned {
     NoTabStop = 1u << 15,
     WantReturn = 1u << 16,
     LeftText = 1u << 17,     // a check box with its text left of the box
+    MultipleSelection = 1u << 18, // a list where several entries can be selected
 };
 }
 

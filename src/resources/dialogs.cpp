@@ -165,3 +165,28 @@ const DialogTemplate& docViewerTemplate()
         }};
     return tpl;
 }
+
+const DialogTemplate& mapCycleTemplate()
+{
+    static const DialogTemplate tpl{
+        IDD_MAP_CYCLE, "Map Cycle", 257, 252, DialogStyle::SystemMenu,
+        {
+            {IDC_STATIC, K::GroupBox, "Available Maps", 7, 3, 243, 100},
+            {IDC_MC_MAPS, K::ListBox, "", 14, 15, 128, 82, CS::Sorted | CS::MultipleSelection | CS::VScroll},
+            {IDC_MC_ADD, K::PushButton, "Add to Cycle", 150, 15, 93, 14},
+            {IDC_STATIC, K::Label, "Note: Use a value of -1 to use limit's from the main window.", 150, 34, 93, 26},
+            {IDC_STATIC, K::Label, "Timelimit:", 150, 66, 62, 8},
+            {IDC_MC_TIME, K::Edit, "", 214, 64, 29, 12, CS::Number},
+            {IDC_STATIC, K::Label, "Frag/Capturelimit:", 150, 82, 62, 8},
+            {IDC_MC_LIMIT, K::Edit, "", 214, 80, 29, 12, CS::Number},
+            {IDC_STATIC, K::GroupBox, "Current Map Cycle", 7, 107, 243, 120},
+            {IDC_MC_CYCLE, K::ListView, "", 14, 119, 170, 102, CS::MultipleSelection},
+            {IDC_MC_REMOVE, K::PushButton, "Remove", 190, 119, 53, 14},
+            {IDC_MC_APPLY, K::PushButton, "Apply Limits", 190, 137, 53, 14},
+            {IDC_MC_UP, K::PushButton, "Move Up", 190, 155, 53, 14},
+            {IDC_MC_DOWN, K::PushButton, "Move Down", 190, 173, 53, 14},
+            {IDC_MC_OK, K::DefaultPushButton, "OK", 143, 232, 50, 14},
+            {IDC_MC_CANCEL, K::PushButton, "Cancel", 200, 232, 50, 14},
+        }};
+    return tpl;
+}

@@ -11,3 +11,4 @@ const DialogTemplate& gameSettingsTemplate();
 const DialogTemplate& addressBookTemplate();
 const DialogTemplate& addServerTemplate();
 const DialogTemplate& docViewerTemplate();
+const DialogTemplate& mapCycleTemplate();

@@ -9,6 +9,7 @@ enum DialogId : int {
     IDD_COMMAND_LINE = 133,
     IDD_TEXT_PROMPT = 139,
     IDD_ADD_SERVER = 148,
+    IDD_MAP_CYCLE = 154,
     IDD_PROBLEM = 152,
     IDD_DOC_VIEWER = 156,
 };
@@ -86,6 +87,18 @@ enum ControlId : int {
     IDC_AB_EDIT = 1062,
     IDC_AB_REMOVE = 1063,
     IDC_AB_CLEAR = 1064,
+    // map cycle editor
+    IDC_MC_LIMIT = 1013,
+    IDC_MC_TIME = 1014,
+    IDC_MC_ADD = 1100,
+    IDC_MC_REMOVE = 1103,
+    IDC_MC_DOWN = 1108,
+    IDC_MC_UP = 1109,
+    IDC_MC_CANCEL = 1110,
+    IDC_MC_OK = 1111,
+    IDC_MC_MAPS = 1112,
+    IDC_MC_CYCLE = 1116,
+    IDC_MC_APPLY = 1117,
     // documentation viewer
     IDC_DOC_LIST = 1115,
     // command-line view

@@ -24,6 +24,7 @@ enum MenuCommand : int {
     ID_STANDARD_CHEATS = 32800,
     ID_HOST_PLACEHOLDER = 32802,
     ID_NEW_MOD_CONFIG = 32803,
+    ID_EDIT_MAP_CYCLE = 32825,
 };
 
 // Sub-menu 0 of a menu resource, loaded afresh.

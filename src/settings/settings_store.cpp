@@ -166,6 +166,11 @@ void SettingsStore::writeValues(std::string_view section, const std::vector<KeyV
     m_anyWriteFailed = m_anyWriteFailed || !ok;
 }
 
+size_t SettingsStore::SectionLineCount(std::string_view section, std::string_view file) const
+{
+    return load(filePath(file)).sectionLineCount(section);
+}
+
 std::vector<std::optional<std::string>> SettingsStore::ReadNumberedList(std::string_view name,
                                                                         std::string_view section,
                                                                         std::string_view file) const

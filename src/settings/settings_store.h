@@ -53,6 +53,10 @@ public:
     void SaveComboList(const StringListControl& combo, std::string_view name, int limit,
                        std::string_view section, std::string_view file, bool allowDuplicates);
 
+    // How many lines a section of a file holds (0 when it is missing): no list or record stored
+    // in it can have more entries than that, whatever its count says.
+    size_t SectionLineCount(std::string_view section, std::string_view file) const;
+
     // Section "Options" of "KrovethPerm.ini".
     std::string GetOptionString(std::string_view key, std::string_view defaultValue) const;
     int GetOptionInt(std::string_view key, int defaultValue) const;

@@ -60,6 +60,7 @@ TEST_F(MainWindowTest, EscapeWithoutSaveOnExitWritesOnlyThatSwitch)
 
 TEST_F(MainWindowTest, CloseBoxWithSaveOnExitSavesTheWholeWindow)
 {
+    settings.SetOptionInt("AutoPromptCycle", 0); // ticking the cycle opens no editor
     start();
     typeInto(*window, IDC_MAP, "q3dm6");
     typeInto(*window, IDC_GAME_DIR, "osp");
@@ -69,7 +70,8 @@ TEST_F(MainWindowTest, CloseBoxWithSaveOnExitSavesTheWholeWindow)
     EXPECT_TRUE(window->isEnded());
     EXPECT_EQ(settingsFile().substr(0, settingsFile().find("\r\n\r\n[General]")),
               "[Settings]\r\nSave On Exit=1\r\nAddCom=+set r_fullscreen 0\r\n"
-              "Map=q3dm6\r\nClose On Launch=1\r\nMod=osp\r\nCycle=1");
+              "Map=q3dm6\r\nClose On Launch=1\r\nMod=osp\r\nCycle=1\r\n\r\n"
+              "[MapCycle]\r\nMapCycleCount=0");
     EXPECT_NE(LauncherFixture::settingsFile("KrovethPerm.ini")
                   .find("[Settings]\r\nAddComCount=1\r\nAddCom0=+set r_fullscreen 0\r\n"),
               std::string::npos);

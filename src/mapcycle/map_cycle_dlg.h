@@ -1,0 +1,36 @@
+#pragma once
+
+#include "mapcycle/map_cycle.h"
+#include "platform/dialog.h"
+
+#include <string>
+#include <vector>
+
+// Builds the map cycle: maps picked from those the launcher knows, each with its limits (-1 for
+// the "&General" tab's), put in order. The cycle changes only when the dialog ends with OK.
+class CMapCycleDlg : public Dialog {
+public:
+    // `maps`: the entries of the main window's map box; `cycle`: the cycle it edits.
+    CMapCycleDlg(Desktop& desktop, std::vector<std::string> maps, MapCycle& cycle);
+
+    int m_nLimit = -1;
+    int m_nTimeLimit = -1;
+
+protected:
+    void DoDataExchange(DataExchange& dx) override;
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    void updateButtons();
+    void addMaps(const std::vector<int>& indexes);
+    void appendRow(const std::string& map, int timeLimit, int limit);
+    void OnRemove();
+    void OnApplyLimits();
+    void OnMoveUp();
+    void OnMoveDown();
+    void swapRows(int upper, int lower);
+
+    std::vector<std::string> m_maps;
+    MapCycle& m_cycle;
+};
