@@ -118,6 +118,21 @@ TEST_F(LauncherEndToEndTest, LoadedProfileIsWhatStarts)
                                         "+map", "q3dm17"}));
 }
 
+TEST_F(LauncherEndToEndTest, ASavedMapCycleIsWhatTheServerPlays)
+{
+    dir.write("config/Kroveth/Kroveth.ini",
+              "[Settings]\r\nMap=q3dm17\r\nCycle=1\r\n[MapCycle]\r\nMAP0NAME=q3dm17\r\n"
+              "MAP0TIME=15\r\nMAP0FRAG=20\r\nMapCycleCount=1\r\n");
+    LauncherRun run = runLauncher({"/go"}, dir.path(), config);
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(waitForRecord(record),
+              (std::vector<std::string>{game, "+exec", "kro_bmap.cfg", "+exec", "kro_mapcycle.cfg"}));
+    EXPECT_EQ(dir.read("Quake 3/baseq3/kro_mapcycle.cfg"),
+              "//\r\n//map cycle - created by Kroveth\r\n//\r\n"
+              "set map_0 \"set fraglimit 20;set timelimit 15;map \"q3dm17\";set nextmap \"vstr map_0\" \"\r\n"
+              "\r\nvstr map_0\r\n");
+}
+
 TEST_F(LauncherEndToEndTest, VersionAndHelpNeedNoWindow)
 {
     LauncherRun version = runLauncher({"--version"}, dir.path(), config);
