@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/process.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The game's config scripts (.cfg) for the "&Edit <config>" button and menus: which config the
+// button opens, how the player's editor is started on one, and the files a new config touches.
+// Paths here are Linux paths (already resolved by the caller, absolute where said).
+
+// The config the button opens with a plain click: the first of tobren.cfg, corvin.cfg,
+// pellam.cfg, custom.cfg, user.cfg, autoexec.cfg, q3config.cfg that exists in `baseFolder`
+// (any case), as its display name ("tobren.cfg", "corvin.cfg", "pellam.cfg", "Custom.cfg",
+// "User.cfg", "Autoexec.cfg", "Q3Config.cfg"); empty when there is none.
+std::string FindEditConfigName(const std::string& baseFolder);
+
+// The button's caption for that name: "&Edit \"<name>\"", or "No .cfg Found" when it is empty.
+std::string EditConfigCaption(std::string_view name);
+
+// The configured editor's start for a config file at `path` (absolute, its spelling on disk):
+// `program` ("CfgEditProgram") split into arguments by the Windows C runtime rules; "%1" is
+// replaced inside every argument by the path (so a path with blanks stays one argument); with
+// no "%1" anywhere the path is one more argument. The first argument is the program; a name
+// without a "/" is looked up in PATH. Nothing when the text holds no program.
+std::optional<platform::ProcessSpec> EditorCommand(std::string_view program, const std::string& path);
+
+// Whether a config's file name may go into the extra arguments as "+exec <name>": not when it
+// holds ";", a double quote, "//", "+", a blank or a control character (it would run other
+// console commands or exec another file).
+bool IsExecOfferableConfig(std::string_view name);
+
+// Whether a typed config name is a plain file name: not empty, no "/" or "\", not "." or "..",
+// no ".." part, no control character.
+bool IsPlainConfigName(std::string_view name);
+
+// The name proposed for a new config in `folder`: "autoexec.cfg" when that is missing; else,
+// for a mod folder (`modName` not empty), "<modName>.cfg" when that is missing; else
+// "custom.cfg" when missing; else "config.cfg". Existence is tested without regard to case.
+std::string ProposeConfigName(const std::string& folder, std::string_view modName);
+
+// "<name>.cfg" unless the name already ends with ".cfg" in any case.
+std::string WithConfigExtension(std::string name);
+
+// The standard commands, "KroAutoInc.kcg" in `gameFolder`: its whole text, or empty when it is
+// missing or unreadable.
+inline constexpr std::string_view kAutoIncludeFile = "KroAutoInc.kcg";
+std::string ReadAutoIncludeCommands(const std::string& gameFolder);
+// Stores the commands, every line ending normalised to CR LF (a lone LF or CR becomes CR LF),
+// written completely or not at all (temporary file and rename). False when it failed.
+bool WriteAutoIncludeCommands(const std::string& gameFolder, std::string_view text);
+
+// A new config's bytes: "//Created by Kroveth\r\n" followed by the commands, unchanged.
+std::string NewConfigText(std::string_view commands);
+// Creates the new config (refusing to replace an existing file) with NewConfigText. False when
+// it cannot be created or written.
+bool WriteNewConfig(const std::string& path, std::string_view commands);
+
+// Adds CR LF and `line` at the end of the existing file at `path`, keeping every other byte;
+// written to a temporary file and renamed into place. A line already there as a whole line
+// (compared exactly, ignoring the line end) is not added again, and that counts as success.
+// False when the file does not exist or cannot be written.
+bool AppendToAutoexec(const std::string& path, std::string_view line);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+class Desktop;
+class Dialog;
+class SettingsStore;
+
+// What the options sheet acts on outside its own options.
+struct OptionsActions {
+    // The General page's two clear buttons (after their confirmation): empty the list of the
+    // "&General" tab's host-name box, or of the main window's extra-arguments box, keeping the
+    // text in the box. They act at once, whatever the sheet's result.
+    std::function<void()> clearHostNameHistory;
+    std::function<void()> clearCommandLineHistory;
+    // The game folder, where the standard commands ("KroAutoInc.kcg") live.
+    std::string gameFolder;
+};
+
+// "Kroveth Options": the General, Config and Plugin pages, run modally and owned by `owner`.
+// On OK each page that was shown saves its options ("Options" of "KrovethPerm.ini", and the
+// standard commands); true then, and the caller finds the game folder again. Cancel or closing
+// the sheet writes nothing.
+bool ShowOptions(Desktop& desktop, SettingsStore& settings, Dialog* owner, const OptionsActions& actions);
