@@ -299,17 +299,37 @@ void inspectEndRecord(SweepArchive& archive)
     archive.countSaturated = (uint32_t(tail[30]) | uint32_t(tail[31]) << 8) == 0xffff;
 }
 
+// The game's program (only its existence counts) and the settings that point the launcher at
+// the game, as the launcher writes them.
+GameFolder makeGameFolder(const std::string& root, const std::string& name)
+{
+    GameFolder game;
+    game.gamePath = root + "/" + name;
+    game.configHome = root + "/" + name + "-config";
+    game.settingsFolder = game.configHome + "/Kroveth";
+    game.base.folder = game.gamePath + "/baseq3";
+    game.base.looseMapsFolder = game.base.folder + "/maps";
+    fs::create_directories(game.base.looseMapsFolder);
+    fs::create_directories(game.settingsFolder);
+    writeFile(game.gamePath + "/quake3.exe", "#!/bin/sh\n");
+    writeFile(game.settingsFolder + "/KrovethPerm.ini",
+              "[Options]\r\nQ3Path=" + game.gamePath + "\r\n");
+    return game;
+}
+
 } // namespace
 
 BenchFixtures generateFixtures(const std::string& root)
 {
     BenchFixtures fixtures;
 
+    // The 1,000 small archives are the base folder of a game, so that the launcher can start
+    // over the very files the catalogue walk reads.
+    fixtures.manyArchivesGame = makeGameFolder(root, "game-1000");
     CatalogueFolder& small = fixtures.smallArchives;
     small.label = "1,000 small archives + 200 loose maps";
-    small.folder = root + "/small";
-    small.looseMapsFolder = small.folder + "/maps";
-    fs::create_directories(small.looseMapsFolder);
+    small.folder = fixtures.manyArchivesGame.base.folder;
+    small.looseMapsFolder = fixtures.manyArchivesGame.base.looseMapsFolder;
     Rng smallRng(0x6b726f7665746801ull);
     char name[96];
     for (size_t i = 0; i < 1000; ++i) {
@@ -330,6 +350,33 @@ BenchFixtures generateFixtures(const std::string& root)
         if (i % 10 == 0)
             writeFile(stem + ".aas", binaryModelData(smallRng, 512, "EAAS"));
         ++small.expectedMaps;
+    }
+
+    fixtures.manyArchivesGame.base = small;
+
+    // A game as most players have it: a few archives and a few loose maps.
+    GameFolder& few = fixtures.fewArchivesGame;
+    few = makeGameFolder(root, "game-3");
+    few.base.label = "3 archives + 5 loose maps";
+    Rng fewRng(0x6b726f7665746804ull);
+    for (size_t i = 0; i < 3; ++i) {
+        std::vector<ZipEntrySpec> entries;
+        // About 30 entries and at least one map, as in the packs of the large folder.
+        while (entries.size() < 28 || countMaps(entries) == 0)
+            entries = smallArchiveEntries(fewRng, 1000 + i);
+        std::snprintf(name, sizeof name, "/pak%zu.pk3", i);
+        std::string path = few.base.folder + name;
+        writeArchive(path, entries);
+        few.base.entries += entries.size();
+        few.base.expectedMaps += countMaps(entries);
+        few.base.bytes += fs::file_size(path);
+        ++few.base.archives;
+    }
+    for (size_t i = 0; i < 5; ++i) {
+        std::snprintf(name, sizeof name, "/q3kv%zu%s.bsp", i, fewRng.pick(kMapStems));
+        writeFile(few.base.looseMapsFolder + name,
+                  binaryModelData(fewRng, fewRng.logUniform(256, 2048), "IBSP"));
+        ++few.base.expectedMaps;
     }
 
     CatalogueFolder& large = fixtures.largeArchives;

@@ -30,10 +30,23 @@ struct SweepArchive {
     bool countSaturated = false;
 };
 
+// A game folder as the launcher finds it at start-up (the game's program and baseq3/ with its
+// archives and loose maps), and a settings folder whose KrovethPerm.ini points the launcher there.
+struct GameFolder {
+    std::string gamePath;       // holds quake3.exe and baseq3/
+    std::string configHome;     // XDG_CONFIG_HOME for the launcher
+    std::string settingsFolder; // configHome + "/Kroveth"
+    CatalogueFolder base;       // baseq3/ and baseq3/maps
+};
+
 struct BenchFixtures {
     CatalogueFolder smallArchives; // 1,000 archives of 20 to 40 entries, 200 loose maps
     CatalogueFolder largeArchives; // 5 archives of 20,000 entries
     std::vector<SweepArchive> sweep;
+    // The launcher's start-up: a game of a few archives, and one whose base folder is the
+    // 1,000-archive set above (the same files, so the walk and the launcher read the same bytes).
+    GameFolder fewArchivesGame;
+    GameFolder manyArchivesGame;
 };
 
 // Writes all fixtures below `root`; throws std::runtime_error when an archive cannot be written.

@@ -1,14 +1,20 @@
 // Kroveth's benchmark: how close the map catalogue's archive scanner comes to the least work
-// its job needs, how it compares with minizip, what a scan costs in memory, and what one
-// settings read or write costs against reading the file's bytes.
+// its job needs, how it compares with minizip, what a scan costs in memory, what one settings
+// read or write costs against reading the file's bytes, how long the launcher takes to show its
+// window against a plain Qt program of as many controls, what the map box's refresh adds to the
+// walk it makes, and what filling a combo box with a few thousand maps costs done two ways.
 //
-// Each measurement is a Google Benchmark run of its own. The readers of one fixture set are
+// Each measurement is a Google Benchmark run of its own. The contenders of one job are
 // registered round by round (scanner, floor, minizip, scanner, floor, ...), so slow drifts of the
-// machine fall on all three alike; the table at the end takes medians over the rounds.
+// machine fall on all of them alike; the tables at the end take medians over the rounds.
+//
+// The window parts run under an offscreen QApplication made for them; nothing needs a display.
 
 #include "catalogue_walk.h"
 #include "fixtures.h"
+#include "gui_bench.h"
 #include "peak_memory.h"
+#include "program_start.h"
 #include "settings_fixture.h"
 
 #include "settings/settings_store.h"
@@ -19,11 +25,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +44,12 @@ constexpr double kLargeSetGoal = 1.5;     // scanner/floor, 20,000-entry archive
 constexpr double kPerEntryGoal = 2.0;     // scanner/floor per entry, every sweep size
 constexpr long kPeakMarginKiB = 2 * 1024; // scanner peak over the floor's, 100,000 entries
 constexpr int kPeakSamples = 5;
+constexpr double kStartupMinSeconds = 0.5; // each start-up run: this long of starts in a row
+constexpr double kStartupTimeoutSeconds = 60; // the checked first starts
+constexpr double kFewArchivesStartGoal = 1.3;  // launcher/floor, 3 archives
+constexpr double kManyArchivesStartGoal = 1.6; // launcher/floor, 1,000 archives
+constexpr double kRefreshGoal = 1.3;           // refresh/walk, 1,000 archives
+constexpr size_t kComboNames = 2000;
 
 using Clock = std::chrono::steady_clock;
 using Names = std::vector<std::string>;
@@ -452,6 +467,269 @@ void printSettings(const SettingsBench& bench, const CollectingReporter& reporte
     std::printf("  file bytes only (open, read, close)         %9.1f us\n", f.time[2]);
 }
 
+// ---- the launcher's start-up -----------------------------------------------------------------
+
+// The parts of one start-up round, in the order they run; figuresOf divides parts 0 and 2 by 1.
+const char* const kStartupParts[] = {"few", "floor", "many"};
+
+struct StartupBench {
+    std::unique_ptr<ProgramStart> programs[3]; // as kStartupParts
+    std::string labels[3];
+    int floorControls = 64; // as startup_floor.cpp builds them
+};
+
+StartupBench makeStartupBench(const BenchFixtures& fixtures, const std::string& logFolder)
+{
+    StartupBench bench;
+    const GameFolder* games[3] = {&fixtures.fewArchivesGame, &fixtures.fewArchivesGame,
+                                  &fixtures.manyArchivesGame};
+    for (size_t p = 0; p < 3; ++p) {
+        bool floor = std::string(kStartupParts[p]) == "floor";
+        // The floor gets the same environment: Qt and fontconfig look in XDG_CONFIG_HOME too.
+        std::vector<std::pair<std::string, std::string>> environment = {
+            {"XDG_CONFIG_HOME", games[p]->configHome}, {"QT_QPA_PLATFORM", "offscreen"}};
+        std::vector<std::string> arguments;
+        if (!floor)
+            arguments.push_back("--quit-when-shown");
+        bench.programs[p] = std::make_unique<ProgramStart>(
+            floor ? KROVETH_STARTUP_FLOOR_PROGRAM : KROVETH_LAUNCHER_PROGRAM, arguments,
+            environment, logFolder + "/startup-" + kStartupParts[p] + ".log");
+        bench.labels[p] = floor ? "floor: a QDialog of " + std::to_string(bench.floorControls) +
+                                      " plain Qt controls"
+                                : "launcher, " + games[p]->base.label;
+    }
+    return bench;
+}
+
+// Every program starts and ends by itself with exit status 0; the first starts also fill the
+// font caches that a start-up on a person's machine finds filled.
+void checkStartups(const StartupBench& bench)
+{
+    for (int turn = 0; turn < 2; ++turn)
+        for (const auto& program : bench.programs) {
+            std::string error;
+            if (!program->runChecked(kStartupTimeoutSeconds, error))
+                fail("start-up check: " + error);
+        }
+}
+
+void registerStartups(StartupBench& bench, CollectingReporter& reporter)
+{
+    reporter.progressLabels["startup"] = "start-up: floor program and launcher, offscreen";
+    for (int round = 0; round < kRounds; ++round)
+        for (size_t p = 0; p < 3; ++p) {
+            const ProgramStart* start = bench.programs[p].get();
+            benchmark::RegisterBenchmark(
+                roundName("startup", kStartupParts[p], round).c_str(),
+                [start](benchmark::State& state) {
+                    for (auto _ : state) {
+                        int status = start->run();
+                        if (status != 0) {
+                            state.SkipWithError(
+                                (start->program() + " ended with status " +
+                                 std::to_string(status)).c_str());
+                            break;
+                        }
+                    }
+                })
+                ->UseRealTime()
+                ->MinTime(kStartupMinSeconds)
+                ->Unit(benchmark::kMillisecond);
+        }
+}
+
+void printStartups(const StartupBench& bench, const CollectingReporter& reporter)
+{
+    Figures f = figuresOf(reporter, "startup", kStartupParts, 3);
+    std::printf("\nStart-up: `kroveth --quit-when-shown`, offscreen, from exec to its main window "
+                "painted once and closed (settings read, game folder found, maps listed, tabs "
+                "built), against a floor program that shows a QDialog of %d plain Qt controls, "
+                "paints it once and exits.\n",
+                bench.floorControls);
+    std::printf("Median wall time over %d rounds, programs in alternation, each run at least "
+                "%.1f s of starts one after the other; ratios are medians of the per-round "
+                "ratios.\n",
+                kRounds, kStartupMinSeconds);
+    std::printf("%-52s %10s %14s   %s\n", "program", "ms/start", "launcher/floor", "goal");
+    if (!f.complete) {
+        std::printf("  (not run)\n");
+        return;
+    }
+    // Times come in µs.
+    std::printf("%-52s %10.1f\n", bench.labels[1].c_str(), f.time[1] / 1000);
+    std::printf("%-52s %10.1f %14.2f   launcher/floor <= %.1f  %s\n", bench.labels[0].c_str(),
+                f.time[0] / 1000, f.scannerOverFloor, kFewArchivesStartGoal,
+                verdict(f.scannerOverFloor <= kFewArchivesStartGoal));
+    std::printf("%-52s %10.1f %14.2f   launcher/floor <= %.1f  %s\n", bench.labels[2].c_str(),
+                f.time[2] / 1000, f.minizipOverFloor, kManyArchivesStartGoal,
+                verdict(f.minizipOverFloor <= kManyArchivesStartGoal));
+}
+
+// ---- the map box ------------------------------------------------------------------------------
+
+const char* const kRefreshParts[] = {"refresh", "walk"};
+const char* const kComboParts[] = {"naive", "framework"};
+
+struct MapBoxBench {
+    const CatalogueFolder* folder = nullptr;
+    gui_bench::LauncherWindow* window = nullptr;
+    gui_bench::PlainComboFill* plain = nullptr;
+    gui_bench::FrameworkComboFill* framework = nullptr;
+    Names names; // what the combo boxes are filled with
+};
+
+// The window lists what the walk lists, and both ways of filling a box end with the same list.
+void checkMapBox(MapBoxBench& bench)
+{
+    Names walked;
+    walkCatalogue(bench.folder->folder, bench.folder->looseMapsFolder, scanWithPakScanner, walked);
+    size_t shown = size_t(bench.window->mapCount());
+    bench.window->enterGameFolder();
+    bench.window->refreshMaps();
+    size_t refreshed = size_t(bench.window->mapCount());
+    bench.window->leaveGameFolder();
+    if (shown != bench.folder->expectedMaps || refreshed != shown ||
+        walked.size() != bench.folder->expectedMaps)
+        fail("the main window's map box holds " + std::to_string(shown) + " maps (" +
+             std::to_string(refreshed) + " after a refresh), the walk finds " +
+             std::to_string(walked.size()) + ", " + std::to_string(bench.folder->expectedMaps) +
+             " were written");
+    if (walked.size() < kComboNames)
+        fail("the walk finds only " + std::to_string(walked.size()) + " maps, fewer than " +
+             std::to_string(kComboNames));
+    bench.names.assign(walked.begin(), walked.begin() + kComboNames);
+
+    bench.plain->prepare();
+    bench.plain->fill(bench.names);
+    bench.framework->prepare();
+    bench.framework->fill(bench.names);
+    Names a = bench.plain->items(), b = bench.framework->items();
+    if (a != b || a.size() != kComboNames)
+        fail("the two ways of filling a combo box disagree: " + std::to_string(a.size()) +
+             " and " + std::to_string(b.size()) + " entries");
+}
+
+template <class Fill> void registerComboFill(const char* part, int round, Fill* fill, const Names* names)
+{
+    benchmark::RegisterBenchmark(
+        roundName("combo", part, round).c_str(), [fill, names](benchmark::State& state) {
+            for (auto _ : state) {
+                state.PauseTiming();
+                fill->prepare();
+                state.ResumeTiming();
+                int width = fill->fill(*names);
+                benchmark::DoNotOptimize(width);
+            }
+        })
+        ->UseRealTime()
+        ->MinTime(kMinSecondsPerRun)
+        ->Unit(benchmark::kMicrosecond);
+}
+
+void registerMapBox(MapBoxBench& bench, CollectingReporter& reporter)
+{
+    reporter.progressLabels["refresh"] = "map box refresh, " + bench.folder->label;
+    reporter.progressLabels["combo"] = "combo box filled with " + std::to_string(kComboNames) +
+                                       " names";
+    for (int round = 0; round < kRounds; ++round) {
+        gui_bench::LauncherWindow* window = bench.window;
+        benchmark::RegisterBenchmark(
+            roundName("refresh", "refresh", round).c_str(), [window](benchmark::State& state) {
+                window->enterGameFolder();
+                for (auto _ : state) {
+                    window->refreshMaps();
+                    // What the event loop does after the click (layouts, a paint) is not the
+                    // refresh's.
+                    state.PauseTiming();
+                    gui_bench::OffscreenApplication::settle();
+                    state.ResumeTiming();
+                }
+                window->leaveGameFolder();
+            })
+            ->UseRealTime()
+            ->MinTime(kMinSecondsPerRun)
+            ->Unit(benchmark::kMicrosecond);
+        const CatalogueFolder* folder = bench.folder;
+        benchmark::RegisterBenchmark(
+            roundName("refresh", "walk", round).c_str(), [folder](benchmark::State& state) {
+                Names out;
+                for (auto _ : state) {
+                    out.clear();
+                    walkCatalogue(folder->folder, folder->looseMapsFolder, scanWithPakScanner,
+                                  out);
+                    benchmark::DoNotOptimize(out.data());
+                    benchmark::ClobberMemory();
+                }
+            })
+            ->UseRealTime()
+            ->MinTime(kMinSecondsPerRun)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    for (int round = 0; round < kRounds; ++round) {
+        registerComboFill("naive", round, bench.plain, &bench.names);
+        registerComboFill("framework", round, bench.framework, &bench.names);
+    }
+}
+
+// Median over rounds of part a / part b.
+double medianRatio(const CollectingReporter& reporter, const std::string& prefix, const char* a,
+                   const char* b)
+{
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        auto ta = reporter.time(roundName(prefix, a, round));
+        auto tb = reporter.time(roundName(prefix, b, round));
+        if (ta && tb && *tb > 0)
+            ratios.push_back(*ta / *tb);
+    }
+    return median(ratios);
+}
+
+void printMapBox(const MapBoxBench& bench, const CollectingReporter& reporter)
+{
+    Figures refresh = figuresOf(reporter, "refresh", kRefreshParts, 2);
+    Figures combo = figuresOf(reporter, "combo", kComboParts, 2);
+    std::printf("\nMap box refresh: RefreshMapsList() of the main window (in-process, offscreen, "
+                "shown; the events it queues are handled untimed after each), against the "
+                "catalogue walk with the scanner over the same base folder.\n");
+    std::printf("Median wall time over %d rounds in alternation.\n", kRounds);
+    std::printf("%-38s %11s %11s %12s   %s\n", "game folder", "refresh us", "walk us",
+                "refresh/walk", "goal");
+    double walkTime = refresh.time[1];
+    if (refresh.time[0] > 0 && walkTime > 0) {
+        double ratio = medianRatio(reporter, "refresh", "refresh", "walk");
+        std::printf("%-38s %11.1f %11.1f %12.2f   refresh/walk <= %.1f  %s\n",
+                    bench.folder->label.c_str(), refresh.time[0], walkTime, ratio, kRefreshGoal,
+                    verdict(ratio <= kRefreshGoal));
+    } else {
+        std::printf("%-38s (not run)\n", bench.folder->label.c_str());
+    }
+
+    std::printf("\nFilling a map box with %zu names (the first the walk above finds, in its "
+                "order), then sizeHint() as a layout asks; a fresh box for each fill, made "
+                "untimed; median over %d rounds in alternation, no goal.\n"
+                "naive: editable, default size policy (AdjustToContentsOnFirstShow), each "
+                "position found as ComboBox::addString finds it (case-blind, from the top); "
+                "framework: the map box's template (AdjustToMinimumContentsLengthWithIcon).\n",
+                kComboNames, kRounds);
+    std::printf("%-56s %11s %11s\n", "way", "fill us", "ns/name");
+    if (combo.time[0] <= 0 || combo.time[1] <= 0) {
+        std::printf("  (not run)\n");
+        return;
+    }
+    double perName = 1000.0 / double(kComboNames);
+    std::printf("%-56s %11.1f %11.1f\n", "naive: plain QComboBox, one sorted insertion per name",
+                combo.time[0], combo.time[0] * perName);
+    std::printf("%-56s %11.1f %11.1f\n", "framework: template-built ComboBox, one addStrings()",
+                combo.time[1], combo.time[1] * perName);
+    std::printf("  naive/framework %.1f", medianRatio(reporter, "combo", "naive", "framework"));
+    if (walkTime > 0)
+        std::printf("; against the walk over the 1,000 archives (%.1f us): naive %.2f x, "
+                    "framework %.2f x",
+                    walkTime, combo.time[0] / walkTime, combo.time[1] / walkTime);
+    std::printf("\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -467,7 +745,8 @@ int main(int argc, char** argv)
 
     try {
         TempDir gameDir;
-        std::printf("Kroveth benchmark: map catalogue scan and settings store\n");
+        std::printf("Kroveth benchmark: map catalogue scan, settings store, start-up and map "
+                    "box\n");
         std::printf("writing fixtures in %s ...\n", gameDir.path().c_str());
         std::fflush(stdout);
         Clock::time_point start = Clock::now();
@@ -487,7 +766,10 @@ int main(int argc, char** argv)
                     large.archives, large.entries / large.archives);
         for (const SweepArchive& archive : fixtures.sweep)
             std::printf(" %zu%s", archive.entries, endRecordNote(archive));
-        std::printf("; written in %.1f s, synced in %.1f s\n", generated, synced);
+        const CatalogueFolder& few = fixtures.fewArchivesGame.base;
+        std::printf("; a game of %zu archives (%zu entries, %zu maps in all) and one whose "
+                    "baseq3 is the 1,000 archives; written in %.1f s, synced in %.1f s\n",
+                    few.archives, few.entries, few.expectedMaps, generated, synced);
 
         std::vector<WalkSet> sets = walkSets(fixtures);
         start = Clock::now();
@@ -509,9 +791,44 @@ int main(int argc, char** argv)
                  "'");
         std::fflush(stdout);
 
+        // Qt wants a private runtime folder; a session without one gets one here, for the
+        // programs started below and for this process alike.
+        if (!std::getenv("XDG_RUNTIME_DIR")) {
+            std::string runtime = gameDir.path() + "/runtime";
+            if (::mkdir(runtime.c_str(), 0700) != 0)
+                fail("cannot make " + runtime);
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        }
+        StartupBench startup = makeStartupBench(fixtures, gameDir.path());
+        start = Clock::now();
+        checkStartups(startup);
+        std::printf("check: the floor program and the launcher over both game folders start, "
+                    "show their window and exit 0 (%.1f s for two starts of each)\n",
+                    secondsSince(start));
+        std::fflush(stdout);
+
+        // The window parts, in this process. The window goes before the application.
+        gui_bench::OffscreenApplication application;
+        gui_bench::LauncherWindow window(fixtures.manyArchivesGame);
+        gui_bench::PlainComboFill plainFill;
+        gui_bench::FrameworkComboFill frameworkFill;
+        MapBoxBench mapBox;
+        mapBox.folder = &fixtures.manyArchivesGame.base;
+        mapBox.window = &window;
+        mapBox.plain = &plainFill;
+        mapBox.framework = &frameworkFill;
+        checkMapBox(mapBox);
+        std::printf("check: the main window over the 1,000 archives lists the %zu maps the walk "
+                    "finds, before and after a refresh; both ways of filling a combo box give "
+                    "the same %zu entries\n",
+                    mapBox.folder->expectedMaps, kComboNames);
+        std::fflush(stdout);
+
         CollectingReporter reporter;
         registerWalks(sets, reporter);
         registerSettings(settings, reporter);
+        registerStartups(startup, reporter);
+        registerMapBox(mapBox, reporter);
         benchmark::RunSpecifiedBenchmarks(&reporter);
         for (const std::string& error : reporter.errors)
             std::printf("error: %s\n", error.c_str());
@@ -519,6 +836,8 @@ int main(int argc, char** argv)
         printCatalogueTables(sets, reporter);
         printPeakMemory(fixtures.sweep.back());
         printSettings(settings, reporter);
+        printStartups(startup, reporter);
+        printMapBox(mapBox, reporter);
         std::printf("\ngoals met: %d of %d; total run time %.0f s\n", g_goalsMet, g_goalsTotal,
                     secondsSince(runStart));
     } catch (const std::exception& error) {
