@@ -164,11 +164,3 @@ void CLauncherDlg::ShowModDocs()
     CDocViewerDlg viewer(desktop(), platform::currentDirectory(), m_strGameDir);
     viewer.runModal();
 }
-
-void CLauncherDlg::OnContextMenu(const QPoint& at, bool)
-{
-    QWidget* about = control(IDC_ABOUT).widget();
-    QRect onScreen(about->mapToGlobal(QPoint(0, 0)), about->size());
-    if (onScreen.contains(at))
-        ShowModDocs();
-}

@@ -60,6 +60,7 @@ bool CLauncherDlg::OnInitDialog()
     FindGameFolder();
     if (m_bRunAbandoned)
         return true;
+    FindEditConfig();
     ShowAllMaps();
     RefreshMods();
     SetUpTabs();
@@ -125,12 +126,15 @@ void CLauncherDlg::OnMapMenu()
 void CLauncherDlg::OnCommandMenu()
 {
     Menu menu = LoadPopupMenu(IDR_COMMAND_MENU);
-    // The "+exec" sub-menu lists config files, which arrive with config discovery; until then
-    // it is left out rather than shown with its placeholders.
-    menu.removeAt(1);
+    BuildConfigMenus(*menu.subMenuAt(1), true);
     int command = m_btnCmdMenu.TrackMenu(menu);
     if (command == 0)
         return;
+    if (m_menuBaseConfigs.Holds(command) || m_menuModConfigs.Holds(command)) {
+        const CMenuItemList& list = m_menuBaseConfigs.Holds(command) ? m_menuBaseConfigs : m_menuModConfigs;
+        AppendToExtraArgs("+exec " + list.GetText(command));
+        return;
+    }
     Menu fresh = LoadPopupMenu(IDR_COMMAND_MENU);
     if (const Menu::Item* item = fresh.find(command))
         AppendToExtraArgs(item->text);
@@ -144,14 +148,4 @@ void CLauncherDlg::AppendToExtraArgs(std::string_view text)
     m_strExtraArgs += text;
     m_strExtraArgs = CollapseDoubleSpaces(m_strExtraArgs);
     UpdateData(false);
-}
-
-void CLauncherDlg::OnEditConfigButton()
-{
-    // Opening and creating configs arrive with config discovery.
-    if (m_btnEditConfig.arrowPressed()) {
-        Menu menu = LoadPopupMenu(IDR_CONFIG_MENU);
-        menu.enableAll(false);
-        m_btnEditConfig.TrackMenu(menu, true);
-    }
 }

@@ -34,8 +34,22 @@ public:
     void OnMapMenu();
     void OnCommandMenu();
     void AppendToExtraArgs(std::string_view text);
-    void OnEditConfigButton();
     void UpdateMapDemoCaption();
+
+    // The main popup menu (main_menu.cpp)
+    void OnContextMenu(const QPoint& at, bool fromKeyboard) override;
+    void ShowMainMenu(const QPoint& at);
+    void OpenInShell(const std::string& path);
+    void ShowOptions();
+
+    // The config files (config_menus.cpp)
+    void FindEditConfig();
+    void OnEditConfigButton();
+    void BuildConfigMenus(Menu& menu, bool removePlaceholders);
+    void FillConfigSubmenu(const std::string& folder, const std::vector<std::string>& names,
+                           Menu& submenu, bool removePlaceholders, CMenuItemList& list);
+    void OpenConfigById(int id);
+    void OpenConfig(const std::string& path);
 
     // The map cycle (map_cycle_window.cpp)
     void OnUseMapCycle();
@@ -54,7 +68,6 @@ public:
     void OnRename();
     void OnDelete();
     void ShowModDocs();
-    void OnContextMenu(const QPoint& at, bool fromKeyboard) override;
 
     // The game folder (game_folder.cpp)
     void FindGameFolder();
@@ -122,6 +135,8 @@ private:
     std::string BaseDir() override { return m_strBaseDir; }
     GameFolderContext gameFolderContext();
     bool runMapCycleEditor();
+    // The mod folder named in the Game Dir box, empty when none or not a plain folder name.
+    std::string modFolder();
 
     // Ends the run without saving anything (the game folder question was cancelled, or there is
     // no base folder); the rest of the start-up then does nothing that acts for the player.

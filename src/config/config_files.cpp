@@ -1,1 +1,329 @@
 #include "config/config_files.h"
+
+#include "platform/ascii.h"
+#include "platform/file_io.h"
+#include "platform/paths.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+struct EditConfig {
+    std::string_view file;    // as the game writes it
+    std::string_view display; // as the button shows it
+};
+
+// The order in which the edit button looks for a config: the players' own scripts first, the
+// game's generated q3config.cfg last.
+constexpr std::array<EditConfig, 7> kEditConfigs{{
+    {"tobren.cfg", "tobren.cfg"},
+    {"corvin.cfg", "corvin.cfg"},
+    {"pellam.cfg", "pellam.cfg"},
+    {"custom.cfg", "Custom.cfg"},
+    {"user.cfg", "User.cfg"},
+    {"autoexec.cfg", "Autoexec.cfg"},
+    {"q3config.cfg", "Q3Config.cfg"},
+}};
+
+constexpr std::string_view kNewConfigHeader = "//Created by Kroveth\r\n";
+
+std::string inFolder(const std::string& folder, std::string_view name)
+{
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += name;
+    return path;
+}
+
+// Something of that name (any case) is in the folder: a file, a folder or even a dangling
+// link, anything that keeps a new file of that name from being created.
+bool takenNoCase(const std::string& folder, std::string_view name)
+{
+    struct stat st;
+    return ::lstat(platform::resolvePath(inFolder(folder, name)).c_str(), &st) == 0;
+}
+
+// A file of that name (any case) that an editor can open: links followed, folders not.
+bool fileExistsNoCase(const std::string& folder, std::string_view name)
+{
+    struct stat st;
+    return ::stat(platform::resolvePath(inFolder(folder, name)).c_str(), &st) == 0 &&
+           !S_ISDIR(st.st_mode);
+}
+
+bool isControl(char c)
+{
+    unsigned char byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+}
+
+// Every "%1" in the text becomes `path`; the inserted path is not searched again, so a path
+// that itself holds "%1" stays as it is.
+std::string replacePlaceholder(std::string_view text, std::string_view path, bool& replaced)
+{
+    std::string out;
+    size_t from = 0;
+    for (size_t at; (at = text.find("%1", from)) != std::string_view::npos; from = at + 2) {
+        out.append(text.substr(from, at - from));
+        out.append(path);
+        replaced = true;
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
+// The program a bare name starts, found the way execvp finds it: the first regular,
+// executable file of that name in the folders of PATH (an empty entry is the current folder).
+// The name as it is when none is found, so the start fails and says why.
+std::string findInPath(const std::string& name)
+{
+    const char* variable = std::getenv("PATH");
+    if (!variable)
+        return name;
+    std::string_view folders = variable;
+    for (;;) {
+        size_t colon = folders.find(':');
+        std::string_view folder = folders.substr(0, colon);
+        std::string candidate = folder.empty() ? "./" + name : inFolder(std::string(folder), name);
+        struct stat st;
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (colon == std::string_view::npos)
+            return name;
+        folders.remove_prefix(colon + 1);
+    }
+}
+
+bool writeAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data.remove_prefix(size_t(written));
+    }
+    return true;
+}
+
+mode_t newFileMode()
+{
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Creates `target` with the content only when nothing of that name exists. Directly with
+// O_EXCL; used where the file system has neither a no-replace rename nor hard links.
+bool createExclusive(const std::string& target, std::string_view content)
+{
+    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        ::unlink(target.c_str());
+    return ok;
+}
+
+// Whether the whole text holds `line` as one of its lines (split at CR LF, LF or CR).
+bool hasLine(std::string_view text, std::string_view line)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (text.substr(start, end - start) == line)
+            return true;
+        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string FindEditConfigName(const std::string& baseFolder)
+{
+    // The base folder may hold thousands of archives: it is read once, not once per name.
+    std::vector<platform::DirEntry> entries = platform::listDirectory(platform::resolvePath(baseFolder));
+    for (const EditConfig& config : kEditConfigs)
+        for (const platform::DirEntry& entry : entries)
+            if (platform::equalsNoCase(entry.name, config.file) && fileExistsNoCase(baseFolder, entry.name))
+                return std::string(config.display);
+    return {};
+}
+
+std::string EditConfigCaption(std::string_view name)
+{
+    if (name.empty())
+        return "No .cfg Found";
+    return "&Edit \"" + std::string(name) + "\"";
+}
+
+std::optional<platform::ProcessSpec> EditorCommand(std::string_view program, const std::string& path)
+{
+    std::vector<platform::CommandLineArgument> split = platform::SplitCommandLine(program);
+    if (split.empty() || split.front().text.empty())
+        return std::nullopt;
+
+    bool replaced = false;
+    std::vector<std::string> words;
+    words.reserve(split.size() + 1);
+    for (const platform::CommandLineArgument& argument : split)
+        words.push_back(replacePlaceholder(argument.text, path, replaced));
+    if (!replaced)
+        words.push_back(path);
+
+    platform::ProcessSpec spec;
+    spec.program = std::move(words.front());
+    if (spec.program.find('/') == std::string::npos)
+        spec.program = findInPath(spec.program);
+    spec.arguments.assign(std::make_move_iterator(words.begin() + 1),
+                          std::make_move_iterator(words.end()));
+    return spec;
+}
+
+bool IsExecOfferableConfig(std::string_view name)
+{
+    if (name.empty() || name.find("//") != std::string_view::npos)
+        return false;
+    for (char c : name)
+        if (c == ';' || c == '"' || c == '+' || c == ' ' || isControl(c))
+            return false;
+    return true;
+}
+
+bool IsPlainConfigName(std::string_view name)
+{
+    if (name.empty() || name == "." || name.find("..") != std::string_view::npos)
+        return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || isControl(c))
+            return false;
+    return true;
+}
+
+std::string ProposeConfigName(const std::string& folder, std::string_view modName)
+{
+    if (!takenNoCase(folder, "autoexec.cfg"))
+        return "autoexec.cfg";
+    if (!modName.empty()) {
+        std::string modConfig = std::string(modName) + ".cfg";
+        if (!takenNoCase(folder, modConfig))
+            return modConfig;
+    }
+    if (!takenNoCase(folder, "custom.cfg"))
+        return "custom.cfg";
+    return "config.cfg";
+}
+
+std::string WithConfigExtension(std::string name)
+{
+    constexpr std::string_view extension = ".cfg";
+    if (name.size() >= extension.size() &&
+        platform::equalsNoCase(std::string_view(name).substr(name.size() - extension.size()),
+                               extension))
+        return name;
+    name += extension;
+    return name;
+}
+
+std::string ReadAutoIncludeCommands(const std::string& gameFolder)
+{
+    return platform::readFile(inFolder(gameFolder, kAutoIncludeFile)).value_or(std::string());
+}
+
+bool WriteAutoIncludeCommands(const std::string& gameFolder, std::string_view text)
+{
+    std::string normalised;
+    normalised.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            normalised += "\r\n";
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            normalised += c;
+        }
+    }
+    return platform::replaceFile(inFolder(gameFolder, kAutoIncludeFile), normalised);
+}
+
+std::string NewConfigText(std::string_view commands)
+{
+    std::string text(kNewConfigHeader);
+    text.append(commands);
+    return text;
+}
+
+bool WriteNewConfig(const std::string& path, std::string_view commands)
+{
+    // The name as it is on disk when a file of that name exists in another case, so that one
+    // is refused too: the game would not tell the two apart.
+    std::string target = platform::resolvePath(path);
+    struct stat st;
+    if (target.empty() || ::lstat(target.c_str(), &st) == 0)
+        return false;
+    const std::string content = NewConfigText(commands);
+
+    // Written in full to a temporary file first and then moved to its name without replacing
+    // anything, so the config never shows half written.
+    size_t slash = target.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string temporary = folder + "." + target.substr(slash + 1) + ".XXXXXX";
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool written = ::fchmod(fd, newFileMode()) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // No no-replace rename here: a hard link never replaces either.
+    int linked = ::link(temporary.c_str(), target.c_str());
+    int linkError = errno;
+    ::unlink(temporary.c_str());
+    if (linked == 0)
+        return true;
+    if (linkError != EPERM && linkError != EOPNOTSUPP && linkError != ENOSYS)
+        return false;
+    // Neither (some FUSE and Windows file systems): create the file itself, exclusively.
+    return createExclusive(target, content);
+}
+
+bool AppendToAutoexec(const std::string& path, std::string_view line)
+{
+    std::optional<std::string> old = platform::readFile(path);
+    if (!old)
+        return false;
+    if (hasLine(*old, line))
+        return true;
+    std::string updated = std::move(*old);
+    updated += "\r\n";
+    updated.append(line);
+    return platform::replaceFile(path, updated);
+}

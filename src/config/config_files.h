@@ -14,7 +14,8 @@
 // The config the button opens with a plain click: the first of tobren.cfg, corvin.cfg,
 // pellam.cfg, custom.cfg, user.cfg, autoexec.cfg, q3config.cfg that exists in `baseFolder`
 // (any case), as its display name ("tobren.cfg", "corvin.cfg", "pellam.cfg", "Custom.cfg",
-// "User.cfg", "Autoexec.cfg", "Q3Config.cfg"); empty when there is none.
+// "User.cfg", "Autoexec.cfg", "Q3Config.cfg"); empty when there is none. A folder of such a
+// name does not count.
 std::string FindEditConfigName(const std::string& baseFolder);
 
 // The button's caption for that name: "&Edit \"<name>\"", or "No .cfg Found" when it is empty.
@@ -23,17 +24,21 @@ std::string EditConfigCaption(std::string_view name);
 // The configured editor's start for a config file at `path` (absolute, its spelling on disk):
 // `program` ("CfgEditProgram") split into arguments by the Windows C runtime rules; "%1" is
 // replaced inside every argument by the path (so a path with blanks stays one argument); with
-// no "%1" anywhere the path is one more argument. The first argument is the program; a name
-// without a "/" is looked up in PATH. Nothing when the text holds no program.
+// no "%1" anywhere the path is one more argument. The path itself is never split again. The
+// first argument is the program; a name without a "/" is looked up in PATH (the first
+// executable file of that name; the bare name when there is none, so the start reports why).
+// Nothing when the text holds no program.
 std::optional<platform::ProcessSpec> EditorCommand(std::string_view program, const std::string& path);
 
 // Whether a config's file name may go into the extra arguments as "+exec <name>": not when it
 // holds ";", a double quote, "//", "+", a blank or a control character (it would run other
-// console commands or exec another file).
+// console commands or exec another file), nor when it is empty. Bytes beyond ASCII (UTF-8
+// names) are fine.
 bool IsExecOfferableConfig(std::string_view name);
 
 // Whether a typed config name is a plain file name: not empty, no "/" or "\", not "." or "..",
-// no ".." part, no control character.
+// no ".." anywhere in it (the game refuses to open such names), no control character. Bytes
+// beyond ASCII (UTF-8 names) are fine.
 bool IsPlainConfigName(std::string_view name);
 
 // The name proposed for a new config in `folder`: "autoexec.cfg" when that is missing; else,
@@ -54,8 +59,8 @@ bool WriteAutoIncludeCommands(const std::string& gameFolder, std::string_view te
 
 // A new config's bytes: "//Created by Kroveth\r\n" followed by the commands, unchanged.
 std::string NewConfigText(std::string_view commands);
-// Creates the new config (refusing to replace an existing file) with NewConfigText. False when
-// it cannot be created or written.
+// Creates the new config with NewConfigText, complete or not at all; it refuses to replace
+// anything of that name, also in another case. False when it cannot be created or written.
 bool WriteNewConfig(const std::string& path, std::string_view commands);
 
 // Adds CR LF and `line` at the end of the existing file at `path`, keeping every other byte;

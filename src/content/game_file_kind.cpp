@@ -1,10 +1,12 @@
 #include "content/game_file_kind.h"
 
+#include "config/config_files.h"
 #include "content/file_operations.h"
 #include "content/pak_scanner.h"
 #include "content/path_helpers.h"
 #include "platform/ascii.h"
 #include "platform/dialog.h"
+#include "platform/paths.h"
 #include "settings/settings_store.h"
 #include "widgets/text_prompt_dlg.h"
 
@@ -183,8 +185,10 @@ void CPakFileKind::ListMaps(std::vector<std::string>& out, const std::string& fo
         return;
     CPakScanner scanner;
     std::vector<std::string> names;
+    // The folder is found once; the archives then open by their names as listed.
+    const std::string onDisk = platform::resolvePath(folder);
     for (const std::string& archive : archives) {
-        scanner.SetPath(folder + "\\" + archive);
+        scanner.SetPath(onDisk + "/" + archive);
         scanner.Scan(names, true, ".bsp");
     }
     // Archives come from anywhere: a name that could not be a map is not offered.
@@ -207,4 +211,56 @@ void CPakFileKind::FillComboWithMaps(ComboBox& combo, const std::string& folder)
 CConfigFileKind::CConfigFileKind(GameFolderContext context)
     : CGameFileKind(std::move(context), "", ".cfg")
 {
+}
+
+void CConfigFileKind::CreateConfig(const std::string& folder, bool inBaseDir, const std::string& modName)
+{
+    CTextPromptDlg prompt(*m_context.desktop);
+    prompt.m_strCaption = "New Config";
+    prompt.m_strLabel = "Enter the name of the config to create";
+    prompt.m_strText = ProposeConfigName(folder, inBaseDir ? "" : modName);
+    prompt.m_strEmptyTextTitle = "No Name Entered";
+    prompt.m_strEmptyTextMessage = "You need to enter the name of the config to create";
+    std::string name;
+    for (;;) {
+        if (prompt.runModal(m_context.owner) != IDOK)
+            return;
+        name = prompt.m_strText;
+        // A name with a folder in it would create the config somewhere else.
+        if (!IsPlainConfigName(name)) {
+            message("\"" + name + "\" is not a plain file name: a config's name may not hold "
+                    "'/', '\\' or '..'.",
+                    "Invalid File Name", true);
+            continue;
+        }
+        name = WithConfigExtension(name);
+        prompt.m_strText = name;
+        if (!FileExists(folder + "/" + name))
+            break;
+        message("Can't create config\n" + name + " already exists in " + folder,
+                "Can't Create Config", true);
+    }
+
+    const std::string path = folder + "/" + name;
+    // The standard commands go in when the player asked for them on the options' Config page.
+    std::string commands;
+    if (m_context.settings->GetOptionInt("IncAutoexecCommands", 0) != 0)
+        commands = ReadAutoIncludeCommands(m_context.gamePath);
+    if (!WriteNewConfig(path, commands)) {
+        message("Unable to create " + name + " in " + folder, "Unable To Create Config", true);
+        return;
+    }
+    m_context.desktop->openWithSystem(path);
+
+    const std::string autoexec = platform::resolvePath(folder + "/autoexec.cfg");
+    if (!FileExists(autoexec) || UpperCopy(name) == "AUTOEXEC.CFG" ||
+        m_context.settings->GetOptionInt("AutoExecNewConfig", 1) == 0)
+        return;
+    if (m_context.desktop->messageBox(m_context.owner,
+                                      "Do you want to add 'exec " + name + "' to the autoexec in " + folder,
+                                      "Add '+exec " + name + "' to autoexec.cfg?",
+                                      MessageIcon::Question, MessageButtons::YesNo) != IDYES)
+        return;
+    if (!AppendToAutoexec(autoexec, "exec " + name))
+        message("Error appending to autoexec.cfg in " + folder, "Error Appending To Autoexec.cfg", true);
 }

@@ -79,4 +79,9 @@ public:
 class CConfigFileKind : public CGameFileKind {
 public:
     explicit CConfigFileKind(GameFolderContext context);
+    // Asks for a new config's name (proposing a free one), creates it in `folder` (absolute)
+    // with a header and, when the option says so, the standard commands, opens it, and offers
+    // to run it from the folder's autoexec.cfg. `modName` is the mod folder's own name when
+    // the folder is a mod's, else empty.
+    void CreateConfig(const std::string& folder, bool inBaseDir, const std::string& modName);
 };

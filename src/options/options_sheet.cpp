@@ -1,1 +1,399 @@
 #include "options/options_sheet.h"
+
+#include "config/config_files.h"
+#include "options/options_ids.h"
+#include "options/options_templates.h"
+#include "platform/data_exchange.h"
+#include "platform/property_sheet.h"
+#include "settings/settings_store.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr int kTipWidth = 250;
+
+// The options, section "Options" of "KrovethPerm.ini", with the defaults every reader uses.
+constexpr std::string_view kDelAllMapFiles = "DelAllMapFiles";
+constexpr std::string_view kScanPak = "ScanPak";
+constexpr std::string_view kPureConf = "PureConf";
+constexpr std::string_view kAutoPromptCycle = "AutoPromptCycle";
+constexpr std::string_view kGameExe = "GameExe";
+constexpr std::string_view kDefaultGameExe = "quake3.exe";
+constexpr std::string_view kMasterServer = "MasterServer";
+constexpr std::string_view kDefaultMasterServer = "master.ioquake3.org";
+constexpr std::string_view kIncAutoexecCommands = "IncAutoexecCommands";
+constexpr std::string_view kAutoExecNewConfig = "AutoExecNewConfig";
+constexpr std::string_view kCfgEditType = "CfgEditType";
+constexpr std::string_view kCfgEditProgram = "CfgEditProgram";
+constexpr std::string_view kTabSortOrder = "TabSortOrder";
+
+// Programs have no extension here: every file is offered, twice over.
+const std::vector<FileFilter> kProgramFilters = {{"Programs (*)", "*"}, {"All Files (*.*)", "*"}};
+
+// The game program and the master server end up between double quotes on the game's command
+// line or in its script, and in a one-line settings value: neither may hold what ends those.
+bool Storable(std::string_view value)
+{
+    return value.find_first_of(std::string_view("\"\r\n\0", 4)) == std::string_view::npos;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string WithoutTrailingSlashes(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+std::string AutoIncludePath(const std::string& gameFolder)
+{
+    std::string folder = WithoutTrailingSlashes(gameFolder);
+    return (folder.empty() || folder == "/" ? folder : folder + "/") + std::string(kAutoIncludeFile);
+}
+
+bool ReadFlag(const SettingsStore& settings, std::string_view key, bool defaultValue)
+{
+    return settings.GetOptionInt(key, defaultValue ? 1 : 0) != 0;
+}
+
+void WriteFlag(SettingsStore& settings, std::string_view key, bool value)
+{
+    settings.SetOptionInt(key, value ? 1 : 0);
+}
+
+// ---- General ------------------------------------------------------------------------------------
+
+class COptionsGeneral : public PropertyPage {
+public:
+    COptionsGeneral(Desktop& desktop, SettingsStore& settings, const OptionsActions& actions)
+        : PropertyPage(optionsGeneralTemplate(), desktop), m_settings(settings), m_actions(actions)
+    {
+        onClick(IDC_OPT_CLEAR_HOSTS, [this] { OnClearHostNames(); });
+        onClick(IDC_OPT_CLEAR_COMMAND_LINES, [this] { OnClearCommandLines(); });
+        onClick(IDC_OPT_GAME_PROGRAM_BROWSE, [this] { OnBrowseGameProgram(); });
+    }
+    ~COptionsGeneral() override { destroyWindow(); }
+
+    void Save()
+    {
+        WriteFlag(m_settings, kDelAllMapFiles, m_bDelAllMapFiles);
+        WriteFlag(m_settings, kScanPak, m_bScanPak);
+        WriteFlag(m_settings, kPureConf, m_bPureConf);
+        WriteFlag(m_settings, kAutoPromptCycle, m_bAutoPromptCycle);
+        m_settings.SetOptionString(kGameExe, m_strGameExe);
+        m_settings.SetOptionString(kMasterServer, m_strMasterServer);
+    }
+
+    bool m_bLoaded = false;
+
+protected:
+    void DoDataExchange(DataExchange& dx) override
+    {
+        dx.check(IDC_OPT_DEL_MAP_FILES, m_bDelAllMapFiles);
+        dx.check(IDC_OPT_SCAN_PAK, m_bScanPak);
+        dx.check(IDC_OPT_PURE_CONFIRM, m_bPureConf);
+        dx.check(IDC_OPT_AUTO_CYCLE, m_bAutoPromptCycle);
+        dx.text(IDC_OPT_GAME_PROGRAM, m_strGameExe);
+        dx.text(IDC_OPT_MASTER_SERVER, m_strMasterServer);
+    }
+
+    bool OnInitDialog() override
+    {
+        m_bDelAllMapFiles = ReadFlag(m_settings, kDelAllMapFiles, true);
+        m_bScanPak = ReadFlag(m_settings, kScanPak, true);
+        // The launch asks about sv_pure unless this says otherwise: a missing key must not turn
+        // the question off when the sheet is confirmed.
+        m_bPureConf = ReadFlag(m_settings, kPureConf, true);
+        m_bAutoPromptCycle = ReadFlag(m_settings, kAutoPromptCycle, true);
+        m_strGameExe = m_settings.GetOptionString(kGameExe, kDefaultGameExe);
+        m_strMasterServer = m_settings.GetOptionString(kMasterServer, kDefaultMasterServer);
+        UpdateData(false);
+
+        control(IDC_OPT_DEL_MAP_FILES)
+            .setToolTip("Deletes the .nav, .map, etc files with the .bsp if they exist.", kTipWidth);
+        control(IDC_OPT_SCAN_PAK)
+            .setToolTip("Read the maps from the pak files as well as the maps dir. This will make "
+                        "Kroveth take longer to load the map names, but all your maps will be listed.",
+                        kTipWidth);
+        const std::string_view gameTip =
+            "The game's program: a file name in the game folder (such as ioquake3.x86_64) or a "
+            "full path. Left empty, quake3.exe in the game folder is started.";
+        control(IDC_OPT_GAME_PROGRAM_LABEL).setToolTip(gameTip, kTipWidth);
+        control(IDC_OPT_GAME_PROGRAM).setToolTip(gameTip, kTipWidth);
+        control(IDC_OPT_GAME_PROGRAM_BROWSE).setToolTip("Choose the game's program.", kTipWidth);
+        const std::string_view masterTip =
+            "The master server a public server announces itself to (sv_master2): its host name, "
+            "such as master.ioquake3.org.";
+        control(IDC_OPT_MASTER_SERVER_LABEL).setToolTip(masterTip, kTipWidth);
+        control(IDC_OPT_MASTER_SERVER).setToolTip(masterTip, kTipWidth);
+        m_bLoaded = true;
+        return true;
+    }
+
+    bool OnApply() override
+    {
+        if (!UpdateData(true))
+            return false;
+        return Fits(m_strGameExe, "The game program", IDC_OPT_GAME_PROGRAM) &&
+               Fits(m_strMasterServer, "The master server", IDC_OPT_MASTER_SERVER);
+    }
+
+private:
+    bool Fits(const std::string& value, std::string_view what, int id)
+    {
+        if (Storable(value))
+            return true;
+        activate();
+        messageBox(std::string(what) + " may not hold a double quote, a line break or a NUL "
+                                       "character: the game would take it as the end of the value.\n\n"
+                                       "Please correct it.",
+                   "Value Not Allowed", MessageIcon::Warning);
+        auto& edit = control<Edit>(id);
+        edit.setFocus();
+        edit.selectAll();
+        return false;
+    }
+
+    void OnClearHostNames()
+    {
+        if (messageBox("Are you sure you want to clear the host name history?",
+                       "Clear Host Name History?", MessageIcon::Question,
+                       MessageButtons::YesNo) == IDYES &&
+            m_actions.clearHostNameHistory)
+            m_actions.clearHostNameHistory();
+    }
+
+    void OnClearCommandLines()
+    {
+        if (messageBox("Are you sure you want to clear the command line history?",
+                       "Clear Command Line History?", MessageIcon::Question,
+                       MessageButtons::YesNo) == IDYES &&
+            m_actions.clearCommandLineHistory)
+            m_actions.clearCommandLineHistory();
+    }
+
+    // A program in the game folder is named alone, as the option is read relative to it.
+    void OnBrowseGameProgram()
+    {
+        FileChoice choice;
+        choice.kind = FileChoice::Kind::Open;
+        choice.title = "Select Game Program";
+        choice.filters = kProgramFilters;
+        std::optional<ChosenFile> chosen = desktop().chooseFile(this, choice);
+        if (!chosen)
+            return;
+        std::string folder = WithoutTrailingSlashes(m_actions.gameFolder);
+        std::string program = chosen->path;
+        if (!folder.empty() && FolderOf(program) == folder)
+            program = program.substr(program.rfind('/') + 1);
+        control(IDC_OPT_GAME_PROGRAM).setText(program);
+    }
+
+    SettingsStore& m_settings;
+    const OptionsActions& m_actions;
+    bool m_bDelAllMapFiles = true;
+    bool m_bScanPak = true;
+    bool m_bPureConf = true;
+    bool m_bAutoPromptCycle = true;
+    std::string m_strGameExe;
+    std::string m_strMasterServer;
+};
+
+// ---- Config -------------------------------------------------------------------------------------
+
+class COptionsConfigPage : public PropertyPage {
+public:
+    COptionsConfigPage(Desktop& desktop, SettingsStore& settings, const OptionsActions& actions)
+        : PropertyPage(optionsConfigTemplate(), desktop), m_settings(settings), m_actions(actions)
+    {
+        onClick(IDC_OPT_EDITOR_BROWSE, [this] { OnBrowseEditor(); });
+    }
+    ~COptionsConfigPage() override { destroyWindow(); }
+
+    // False when the standard commands could not be stored; the options are saved all the same.
+    bool Save()
+    {
+        WriteFlag(m_settings, kIncAutoexecCommands, m_bIncAutoexecCommands);
+        WriteFlag(m_settings, kAutoExecNewConfig, m_bAutoExecNewConfig);
+        m_settings.SetOptionInt(kCfgEditType, m_nCfgEditType);
+        m_settings.SetOptionString(kCfgEditProgram, m_strCfgEditProgram);
+        // An unchanged text is left as it is on disk (and a game folder that cannot be written
+        // is no error when nothing was to be written to it).
+        if (m_strCommands == m_strShownCommands)
+            return true;
+        return WriteAutoIncludeCommands(m_actions.gameFolder, m_strCommands);
+    }
+
+    bool m_bLoaded = false;
+
+protected:
+    void DoDataExchange(DataExchange& dx) override
+    {
+        dx.check(IDC_OPT_INCLUDE_COMMANDS, m_bIncAutoexecCommands);
+        dx.text(IDC_OPT_COMMANDS, m_strCommands);
+        dx.check(IDC_OPT_ASK_EXEC, m_bAutoExecNewConfig);
+        int type = m_nCfgEditType;
+        dx.radio(IDC_OPT_EDITOR_DEFAULT, type);
+        // A stored value no button stands for stays as it was unless a button is chosen.
+        if (!dx.saving() || type >= 0)
+            m_nCfgEditType = type;
+        dx.text(IDC_OPT_EDITOR, m_strCfgEditProgram);
+    }
+
+    bool OnInitDialog() override
+    {
+        m_bIncAutoexecCommands = ReadFlag(m_settings, kIncAutoexecCommands, false);
+        m_bAutoExecNewConfig = ReadFlag(m_settings, kAutoExecNewConfig, true);
+        m_nCfgEditType = m_settings.GetOptionInt(kCfgEditType, 0);
+        m_strCfgEditProgram = m_settings.GetOptionString(kCfgEditProgram, "");
+        m_strCommands = ReadAutoIncludeCommands(m_actions.gameFolder);
+        UpdateData(false);
+        // What the field shows, in its own line ends, to tell an edit from none.
+        m_strShownCommands = control(IDC_OPT_COMMANDS).text();
+        m_strCommands = m_strShownCommands;
+
+        control(IDC_OPT_ASK_EXEC)
+            .setToolTip("Ask to add 'exec <config name>' to the autoexec.cfg file in the dir the "
+                        "config was created.",
+                        kTipWidth);
+        control(IDC_OPT_EDITOR_DEFAULT)
+            .setToolTip("Config (.cfg) files will be opened with the program that's associated with "
+                        ".cfg files.",
+                        kTipWidth);
+        control(IDC_OPT_EDITOR_PROGRAM)
+            .setToolTip("Config (.cfg) files will be opened with whatever program you specify. %1 "
+                        "will be replaced with the config file name",
+                        kTipWidth);
+        m_bLoaded = true;
+        return true;
+    }
+
+private:
+    void OnBrowseEditor()
+    {
+        FileChoice choice;
+        choice.kind = FileChoice::Kind::Open;
+        choice.title = "Select Config Editor";
+        choice.filters = kProgramFilters;
+        std::optional<ChosenFile> chosen = desktop().chooseFile(this, choice);
+        if (!chosen)
+            return;
+        control(IDC_OPT_EDITOR).setText("\"" + chosen->path + "\" \"%1\"");
+    }
+
+    SettingsStore& m_settings;
+    const OptionsActions& m_actions;
+    bool m_bIncAutoexecCommands = false;
+    bool m_bAutoExecNewConfig = true;
+    int m_nCfgEditType = 0;
+    std::string m_strCfgEditProgram;
+    std::string m_strCommands;
+    std::string m_strShownCommands;
+};
+
+// ---- Plugin -------------------------------------------------------------------------------------
+
+class COptionsPluginDlg : public PropertyPage {
+public:
+    COptionsPluginDlg(Desktop& desktop, SettingsStore& settings)
+        : PropertyPage(optionsPluginTemplate(), desktop), m_settings(settings)
+    {
+    }
+    ~COptionsPluginDlg() override { destroyWindow(); }
+
+    void Save() { m_settings.SetOptionInt(kTabSortOrder, m_nTabSortOrder); }
+
+    bool m_bLoaded = false;
+
+protected:
+    void DoDataExchange(DataExchange& dx) override
+    {
+        int order = m_nTabSortOrder;
+        dx.radio(IDC_OPT_SORT_NONE, order);
+        if (!dx.saving() || order >= 0)
+            m_nTabSortOrder = order;
+    }
+
+    bool OnInitDialog() override
+    {
+        m_nTabSortOrder = m_settings.GetOptionInt(kTabSortOrder, 0);
+        UpdateData(false);
+        control(IDC_OPT_SORT_NONE)
+            .setToolTip("No sorting, plug-ins are listed in the order they are found", kTipWidth);
+        control(IDC_OPT_SORT_FILE_NAME)
+            .setToolTip("Plug-ins are sorted by the file name, ie KroPluginA.dll will be before "
+                        "KroPluginB.dll",
+                        kTipWidth);
+        control(IDC_OPT_SORT_DIRECTORY)
+            .setToolTip("Plug-ins are sorted by the directory they are in, so all plug ins for a "
+                        "mod will be together",
+                        kTipWidth);
+        control(IDC_OPT_SORT_CAPTION)
+            .setToolTip("Plug-ins are sorted by the tab caption they have in Kroveth", kTipWidth);
+        m_bLoaded = true;
+        return true;
+    }
+
+private:
+    SettingsStore& m_settings;
+    int m_nTabSortOrder = 0;
+};
+
+// ---- the sheet ----------------------------------------------------------------------------------
+
+class COptionsSheet : public PropertySheet {
+public:
+    COptionsSheet(Desktop& desktop, SettingsStore& settings, const OptionsActions& actions)
+        : PropertySheet(IDD_OPTIONS_SHEET, "Kroveth Options", desktop),
+          m_general(desktop, settings, actions),
+          m_config(desktop, settings, actions),
+          m_plugin(desktop, settings)
+    {
+        addPage(m_general);
+        addPage(m_config);
+        addPage(m_plugin);
+    }
+    ~COptionsSheet() override { destroySheet(); }
+
+    COptionsGeneral m_general;
+    COptionsConfigPage m_config;
+    COptionsPluginDlg m_plugin;
+};
+
+} // namespace
+
+bool ShowOptions(Desktop& desktop, SettingsStore& settings, Dialog* owner, const OptionsActions& actions)
+{
+    COptionsSheet sheet(desktop, settings, actions);
+    if (sheet.runModal(owner) != IDOK)
+        return false;
+
+    // One write of the options file for all pages, in the order of the pages.
+    bool commandsSaved = true;
+    SettingsStore::Batch batch(settings, kPermanentSettingsFile);
+    if (sheet.m_general.m_bLoaded)
+        sheet.m_general.Save();
+    if (sheet.m_config.m_bLoaded)
+        commandsSaved = sheet.m_config.Save();
+    if (sheet.m_plugin.m_bLoaded)
+        sheet.m_plugin.Save();
+    bool optionsSaved = batch.commit();
+
+    if (!optionsSaved)
+        desktop.messageBox(owner,
+                           "The options could not be saved to " +
+                               settings.filePath(kPermanentSettingsFile) + ".",
+                           "Options Not Saved", MessageIcon::Warning, MessageButtons::Ok);
+    if (!commandsSaved)
+        desktop.messageBox(owner,
+                           "The standard commands could not be saved to " +
+                               AutoIncludePath(actions.gameFolder) + ".",
+                           "Commands Not Saved", MessageIcon::Warning, MessageButtons::Ok);
+    return true;
+}

@@ -18,8 +18,10 @@ struct OptionsActions {
     std::string gameFolder;
 };
 
-// "Kroveth Options": the General, Config and Plugin pages, run modally and owned by `owner`.
-// On OK each page that was shown saves its options ("Options" of "KrovethPerm.ini", and the
-// standard commands); true then, and the caller finds the game folder again. Cancel or closing
-// the sheet writes nothing.
+// "Kroveth Options": the General, Config and Plugin pages, run modally and owned by `owner`
+// (template IDD_OPTIONS_SHEET of options/options_ids.h; its pages are created as their tabs are
+// first shown). On OK each page that was shown saves its options ("Options" of
+// "KrovethPerm.ini", and the standard commands); true then, and the caller finds the game folder
+// again. A game program or master server that cannot be stored is refused on OK, the sheet
+// staying open. Cancel or closing the sheet writes nothing.
 bool ShowOptions(Desktop& desktop, SettingsStore& settings, Dialog* owner, const OptionsActions& actions);

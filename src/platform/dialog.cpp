@@ -368,21 +368,16 @@ void Dialog::placePage(Dialog& page, const QPoint& at, int afterId)
     page.window()->move(at);
     page.window()->show();
     page.window()->raise();
-    QWidget* first = nullptr;
-    QWidget* last = nullptr;
+    // Each control is moved in right after the one before it (setTabOrder moves only its second
+    // widget), so the page's controls come one after another between `afterId` and the control
+    // that followed it.
+    QWidget* previous = control(afterId).widget();
     for (const auto& control : page.controls()) {
         if (control->widget()->focusPolicy() == Qt::NoFocus)
             continue;
-        first = first ? first : control->widget();
-        last = control->widget();
+        QWidget::setTabOrder(previous, control->widget());
+        previous = control->widget();
     }
-    if (!first)
-        return;
-    QWidget* before = control(afterId).widget();
-    QWidget* after = before->nextInFocusChain();
-    QWidget::setTabOrder(before, first);
-    if (after && after != first && !page.window()->isAncestorOf(after))
-        QWidget::setTabOrder(last, after);
 }
 
 int Dialog::messageBox(std::string_view text, std::string_view caption, MessageIcon icon,

@@ -53,6 +53,7 @@ public:
     size_t size() const { return m_items.size(); }
     bool empty() const { return m_items.empty(); }
     const Item& at(size_t position) const { return m_items.at(position); }
+    Item& at(size_t position) { return m_items.at(position); }
     Menu* subMenuAt(size_t position) { return m_items.at(position).subMenu.get(); }
     const Item* find(int id) const;
     Item* find(int id);

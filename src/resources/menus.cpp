@@ -4,6 +4,30 @@ namespace {
 
 const MenuTemplateItem kSeparator{0, "", {}, true};
 
+const MenuTemplate& mainMenu()
+{
+    static const MenuTemplate menu{
+        {0, "Open Dir", {{ID_OPEN_GAME_FOLDER, "Quake3"}, kSeparator, {ID_OPEN_BASE_FOLDER, "BaseQ3"}}},
+        {0,
+         "Refresh/Display",
+         {{ID_REFRESH_MODS, "Mods"},
+          {ID_SHOW_ALL_MAPS, "All Maps"},
+          {ID_SHOW_BASE_MAPS, "Maps in 'BaseQ3'"},
+          {ID_SHOW_MOD_MAPS, "Maps in <mod dir>"}}},
+        kSeparator,
+        {ID_OPTIONS, "Options"},
+        {ID_EDIT_MAP_CYCLE, "Edit Map Cycle"},
+        {ID_DELETE_CURRENT_MOD, "Delete Current Mod"},
+        kSeparator,
+        {0, "Profile", {{ID_LOAD_PROFILE, "Load"}, {ID_SAVE_PROFILE, "Save"}}},
+        {0, "Settings", {{ID_LOAD_SETTINGS, "Load"}, {ID_SAVE_SETTINGS, "Save"}}},
+        kSeparator,
+        {ID_EXIT, "Exit"},
+        {ID_EXIT_WITHOUT_SAVING, "Exit Without Saving"},
+    };
+    return menu;
+}
+
 const MenuTemplate& mapMenu()
 {
     static const MenuTemplate menu{
@@ -55,6 +79,11 @@ const MenuTemplate& hostMenu()
 Menu LoadPopupMenu(int menuId)
 {
     switch (menuId) {
+    case IDR_MAIN_MENU: {
+        Menu menu(mainMenu());
+        menu.enable(ID_DELETE_CURRENT_MOD, false); // has no action
+        return menu;
+    }
     case IDR_MAP_MENU: return Menu(mapMenu());
     case IDR_CONFIG_MENU: return Menu(configMenu());
     case IDR_LAUNCH_MENU: return Menu(launchMenu());

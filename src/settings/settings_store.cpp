@@ -156,10 +156,12 @@ void SettingsStore::writeValues(std::string_view section, const std::vector<KeyV
             ok = ok && set;
             anySet = anySet || set;
         }
-        if (anySet) {
+        std::string updated = anySet ? ini.serialize() : std::string();
+        // A value written again as it stands (the game folder at every start) costs no write.
+        if (anySet && !(bytes && updated == *bytes)) {
             if (isBareName(file))
                 platform::makeDirectories(m_settingsFolder);
-            ok = platform::replaceFile(path, ini.serialize()) && ok;
+            ok = platform::replaceFile(path, updated) && ok;
         }
     }
     m_lastWriteFailed = !ok;

@@ -1,0 +1,142 @@
+// The main window's config files: the "&Edit <config>" button, its menu, the "+exec" menus, the
+// editor and new configs.
+
+#include "app/launcher_dlg.h"
+
+#include "config/config_files.h"
+#include "content/file_operations.h"
+#include "content/path_helpers.h"
+#include "platform/paths.h"
+#include "resources/ids.h"
+#include "resources/menus.h"
+#include "settings/settings_store.h"
+
+namespace {
+
+// A path the launcher writes with '\' in its spelling on disk, absolute: what the editor and
+// the desktop get (the menus may show "BASEQ3" where the disk has "baseq3").
+std::string onDisk(const std::string& path)
+{
+    std::string resolved = platform::resolvePath(path);
+    return !resolved.empty() && resolved.front() == '/' ? resolved
+                                                        : platform::currentDirectory() + "/" + resolved;
+}
+
+} // namespace
+
+void CLauncherDlg::FindEditConfig()
+{
+    m_strEditConfig = FindEditConfigName(platform::resolvePath(m_strBaseDir));
+    Control& button = control(IDC_EDIT_CONFIG);
+    button.setText(EditConfigCaption(m_strEditConfig));
+    button.enable(!m_strEditConfig.empty());
+}
+
+std::string CLauncherDlg::modFolder()
+{
+    return SafeGameDir(m_strGameDir);
+}
+
+void CLauncherDlg::OnEditConfigButton()
+{
+    UpdateData(true);
+    if (m_strEditConfig.empty())
+        return;
+    if (!m_btnEditConfig.arrowPressed()) {
+        OpenConfig(m_strGamePath + "\\" + m_strBaseDir + "\\" + m_strEditConfig);
+        return;
+    }
+    Menu menu = LoadPopupMenu(IDR_CONFIG_MENU);
+    BuildConfigMenus(menu, false);
+    switch (int command = m_btnEditConfig.TrackMenu(menu, true)) {
+    case 0: break;
+    case ID_NEW_BASE_CONFIG:
+        CConfigFileKind(gameFolderContext()).CreateConfig(onDisk(m_strBaseDir), true, "");
+        break;
+    case ID_NEW_MOD_CONFIG:
+        if (!modFolder().empty())
+            CConfigFileKind(gameFolderContext()).CreateConfig(onDisk(modFolder()), false, modFolder());
+        break;
+    default: OpenConfigById(command); break;
+    }
+}
+
+void CLauncherDlg::BuildConfigMenus(Menu& menu, bool removePlaceholders)
+{
+    UpdateData(true);
+    m_menuBaseConfigs.Clear();
+    m_menuModConfigs.Clear();
+    std::vector<std::string> names;
+    CConfigFileKind configs(gameFolderContext());
+    configs.List(names, m_strBaseDir, false, true);
+    FillConfigSubmenu(m_strBaseDir, names, *menu.subMenuAt(0), removePlaceholders, m_menuBaseConfigs);
+    const std::string mod = modFolder();
+    Menu::Item& modItem = menu.at(1);
+    if (!mod.empty()) {
+        configs.List(names, mod, false, true);
+        FillConfigSubmenu(mod, names, *modItem.subMenu, removePlaceholders, m_menuModConfigs);
+        modItem.text = mod;
+    } else {
+        modItem.text = "No Mod Selected";
+        modItem.enabled = false;
+    }
+}
+
+void CLauncherDlg::FillConfigSubmenu(const std::string& folder, const std::vector<std::string>& names,
+                                     Menu& submenu, bool removePlaceholders, CMenuItemList& list)
+{
+    if (removePlaceholders) {
+        submenu.removeAt(0);
+        submenu.removeAt(0);
+    }
+    // The "+exec" menus put the name into the extra arguments; one that would end the command
+    // there (or start another) is not offered.
+    std::vector<std::string> offered;
+    for (const std::string& name : names)
+        if (!removePlaceholders || IsExecOfferableConfig(name))
+            offered.push_back(name);
+    if (offered.empty()) {
+        submenu.insert(0, 0, "No configs in '" + folder + "'");
+        submenu.at(0).enabled = false;
+        return;
+    }
+    list.AddAll(offered);
+    list.InsertInto(submenu);
+}
+
+void CLauncherDlg::OpenConfigById(int id)
+{
+    if (id == 0)
+        return;
+    if (m_menuBaseConfigs.Holds(id))
+        OpenConfig(m_strGamePath + "\\" + m_strBaseDir + "\\" + m_menuBaseConfigs.GetText(id));
+    else if (m_menuModConfigs.Holds(id))
+        OpenConfig(m_strGamePath + "\\" + AddBackslash(modFolder()) + m_menuModConfigs.GetText(id));
+    else
+        messageBox("Unexpected config menu item hit", "Kroveth", MessageIcon::None);
+}
+
+void CLauncherDlg::OpenConfig(const std::string& path)
+{
+    const std::string file = onDisk(path);
+    if (m_settings.GetOptionInt("CfgEditType", 0) == 1) {
+        std::string program = m_settings.GetOptionString("CfgEditProgram", "");
+        std::optional<platform::ProcessSpec> editor = EditorCommand(program, file);
+        if (!editor) {
+            messageBox("No program specified  for editing config files.\nYou need to set up your "
+                       "config options",
+                       "No Program Specified", MessageIcon::Information);
+            ShowOptions();
+            return;
+        }
+        platform::StartResult started = desktop().startProcess(*editor);
+        if (!started.started)
+            messageBox("Could not start the config editor \"" + editor->program + "\":\n" +
+                           started.error + "\n\nYou can change it in the options (Config page).",
+                       "Editor Not Started", MessageIcon::Error);
+        return;
+    }
+    if (!desktop().openWithSystem(file))
+        messageBox("Error reading cfg file!\nPossibly no program assosiated with .cfg files.",
+                   "Error Reading .cfg File", MessageIcon::Error);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// The ids of the options sheet, its pages and their controls.
+
+enum OptionsDialogId : int {
+    IDD_OPTIONS_SHEET = 0x3000,
+    IDD_OPTIONS_CONFIG = 106,
+    IDD_OPTIONS_GENERAL = 149,
+    IDD_OPTIONS_PLUGIN = 150,
+};
+
+enum OptionsControlId : int {
+    // General
+    IDC_OPT_DEL_MAP_FILES = 1067,
+    IDC_OPT_SCAN_PAK = 1072,
+    IDC_OPT_CLEAR_HOSTS = 1075,
+    IDC_OPT_CLEAR_COMMAND_LINES = 1076,
+    IDC_OPT_PURE_CONFIRM = 1097,
+    IDC_OPT_AUTO_CYCLE = 1113,
+    IDC_OPT_GAME_GROUP = 1120,
+    IDC_OPT_GAME_PROGRAM_LABEL = 1121,
+    IDC_OPT_GAME_PROGRAM = 1122,
+    IDC_OPT_GAME_PROGRAM_BROWSE = 1123,
+    IDC_OPT_MASTER_SERVER_LABEL = 1124,
+    IDC_OPT_MASTER_SERVER = 1125,
+    // Config
+    IDC_OPT_COMMANDS = 1013,
+    IDC_OPT_INCLUDE_COMMANDS = 1018,
+    IDC_OPT_ASK_EXEC = 1019,
+    IDC_OPT_EDITOR_DEFAULT = 1077,
+    IDC_OPT_EDITOR_PROGRAM = 1078,
+    IDC_OPT_EDITOR = 1079,
+    IDC_OPT_EDITOR_BROWSE = 1081,
+    // Plugin: the tab sort order, in the order of its values
+    IDC_OPT_SORT_NONE = 1068,
+    IDC_OPT_SORT_FILE_NAME = 1069,
+    IDC_OPT_SORT_DIRECTORY = 1072,
+    IDC_OPT_SORT_CAPTION = 1071,
+};

@@ -1,0 +1,258 @@
+#include "config/config_files.h"
+#include "resources/ids.h"
+#include "resources/menus.h"
+#include "settings/settings_store.h"
+
+#include "support/launcher_fixture.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kOptionsSheetTemplate = 0x3000;
+
+class ConfigMenusTest : public LauncherFixture {
+protected:
+    void pressEditArrow()
+    {
+        QWidget* button = window->control(IDC_EDIT_CONFIG).widget();
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 4, 4));
+    }
+    // The edit menu, answered with `command`; what the command asks next is expected after it.
+    void expectEditMenu(int command) { desktop.expectMenu(command); }
+    std::vector<std::string> texts(const Menu& menu)
+    {
+        std::vector<std::string> out;
+        for (const Menu::Item& item : menu.items())
+            out.push_back(item.separator ? "-" : item.text);
+        return out;
+    }
+    const Menu& shownMenu() { return desktop.menus.back().menu; }
+    // The new-config prompt, answered with a name (nothing: cancelled).
+    void expectPrompt(std::string proposed, std::optional<std::string> answer)
+    {
+        desktop.expectModal(IDD_TEXT_PROMPT, [proposed, answer](Dialog& d) {
+            EXPECT_EQ(d.caption(), "New Config");
+            EXPECT_EQ(d.control(IDC_TEXT).text(), proposed);
+            if (!answer) {
+                press(d, IDCANCEL);
+                return;
+            }
+            typeInto(d, IDC_TEXT, *answer);
+            press(d, IDOK);
+        });
+    }
+};
+
+struct EditConfigCase {
+    const char* what;
+    std::vector<std::string> files;
+    const char* caption;
+};
+
+class EditConfigButton : public ConfigMenusTest, public ::testing::WithParamInterface<EditConfigCase> {};
+
+TEST_P(EditConfigButton, NamesTheFirstConfigFound)
+{
+    for (const std::string& file : GetParam().files)
+        dir.write("game/baseq3/" + file, "");
+    start();
+    EXPECT_EQ(window->control(IDC_EDIT_CONFIG).text(), GetParam().caption);
+    EXPECT_EQ(window->control(IDC_EDIT_CONFIG).isEnabled(), GetParam().files.size() > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditConfigButton,
+    ::testing::Values(EditConfigCase{"custom before q3config", {"q3config.cfg", "custom.cfg"}, "&Edit \"Custom.cfg\""},
+                      EditConfigCase{"any case on disk", {"Q3CONFIG.CFG"}, "&Edit \"Q3Config.cfg\""},
+                      EditConfigCase{"none of them", {}, "No .cfg Found"}),
+    [](const ::testing::TestParamInfo<EditConfigCase>& info) { return std::to_string(info.index); });
+
+TEST_F(ConfigMenusTest, APlainClickOpensTheButtonsConfigInItsSpellingOnDisk)
+{
+    dir.write("game/baseq3/Q3CONFIG.CFG", "");
+    start();
+    desktop.expectOpen(dir.file("game/baseq3/Q3CONFIG.CFG"));
+    press(*window, IDC_EDIT_CONFIG);
+}
+
+TEST_F(ConfigMenusTest, NoProgramForTheDefaultOpenIsReported)
+{
+    dir.write("game/baseq3/autoexec.cfg", "");
+    start();
+    desktop.expectOpen(dir.file("game/baseq3/autoexec.cfg"), false);
+    desktop.expectMessage("Error reading cfg file!\nPossibly no program assosiated with .cfg files.",
+                          IDOK, "Error Reading .cfg File", MessageIcon::Error);
+    press(*window, IDC_EDIT_CONFIG);
+}
+
+TEST_F(ConfigMenusTest, TheConfiguredEditorGetsThePathAsOneArgument)
+{
+    dir.write("game/baseq3/autoexec.cfg", "");
+    settings.SetOptionInt("CfgEditType", 1);
+    settings.SetOptionString("CfgEditProgram", "/usr/bin/editor --line 1 %1");
+    start();
+    desktop.expectStart();
+    press(*window, IDC_EDIT_CONFIG);
+    ASSERT_EQ(desktop.started.size(), 1u);
+    EXPECT_EQ(desktop.started[0].program, "/usr/bin/editor");
+    EXPECT_EQ(desktop.started[0].arguments,
+              (std::vector<std::string>{"--line", "1", dir.file("game/baseq3/autoexec.cfg")}));
+}
+
+TEST_F(ConfigMenusTest, AnEditorThatDoesNotStartIsReportedWithItsReason)
+{
+    dir.write("game/baseq3/autoexec.cfg", "");
+    settings.SetOptionInt("CfgEditType", 1);
+    settings.SetOptionString("CfgEditProgram", "/nonexistent/editor");
+    start();
+    desktop.expectStart({false, "No such file or directory"});
+    desktop.expectMessage("Could not start the config editor \"/nonexistent/editor\":\nNo such file or "
+                          "directory\n\nYou can change it in the options (Config page).",
+                          IDOK, "Editor Not Started", MessageIcon::Error);
+    press(*window, IDC_EDIT_CONFIG);
+}
+
+TEST_F(ConfigMenusTest, WithoutAnEditorProgramThePlayerIsSentToTheOptions)
+{
+    dir.write("game/baseq3/autoexec.cfg", "");
+    settings.SetOptionInt("CfgEditType", 1);
+    start();
+    desktop.expectMessage("No program specified  for editing config files.\nYou need to set up your "
+                          "config options",
+                          IDOK, "No Program Specified", MessageIcon::Information);
+    desktop.expectModal(kOptionsSheetTemplate, [](Dialog& d) { d.endDialog(IDCANCEL); });
+    press(*window, IDC_EDIT_CONFIG);
+}
+
+TEST_F(ConfigMenusTest, TheEditMenuListsBothFoldersAboveNew)
+{
+    dir.write("game/baseq3/autoexec.cfg", "");
+    dir.write("game/baseq3/My.Cfg", "");
+    dir.write("game/osp/osp.cfg", "");
+    start();
+    typeInto(*window, IDC_GAME_DIR, "osp");
+    expectEditMenu(10500);
+    desktop.expectOpen(dir.file("game/osp/osp.cfg"));
+    pressEditArrow();
+    const Menu& menu = shownMenu();
+    EXPECT_TRUE(desktop.menus.back().rightAligned);
+    EXPECT_EQ(menu.at(0).text, "BaseQ3");
+    EXPECT_EQ(texts(*menu.at(0).subMenu), (std::vector<std::string>{"My.Cfg", "autoexec.cfg", "-", "New..."}));
+    EXPECT_EQ(menu.at(1).text, "osp");
+    EXPECT_EQ(texts(*menu.at(1).subMenu), (std::vector<std::string>{"osp.cfg", "-", "New..."}));
+
+    expectEditMenu(10000);
+    desktop.expectOpen(dir.file("game/baseq3/My.Cfg"));
+    pressEditArrow();
+}
+
+TEST_F(ConfigMenusTest, AnEmptyBaseFolderStillOffersNewAndNoModGraysTheModMenu)
+{
+    dir.write("game/baseq3/autoexec.cfg", ""); // the button needs one config to be enabled
+    start();
+    std::filesystem::remove(dir.file("game/baseq3/autoexec.cfg"));
+    expectEditMenu(0);
+    pressEditArrow();
+    const Menu& menu = shownMenu();
+    EXPECT_EQ(texts(*menu.at(0).subMenu), (std::vector<std::string>{"No configs in 'BASEQ3'", "-", "New..."}));
+    EXPECT_FALSE(menu.at(0).subMenu->at(0).enabled);
+    EXPECT_EQ(menu.at(1).text, "No Mod Selected");
+    EXPECT_FALSE(menu.at(1).enabled);
+}
+
+// ---- new configs -------------------------------------------------------------------------------
+
+class NewConfigTest : public ConfigMenusTest {
+protected:
+    void SetUp() override { dir.write("game/baseq3/autoexec.cfg", "bind x kill"); }
+};
+
+TEST_F(NewConfigTest, CreatesOpensAndRegistersTheConfigInAutoexec)
+{
+    dir.write("game/KroAutoInc.kcg", "seta name Player\r\nseta rate 25000");
+    settings.SetOptionInt("IncAutoexecCommands", 1);
+    start();
+    expectEditMenu(ID_NEW_BASE_CONFIG);
+    expectPrompt("custom.cfg", "test");
+    desktop.expectOpen(dir.file("game/baseq3/test.cfg"));
+    desktop.expectMessage("Do you want to add 'exec test.cfg' to the autoexec in " + dir.file("game/baseq3"),
+                          IDYES, "Add '+exec test.cfg' to autoexec.cfg?", MessageIcon::Question);
+    pressEditArrow();
+    EXPECT_EQ(dir.read("game/baseq3/test.cfg"), "//Created by Kroveth\r\nseta name Player\r\nseta rate 25000");
+    EXPECT_EQ(dir.read("game/baseq3/autoexec.cfg"), "bind x kill\r\nexec test.cfg");
+}
+
+TEST_F(NewConfigTest, TheStandardCommandsGoInOnlyWhenAskedFor)
+{
+    dir.write("game/KroAutoInc.kcg", "seta name Player");
+    start();
+    expectEditMenu(ID_NEW_BASE_CONFIG);
+    expectPrompt("custom.cfg", "plain");
+    desktop.expectOpen(dir.file("game/baseq3/plain.cfg"));
+    desktop.expectMessage("Do you want to add 'exec plain.cfg' to the autoexec in " + dir.file("game/baseq3"), IDNO);
+    pressEditArrow();
+    EXPECT_EQ(dir.read("game/baseq3/plain.cfg"), "//Created by Kroveth\r\n");
+    EXPECT_EQ(dir.read("game/baseq3/autoexec.cfg"), "bind x kill") << "No keeps the autoexec";
+}
+
+TEST_F(NewConfigTest, AnExistingNameAndAFolderInTheNameAskAgain)
+{
+    dir.write("game/baseq3/Custom.cfg", "mine");
+    start();
+    expectEditMenu(ID_NEW_BASE_CONFIG);
+    expectPrompt("config.cfg", "custom");
+    desktop.expectMessage("Can't create config\ncustom.cfg already exists in " + dir.file("game/baseq3"),
+                          IDOK, "Can't Create Config", MessageIcon::Error);
+    expectPrompt("custom.cfg", "../escape");
+    desktop.expectMessage("\"../escape\" is not a plain file name: a config's name may not hold '/', "
+                          "'\\' or '..'.",
+                          IDOK, "Invalid File Name", MessageIcon::Error);
+    expectPrompt("../escape", std::nullopt);
+    pressEditArrow();
+    EXPECT_EQ(dir.read("game/baseq3/Custom.cfg"), "mine");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("game/escape.cfg")));
+}
+
+TEST_F(NewConfigTest, AModsConfigIsProposedByTheModsNameAndTheAutoexecIsNotAskedWithoutTheOption)
+{
+    dir.write("game/osp/autoexec.cfg", "");
+    settings.SetOptionInt("AutoExecNewConfig", 0);
+    start();
+    typeInto(*window, IDC_GAME_DIR, "osp");
+    expectEditMenu(ID_NEW_MOD_CONFIG);
+    expectPrompt("osp.cfg", "TEST.CFG");
+    desktop.expectOpen(dir.file("game/osp/TEST.CFG"));
+    pressEditArrow();
+    EXPECT_EQ(dir.read("game/osp/TEST.CFG"), "//Created by Kroveth\r\n");
+}
+
+TEST_F(NewConfigTest, ANewAutoexecAsksNothingMore)
+{
+    std::filesystem::remove(dir.file("game/baseq3/autoexec.cfg"));
+    dir.write("game/baseq3/q3config.cfg", "");
+    start();
+    expectEditMenu(ID_NEW_BASE_CONFIG);
+    expectPrompt("autoexec.cfg", "autoexec.cfg");
+    desktop.expectOpen(dir.file("game/baseq3/autoexec.cfg"));
+    pressEditArrow();
+    EXPECT_EQ(dir.read("game/baseq3/autoexec.cfg"), "//Created by Kroveth\r\n");
+}
+
+TEST_F(NewConfigTest, AConfigThatCannotBeCreatedIsReported)
+{
+    start();
+    typeInto(*window, IDC_GAME_DIR, "typedmod"); // named but never created
+    expectEditMenu(ID_NEW_MOD_CONFIG);
+    expectPrompt("autoexec.cfg", "x");
+    desktop.expectMessage("Unable to create x.cfg in " + dir.file("game/typedmod"), IDOK,
+                          "Unable To Create Config", MessageIcon::Error);
+    pressEditArrow();
+}
+
+} // namespace

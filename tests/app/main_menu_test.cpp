@@ -1,0 +1,287 @@
+#include "resources/ids.h"
+#include "resources/menus.h"
+#include "settings/settings_store.h"
+
+#include "support/launcher_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+constexpr int kOptionsSheetTemplate = 0x3000;
+
+class MainMenuTest : public LauncherFixture {
+public:
+    using LauncherFixture::combo;
+    using LauncherFixture::desktop;
+    using LauncherFixture::dir;
+    using LauncherFixture::gameFolder;
+    using LauncherFixture::window;
+
+    // The menu as the player opens it: a right click in the window, away from any control.
+    void rightClickWindow(QPoint at = QPoint(2, 2))
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, window->window()->mapToGlobal(at));
+        QApplication::sendEvent(window->window(), &event);
+    }
+    void choose(int command)
+    {
+        desktop.expectMenu(command);
+        rightClickWindow();
+    }
+    const Menu& shownMenu() { return desktop.menus.back().menu; }
+    std::vector<std::string> texts(const Menu& menu)
+    {
+        std::vector<std::string> out;
+        for (const Menu::Item& item : menu.items())
+            out.push_back(item.separator ? "-" : item.text);
+        return out;
+    }
+    std::vector<std::string> mapEntries()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < combo(IDC_MAP)->count(); ++i)
+            out.push_back(combo(IDC_MAP)->itemText(i).toStdString());
+        return out;
+    }
+};
+
+TEST_F(MainMenuTest, TheMenuHoldsEveryCommandWithTheModsUnderOpenDir)
+{
+    dir.makeDir("game/cpma");
+    dir.write("game/cpma/z.pk3", "");
+    dir.write("game/osp/z.pk3", "");
+    start();
+    typeInto(*window, IDC_GAME_DIR, "osp");
+    choose(0);
+    const Menu& menu = shownMenu();
+    EXPECT_EQ(texts(menu), (std::vector<std::string>{"Open Dir", "Refresh/Display", "-", "Options",
+                                                     "Edit Map Cycle", "Delete Current Mod", "-",
+                                                     "Profile", "Settings", "-", "Exit",
+                                                     "Exit Without Saving"}));
+    EXPECT_EQ(texts(*menu.at(0).subMenu), (std::vector<std::string>{"Quake3", "-", "BaseQ3", "cpma", "osp"}));
+    EXPECT_EQ(menu.find(ID_OPEN_MOD_FOLDER_FIRST + 1)->text, "osp");
+    EXPECT_EQ(texts(*menu.at(1).subMenu),
+              (std::vector<std::string>{"Mods", "All Maps", "Maps in 'BaseQ3'", "Maps in 'osp'"}));
+    EXPECT_FALSE(menu.find(ID_DELETE_CURRENT_MOD)->enabled);
+    EXPECT_TRUE(menu.find(ID_EDIT_MAP_CYCLE)->enabled);
+}
+
+TEST_F(MainMenuTest, WithoutAModTheModMapsItemIsLeftOut)
+{
+    start();
+    choose(0);
+    EXPECT_EQ(shownMenu().find(ID_SHOW_MOD_MAPS), nullptr);
+}
+
+TEST_F(MainMenuTest, TheDemoVersionsFolderIsNamedDemoQ3)
+{
+    std::filesystem::rename(dir.file("game/baseq3"), dir.file("game/demoq3"));
+    start();
+    desktop.expectMenu(ID_OPEN_BASE_FOLDER);
+    desktop.expectOpen(dir.file("game/demoq3")); // its spelling on disk
+    rightClickWindow();
+    EXPECT_EQ(shownMenu().find(ID_OPEN_BASE_FOLDER)->text, "DemoQ3");
+    EXPECT_EQ(shownMenu().find(ID_SHOW_BASE_MAPS)->text, "Maps in 'DemoQ3'");
+}
+
+TEST_F(MainMenuTest, RightClickOnAboutShowsTheReadMeAndTheMenuKeyTheMenu)
+{
+    start();
+    QWidget* about = window->control(IDC_ABOUT).widget();
+    QPoint inside = about->mapTo(window->window(), about->rect().center());
+    // The viewer, for a base game without a read-me: it says so as it opens, and closes.
+    desktop.expectMessage("No documentation found.", IDOK);
+    desktop.expectModal(IDD_DOC_VIEWER, [](Dialog& viewer) { EXPECT_TRUE(viewer.isEnded()); });
+    rightClickWindow(inside);
+    EXPECT_TRUE(desktop.menus.empty());
+
+    desktop.expectMenu(0);
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, inside, about->mapToGlobal(about->rect().center()));
+    QApplication::sendEvent(window->window(), &key);
+    EXPECT_EQ(desktop.menus.size(), 1u);
+}
+
+// One row per command: what the player sees happen.
+struct CommandCase {
+    const char* what;
+    int command;
+    std::function<void(MainMenuTest&)> before; // after start-up, before the command
+    std::function<void(MainMenuTest&)> check;
+};
+
+class MainMenuCommands : public MainMenuTest, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(MainMenuCommands, ReachItsHandler)
+{
+    const CommandCase& c = GetParam();
+    start();
+    desktop.expectMenu(c.command);
+    if (c.before)
+        c.before(*this); // files the command finds, and what it will ask
+    rightClickWindow();
+    c.check(*this);
+}
+
+std::string settingsBytes(MainMenuTest& t) { return t.dir.read("config/Kroveth.ini"); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainMenuCommands,
+    ::testing::Values(
+        CommandCase{"open the game folder", ID_OPEN_GAME_FOLDER,
+                    [](MainMenuTest& t) { t.desktop.expectOpen(t.gameFolder()); }, [](MainMenuTest&) {}},
+        CommandCase{"open the base folder in its spelling on disk", ID_OPEN_BASE_FOLDER,
+                    [](MainMenuTest& t) { t.desktop.expectOpen(t.dir.file("game/baseq3")); },
+                    [](MainMenuTest&) {}},
+        CommandCase{"open a mod's folder", ID_OPEN_MOD_FOLDER_FIRST,
+                    [](MainMenuTest& t) {
+                        t.dir.write("game/osp/z.pk3", "");
+                        t.window->RefreshMods();
+                        t.desktop.expectOpen(t.dir.file("game/osp"));
+                    },
+                    [](MainMenuTest&) {}},
+        CommandCase{"refresh the mods", ID_REFRESH_MODS,
+                    [](MainMenuTest& t) { t.dir.write("game/newmod/z.pk3", ""); },
+                    [](MainMenuTest& t) { EXPECT_GE(t.combo(IDC_GAME_DIR)->findText(QStringLiteral("newmod")), 0); }},
+        CommandCase{"show all maps", ID_SHOW_ALL_MAPS,
+                    [](MainMenuTest& t) { t.dir.write("game/baseq3/maps/q3dm6.bsp", "IBSP"); },
+                    [](MainMenuTest& t) {
+                        EXPECT_EQ(t.mapEntries(), (std::vector<std::string>{"q3dm17", "q3dm6"}));
+                    }},
+        CommandCase{"the base folder's maps", ID_SHOW_BASE_MAPS,
+                    [](MainMenuTest& t) { t.dir.write("game/baseq3/maps/q3dm6.bsp", "IBSP"); },
+                    [](MainMenuTest& t) {
+                        EXPECT_EQ(t.mapEntries(), (std::vector<std::string>{"q3dm17", "q3dm6"}));
+                    }},
+        CommandCase{"the mod's maps alone", ID_SHOW_MOD_MAPS,
+                    [](MainMenuTest& t) {
+                        t.dir.write("game/osp/maps/ospdm1.bsp", "IBSP");
+                        typeInto(*t.window, IDC_GAME_DIR, "osp");
+                    },
+                    [](MainMenuTest& t) { EXPECT_EQ(t.mapEntries(), std::vector<std::string>{"ospdm1"}); }},
+        CommandCase{"the options", ID_OPTIONS,
+                    [](MainMenuTest& t) {
+                        t.desktop.expectModal(kOptionsSheetTemplate, [](Dialog& d) { d.endDialog(IDCANCEL); });
+                    },
+                    [](MainMenuTest&) {}},
+        CommandCase{"edit the map cycle", ID_EDIT_MAP_CYCLE,
+                    [](MainMenuTest& t) {
+                        t.desktop.expectModal(IDD_MAP_CYCLE, [](Dialog& d) { press(d, IDC_MC_CANCEL); });
+                    },
+                    [](MainMenuTest& t) {
+                        EXPECT_FALSE(t.window->control<Button>(IDC_USE_MAP_CYCLE).isChecked());
+                    }},
+        CommandCase{"load a profile", ID_LOAD_PROFILE,
+                    [](MainMenuTest& t) {
+                        t.dir.write("p.kvp", "[Settings]\r\nMap=q3dm6\r\n");
+                        t.desktop.expectFile(t.dir.file("p.kvp"));
+                    },
+                    [](MainMenuTest& t) { EXPECT_EQ(t.combo(IDC_MAP)->currentText().toStdString(), "q3dm6"); }},
+        CommandCase{"save a profile", ID_SAVE_PROFILE,
+                    [](MainMenuTest& t) { t.desktop.expectFile(t.dir.file("saved.kvp")); },
+                    [](MainMenuTest& t) {
+                        EXPECT_NE(t.dir.read("saved.kvp").find("[Settings]"), std::string::npos);
+                    }},
+        CommandCase{"load the settings", ID_LOAD_SETTINGS,
+                    [](MainMenuTest& t) { t.dir.write("config/Kroveth.ini", "[Settings]\r\nMap=q3dm6\r\n"); },
+                    [](MainMenuTest& t) { EXPECT_EQ(t.combo(IDC_MAP)->currentText().toStdString(), "q3dm6"); }},
+        CommandCase{"save the settings, whatever Save On Exit says", ID_SAVE_SETTINGS,
+                    [](MainMenuTest& t) {
+                        t.window->control<Button>(IDC_SAVE_ON_EXIT).click();
+                        typeInto(*t.window, IDC_MAP, "q3dm6");
+                        t.desktop.expectMessage("Settings Saved", IDOK, "Saved", MessageIcon::Information);
+                    },
+                    [](MainMenuTest& t) { EXPECT_NE(settingsBytes(t).find("Map=q3dm6"), std::string::npos); }},
+        CommandCase{"exit saves", ID_EXIT,
+                    [](MainMenuTest& t) { typeInto(*t.window, IDC_MAP, "q3dm6"); },
+                    [](MainMenuTest& t) {
+                        EXPECT_TRUE(t.window->isEnded());
+                        EXPECT_NE(settingsBytes(t).find("Map=q3dm6"), std::string::npos);
+                    }},
+        CommandCase{"exit without saving writes nothing", ID_EXIT_WITHOUT_SAVING,
+                    [](MainMenuTest& t) { typeInto(*t.window, IDC_MAP, "q3dm6"); },
+                    [](MainMenuTest& t) {
+                        EXPECT_TRUE(t.window->isEnded());
+                        EXPECT_FALSE(std::filesystem::exists(t.dir.file("config/Kroveth.ini")));
+                    }}),
+    [](const ::testing::TestParamInfo<CommandCase>& info) {
+        std::string name = std::to_string(info.index) + "_";
+        for (const char* c = info.param.what; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
+TEST_F(MainMenuTest, AFailedSaveDoesNotSaySaved)
+{
+    start();
+    dir.makeDir("config/Kroveth.ini"); // a folder in its place: the file cannot be written
+    desktop.expectMenu(ID_SAVE_SETTINGS);
+    desktop.expectMessage("Kroveth could not save your settings to:\n" + dir.file("config/Kroveth.ini") +
+                              "\n\nPlease check that the folder exists, is writable and is not full.",
+                          IDOK, "Settings Not Saved");
+    rightClickWindow();
+}
+
+// ---- the command-line menu ---------------------------------------------------------------------
+
+class CommandMenuTest : public MainMenuTest {
+protected:
+    void chooseFromCommandMenu(int command)
+    {
+        desktop.expectMenu(command);
+        press(*window, IDC_CMD_MENU);
+    }
+    std::string extraArgs() { return combo(IDC_EXTRA_ARGS)->currentText().toStdString(); }
+};
+
+TEST_F(CommandMenuTest, StandardCommandsAreAppendedWithOneBlank)
+{
+    start();
+    chooseFromCommandMenu(ID_STANDARD_CHEATS);
+    EXPECT_EQ(extraArgs(), "+set cheats 1");
+    typeInto(*window, IDC_EXTRA_ARGS, "+set logfile 1 ");
+    chooseFromCommandMenu(ID_STANDARD_CHEATS);
+    EXPECT_EQ(extraArgs(), "+set logfile 1 +set cheats 1") << "two blanks become one";
+}
+
+TEST_F(CommandMenuTest, ExecListsTheConfigsOfBothFoldersAndAppendsTheChosenOne)
+{
+    dir.write("game/baseq3/autoexec.cfg", "");
+    dir.write("game/baseq3/My.CFG", "");
+    dir.write("game/baseq3/bad;quit.cfg", "");
+    dir.write("game/baseq3/two words.cfg", "");
+    dir.write("game/osp/osp.cfg", "");
+    start();
+    typeInto(*window, IDC_GAME_DIR, "osp");
+    chooseFromCommandMenu(10001);
+    const Menu& exec = *shownMenu().at(1).subMenu;
+    EXPECT_EQ(texts(*exec.at(0).subMenu), (std::vector<std::string>{"My.CFG", "autoexec.cfg"}))
+        << "names that would run other commands are not offered";
+    EXPECT_EQ(exec.at(0).text, "baseq3");
+    EXPECT_EQ(exec.at(1).text, "osp");
+    EXPECT_EQ(texts(*exec.at(1).subMenu), std::vector<std::string>{"osp.cfg"});
+    EXPECT_EQ(exec.at(1).subMenu->at(0).id, 10500);
+    EXPECT_EQ(extraArgs(), "+exec autoexec.cfg");
+    chooseFromCommandMenu(10500);
+    EXPECT_EQ(extraArgs(), "+exec autoexec.cfg +exec osp.cfg");
+}
+
+TEST_F(CommandMenuTest, WithoutAModTheModMenuIsGrayedAndAnEmptyFolderSaysSo)
+{
+    start();
+    chooseFromCommandMenu(0);
+    const Menu& exec = *shownMenu().at(1).subMenu;
+    EXPECT_EQ(exec.at(1).text, "No Mod Selected");
+    EXPECT_FALSE(exec.at(1).enabled);
+    EXPECT_EQ(texts(*exec.at(0).subMenu), std::vector<std::string>{"No configs in 'BASEQ3'"});
+    EXPECT_FALSE(exec.at(0).subMenu->at(0).enabled);
+}
+
+} // namespace
