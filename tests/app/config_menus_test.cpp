@@ -1,4 +1,5 @@
 #include "config/config_files.h"
+#include "options/options_ids.h"
 #include "resources/ids.h"
 #include "resources/menus.h"
 #include "settings/settings_store.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int kOptionsSheetTemplate = 0x3000;
 
 class ConfigMenusTest : public LauncherFixture {
 protected:
@@ -126,7 +126,7 @@ TEST_F(ConfigMenusTest, WithoutAnEditorProgramThePlayerIsSentToTheOptions)
     desktop.expectMessage("No program specified  for editing config files.\nYou need to set up your "
                           "config options",
                           IDOK, "No Program Specified", MessageIcon::Information);
-    desktop.expectModal(kOptionsSheetTemplate, [](Dialog& d) { d.endDialog(IDCANCEL); });
+    desktop.expectModal(IDD_OPTIONS_SHEET, [](Dialog& d) { d.endDialog(IDCANCEL); });
     press(*window, IDC_EDIT_CONFIG);
 }
 

@@ -1,3 +1,4 @@
+#include "options/options_ids.h"
 #include "resources/ids.h"
 #include "resources/menus.h"
 #include "settings/settings_store.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int kOptionsSheetTemplate = 0x3000;
 
 class MainMenuTest : public LauncherFixture {
 public:
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](MainMenuTest& t) { EXPECT_EQ(t.mapEntries(), std::vector<std::string>{"ospdm1"}); }},
         CommandCase{"the options", ID_OPTIONS,
                     [](MainMenuTest& t) {
-                        t.desktop.expectModal(kOptionsSheetTemplate, [](Dialog& d) { d.endDialog(IDCANCEL); });
+                        t.desktop.expectModal(IDD_OPTIONS_SHEET, [](Dialog& d) { d.endDialog(IDCANCEL); });
                     },
                     [](MainMenuTest&) {}},
         CommandCase{"edit the map cycle", ID_EDIT_MAP_CYCLE,

@@ -1,6 +1,5 @@
 #include "options/options_sheet.h"
 
-#include "config/config_files.h"
 #include "options/options_ids.h"
 #include "options/options_templates.h"
 #include "platform/property_sheet.h"
