@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 namespace {
@@ -454,7 +455,9 @@ void ListView::insertColumn(int index, std::string_view title, int widthInPixels
     view()->setColumnCount(columns);
     header->setText(index, toQString(title));
     header->setTextAlignment(index, Qt::AlignLeft);
-    view()->setColumnWidth(index, widthInPixels);
+    // The widths were chosen for a small font; a column is never narrower than its heading.
+    int heading = view()->header()->fontMetrics().horizontalAdvance(toQString(title)) + 12;
+    view()->setColumnWidth(index, std::max(widthInPixels, heading));
 }
 
 int ListView::count() const { return view()->topLevelItemCount(); }

@@ -1,8 +1,9 @@
 // Renders one of the launcher's dialogs offscreen to a PNG, for the README and for review:
-//   kroveth_screenshot <main|prompt|problem|addressbook|addserver> <file.png> [point size]
+//   kroveth_screenshot <main|prompt|problem|addressbook|addserver|mapcycle> <file.png> [point size]
 // It uses a sandbox settings folder, so nothing of the user's is read or written.
 
 #include "app/launcher_dlg.h"
+#include "mapcycle/map_cycle_dlg.h"
 #include "gametab/address_book.h"
 #include "gametab/address_book_dlg.h"
 #include "platform/paths.h"
@@ -42,7 +43,7 @@ public:
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <main|prompt|problem|addressbook|addserver> <file.png> [point size]\n",
+        std::fprintf(stderr, "usage: %s <main|prompt|problem|addressbook|addserver|mapcycle> <file.png> [point size]\n",
                      argv[0]);
         return 2;
     }
@@ -86,6 +87,10 @@ int main(int argc, char** argv)
         server->m_strAlias = "Friday Frags";
         server->m_strAddress = "q3.example.org";
         dialog = std::move(server);
+    } else if (std::strcmp(argv[1], "mapcycle") == 0) {
+        static MapCycle cycle{{20, 15, "q3dm17"}, {-1, -1, "q3dm6"}, {8, 20, "ctf_mountain"}};
+        dialog = std::make_unique<CMapCycleDlg>(
+            desktop, std::vector<std::string>{"q3dm17", "q3dm6", "q3tourney2", "ctf_mountain"}, cycle);
     } else if (std::strcmp(argv[1], "problem") == 0) {
         auto problem = std::make_unique<CProblemDlg>(desktop);
         problem->m_strText = "Can't Start Quake3\r\n\r\nThe game could not be started from the "
