@@ -1,0 +1,1 @@
+#include "widgets/about_box.h"

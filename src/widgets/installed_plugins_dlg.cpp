@@ -1,0 +1,1 @@
+#include "widgets/installed_plugins_dlg.h"
