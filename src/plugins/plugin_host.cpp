@@ -1,1 +1,255 @@
 #include "plugins/plugin_host.h"
+
+#include "content/path_helpers.h"
+#include "kroveth_plugin.h"
+#include "platform/file_io.h"
+#include "platform/paths.h"
+#include "settings/settings_store.h"
+
+#include <sodium.h>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr std::string_view kPermanentFile = "KrovethPerm.ini";
+constexpr std::string_view kApprovalSection = "Plugins";
+
+// Room past the size a plug-in is told: one that writes a few bytes too many lands in zeros
+// of our own instead of the launcher's memory.
+constexpr size_t kBufferSlack = 256;
+
+// A zero-filled buffer for one call; Text() cuts it at the size the plug-in was told.
+class GuardedBuffer {
+public:
+    explicit GuardedBuffer(size_t size) : m_size(size), m_bytes(new char[size + kBufferSlack]()) {}
+    char* Data() { return m_bytes.get(); }
+    std::string Text()
+    {
+        m_bytes[m_size - 1] = '\0';
+        return std::string(m_bytes.get(), ::strnlen(m_bytes.get(), m_size));
+    }
+
+private:
+    size_t m_size;
+    std::unique_ptr<char[]> m_bytes;
+};
+
+// The file a relative path names, as found on disk.
+std::string onDisk(const std::string& relativePath) { return platform::resolvePath(relativePath); }
+
+bool sodiumReady()
+{
+    static const bool ready = ::sodium_init() >= 0;
+    return ready;
+}
+
+// An approval key names the file; bytes that would end the key, start a comment or a section,
+// or be trimmed away are written as %XX so any file name makes exactly one key.
+std::string approvalKey(const std::string& relativePath)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string key;
+    for (size_t i = 0; i < relativePath.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(relativePath[i]);
+        bool edge = i == 0 || i + 1 == relativePath.size();
+        if (c < 0x20 || c == 0x7f || c == '%' || c == '=' || c == ';' || c == '[' || c == ']' ||
+            c == '#' || (c == ' ' && edge)) {
+            key += '%';
+            key += hex[c >> 4];
+            key += hex[c & 15];
+        } else {
+            key += char(c);
+        }
+    }
+    return key;
+}
+
+} // namespace
+
+bool CPlugin::Load(const PluginFailureReporter& report, const std::string& expectedHash)
+{
+    m_loadError.clear();
+    if (!expectedHash.empty() && PluginApprovals::Hash(m_path) != expectedHash) {
+        m_loadError = "the file changed after it was allowed";
+    } else {
+        // Resolved to an absolute path: dlopen would search the library path for a bare name.
+        std::string file = onDisk(m_path);
+        if (file.empty() || file.front() != '/')
+            file = platform::currentDirectory() + "/" + file;
+        // Every symbol is bound now: a plug-in that needs what is not there fails to load
+        // instead of failing somewhere in the middle of a call.
+        m_module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!m_module) {
+            const char* why = ::dlerror();
+            m_loadError = why ? why : "unknown error";
+        }
+    }
+    if (!m_module && report)
+        report("LoadLibrary", m_path);
+    return m_module != nullptr;
+}
+
+void CPlugin::FreeModule()
+{
+    if (m_module)
+        ::dlclose(m_module);
+}
+
+void* CPlugin::symbol(const char* name) const { return m_module ? ::dlsym(m_module, name) : nullptr; }
+
+// Each wrapper looks its export up at the call, so a missing one shows only when needed.
+#define KROVETH_EXPORT_OR_FAIL(name, failure)                                                      \
+    auto* fn = reinterpret_cast<decltype(&::name)>(symbol(#name));                               \
+    if (!fn) {                                                                                     \
+        if (report)                                                                                \
+            report(#name, m_path);                                                                 \
+        return failure;                                                                            \
+    }
+
+void CPlugin::MakeDlg(const KrovethRect& pageArea, void* parent, const PluginFailureReporter& report)
+{
+    KROVETH_EXPORT_OR_FAIL(MakeDlg, )
+    KrovethRect area = pageArea; // the plug-in may write to it; ours stays as it was
+    fn(&area, parent);
+}
+
+std::string CPlugin::GetPluginCaption(const PluginFailureReporter& report)
+{
+    KROVETH_EXPORT_OR_FAIL(GetPluginCaption, "Error")
+    GuardedBuffer buffer(KROVETH_CAPTION_SIZE);
+    fn(buffer.Data());
+    return buffer.Text();
+}
+
+void CPlugin::ShowDlg(bool show, const PluginFailureReporter& report)
+{
+    KROVETH_EXPORT_OR_FAIL(ShowDlg, )
+    fn(show ? 1 : 0);
+}
+
+void CPlugin::ModListAdd(const std::string& mod, const PluginFailureReporter& report)
+{
+    KROVETH_EXPORT_OR_FAIL(ModListAdd, )
+    fn(mod.c_str());
+}
+
+void CPlugin::DataLoad(const std::string& settingsFile, const PluginFailureReporter& report)
+{
+    KROVETH_EXPORT_OR_FAIL(DataLoad, )
+    fn(settingsFile.c_str());
+}
+
+void CPlugin::DataSave(const std::string& settingsFile, const PluginFailureReporter& report)
+{
+    KROVETH_EXPORT_OR_FAIL(DataSave, )
+    fn(settingsFile.c_str());
+}
+
+bool CPlugin::GetCommandLineBeforeMap(std::string& text, const std::string& gameDir, int serverMode,
+                                      const PluginFailureReporter& report)
+{
+    text.clear();
+    KROVETH_EXPORT_OR_FAIL(GetCommandLineBeforeMap, false)
+    GuardedBuffer buffer(KROVETH_COMMAND_LINE_SIZE);
+    bool goOn = fn(buffer.Data(), gameDir.c_str(), serverMode) != 0;
+    text = buffer.Text();
+    return goOn;
+}
+
+bool CPlugin::GetCommandLineAfterMap(std::string& text, const std::string& gameDir, int serverMode,
+                                     const PluginFailureReporter& report)
+{
+    text.clear();
+    KROVETH_EXPORT_OR_FAIL(GetCommandLineAfterMap, false)
+    GuardedBuffer buffer(KROVETH_COMMAND_LINE_SIZE);
+    bool goOn = fn(buffer.Data(), gameDir.c_str(), serverMode) != 0;
+    text = buffer.Text();
+    return goOn;
+}
+
+bool CPlugin::StartGame(const PluginFailureReporter& report)
+{
+    KROVETH_EXPORT_OR_FAIL(StartGame, false)
+    return fn() != 0;
+}
+
+// The one optional export: without it the description is empty and nothing is reported.
+std::string CPlugin::GetPluginInfo()
+{
+    auto* fn = reinterpret_cast<decltype(&::GetPluginInfo)>(symbol("GetPluginInfo"));
+    if (!fn)
+        return {};
+    GuardedBuffer buffer(KROVETH_INFO_SIZE);
+    fn(buffer.Data());
+    return buffer.Text();
+}
+
+#undef KROVETH_EXPORT_OR_FAIL
+
+std::vector<std::string> FindPluginFiles(const std::vector<std::string>& mods, const std::string& baseDir)
+{
+    std::vector<std::string> candidates;
+    for (const std::string& mod : mods)
+        ListFiles(mod, ".so", candidates, false, true);
+    ListFiles("KroPlugin", ".so", candidates, false, true);
+    ListFiles(baseDir, ".so", candidates, false, true);
+    std::vector<std::string> plugins;
+    for (std::string& candidate : candidates)
+        if (candidate.find("Kro") != std::string::npos)
+            plugins.push_back(std::move(candidate));
+    return plugins;
+}
+
+void SortPlugins(CPluginArray& plugins, int order, const std::function<std::string(CPlugin&)>& caption)
+{
+    if (order < 1 || order > 3 || plugins.size() < 2)
+        return;
+    auto key = [&](CPlugin& plugin) {
+        switch (order) {
+        case 1: return UpperCopy(GetAfterLast(plugin.GetPath(), '\\'));
+        case 2: return UpperCopy(plugin.GetPath());
+        default: return UpperCopy(caption(plugin));
+        }
+    };
+    for (size_t i = 0; i + 1 < plugins.size(); ++i)
+        for (size_t j = i + 1; j < plugins.size(); ++j)
+            if (key(plugins[i]) > key(plugins[j]))
+                std::swap(plugins[i], plugins[j]);
+}
+
+PluginApprovals::Decision PluginApprovals::Lookup(const std::string& relativePath, const std::string& hash) const
+{
+    if (hash.empty())
+        return Decision::Unknown;
+    std::string stored = m_settings.ReadSetting(approvalKey(relativePath), "", kApprovalSection, kPermanentFile);
+    if (stored == "allow:" + hash)
+        return Decision::Allowed;
+    if (stored == "deny:" + hash)
+        return Decision::Denied;
+    return Decision::Unknown;
+}
+
+void PluginApprovals::Remember(const std::string& relativePath, const std::string& hash, bool allowed)
+{
+    if (hash.empty())
+        return;
+    m_settings.WriteSetting(approvalKey(relativePath), (allowed ? "allow:" : "deny:") + hash,
+                            kApprovalSection, kPermanentFile);
+}
+
+std::string PluginApprovals::Hash(const std::string& relativePath)
+{
+    std::optional<std::string> bytes = platform::readFile(onDisk(relativePath));
+    if (!bytes || !sodiumReady())
+        return {};
+    unsigned char digest[crypto_generichash_BYTES];
+    ::crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(bytes->data()),
+                         bytes->size(), nullptr, 0);
+    char hex[sizeof digest * 2 + 1];
+    ::sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    return hex;
+}

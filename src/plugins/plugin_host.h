@@ -30,9 +30,11 @@ public:
     void* Module() const { return m_module; }
 
     // Loads the file (relative to the current directory, the game folder; folder and file
-    // names without regard to case). False, after reporting "LoadLibrary", when it cannot be
-    // loaded; the reason is kept for the report's caller in LastLoadError().
-    bool Load(const PluginFailureReporter& report);
+    // names without regard to case). With an `expectedHash` (PluginApprovals::Hash) the file is
+    // loaded only while its content still has that hash, so what runs is what the player
+    // allowed. False, after reporting "LoadLibrary", when it cannot be loaded; the reason is
+    // kept in LastLoadError().
+    bool Load(const PluginFailureReporter& report, const std::string& expectedHash = {});
     std::string LastLoadError() const { return m_loadError; }
     void FreeModule();
 
@@ -84,10 +86,10 @@ public:
     enum class Decision { Unknown, Allowed, Denied };
 
     explicit PluginApprovals(SettingsStore& settings) : m_settings(settings) {}
-    // The stored decision for this file as it is now; Unknown when none, or when the file
-    // changed since (or cannot be read: then also Unknown, and Hash() is empty).
-    Decision Lookup(const std::string& relativePath);
-    void Remember(const std::string& relativePath, bool allowed);
+    // The stored decision for this file with this content (its Hash()); Unknown when there is
+    // none, when the file changed since, or when the hash is empty (the file cannot be read).
+    Decision Lookup(const std::string& relativePath, const std::string& hash) const;
+    void Remember(const std::string& relativePath, const std::string& hash, bool allowed);
     // The file's hash in hex; empty when it cannot be read.
     static std::string Hash(const std::string& relativePath);
 
