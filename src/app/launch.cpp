@@ -141,7 +141,7 @@ bool CLauncherDlg::BuildCommandLine(std::string& out)
 bool CLauncherDlg::AddBeforeMapText(std::string& s)
 {
     std::string fragments; // the game-settings tab's text, then each plug-in's
-    if (!m_gameTab.GetCommandLineBeforeMap(fragments, m_strGameDir))
+    if (!m_gameTab.GetCommandLineBeforeMap(fragments, m_strGameDir) || !pluginTexts(fragments, true))
         return false;
     s += CollapseDoubleSpaces(fragments + " ");
     return true;
@@ -150,7 +150,7 @@ bool CLauncherDlg::AddBeforeMapText(std::string& s)
 bool CLauncherDlg::AddAfterMapText(std::string& s)
 {
     std::string fragments; // the game-settings tab's text, then each plug-in's
-    if (!m_gameTab.GetCommandLineAfterMap(fragments, m_strGameDir))
+    if (!m_gameTab.GetCommandLineAfterMap(fragments, m_strGameDir) || !pluginTexts(fragments, false))
         return false;
     s += CollapseDoubleSpaces(fragments + " ");
     return true;

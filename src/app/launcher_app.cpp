@@ -13,5 +13,5 @@ int CLauncherApp::run()
 {
     CLauncherDlg dialog(m_desktop, m_settings, m_arguments, m_startFolder);
     dialog.runModal();
-    return 0;
+    return dialog.ExitCode();
 }

@@ -37,7 +37,12 @@ CLauncherDlg::CLauncherDlg(Desktop& desktop, SettingsStore& settings, std::strin
     on(IDC_MAP, Notification::SelChange, [this] { control(IDC_MAPDEMO_GROUP).setText("&Map"); });
 }
 
-CLauncherDlg::~CLauncherDlg() { destroyWindow(); }
+// The plug-ins' pages go with the window; their code is unloaded after that.
+CLauncherDlg::~CLauncherDlg()
+{
+    destroyWindow();
+    freePlugins();
+}
 
 void CLauncherDlg::DoDataExchange(DataExchange& dx)
 {
@@ -105,7 +110,8 @@ void CLauncherDlg::OnCancel() { ExitLauncher(true); }
 void CLauncherDlg::ExitLauncher(bool save)
 {
     UpdateData(true);
-    if (save)
+    // After a plug-in failed nothing is saved: its data could be anything.
+    if (save && !m_bPluginFailed)
         SaveSettings(kSettingsFile, m_bSaveOnExit);
     if (!m_bRunAbandoned)
         endDialog(IDOK);

@@ -4,6 +4,7 @@
 #include "content/menu_item_list.h"
 #include "gametab/game_settings_dlg.h"
 #include "mapcycle/map_cycle.h"
+#include "plugins/plugin_host.h"
 #include "platform/dialog.h"
 #include "settings/password_vault.h"
 #include "widgets/menu_button.h"
@@ -92,6 +93,15 @@ public:
     void SaveAllData(std::string_view file);
     bool StartAll();
 
+    // The plug-ins (plugins.cpp)
+    void FindPlugins();
+    void SendModList();
+    void ReportPluginFailure(const std::string& name, const std::string& path);
+    // Each plug-in's description, in tab order.
+    std::vector<std::string> PluginInfos();
+    // The code the program ends with: 1 after a plug-in failed.
+    int ExitCode() const { return m_nExitCode; }
+
     // The set-up files (setup_files.cpp)
     void LoadSettings(std::string_view file);
     void SaveSettings(std::string_view file, bool full);
@@ -113,6 +123,7 @@ public:
     CMenuItemList m_menuDemos{11000};
     CMenuItemList m_menuBaseConfigs{10000};
 
+    CPluginArray m_plugins;
     PasswordVault m_vault;
     CGameSettingsDlg m_gameTab;
     int m_nCurTab = 0;
@@ -135,6 +146,13 @@ private:
     std::string BaseDir() override { return m_strBaseDir; }
     GameFolderContext gameFolderContext();
     bool runMapCycleEditor();
+    PluginFailureReporter pluginReporter();
+    bool pluginAllowed(const std::string& relativePath, const std::string& hash);
+    void loadPluginData(std::string_view file);
+    void savePluginData(std::string_view file);
+    // Appends each plug-in's text (a blank, then the text); false at the first that cancels.
+    bool pluginTexts(std::string& t, bool beforeMap);
+    void freePlugins();
     // The mod folder named in the Game Dir box, empty when none or not a plain folder name.
     std::string modFolder();
 
@@ -149,5 +167,7 @@ private:
     std::string m_strArguments;
     std::string m_strStartFolder;
     bool m_bRunAbandoned = false;
+    bool m_bPluginFailed = false; // the run ends without saving
+    int m_nExitCode = 0;
     std::mt19937 m_random{std::random_device{}()};
 };

@@ -61,7 +61,8 @@ void CLauncherDlg::LoadSettings(std::string_view file)
 
 void CLauncherDlg::SaveSettings(std::string_view file, bool full) { saveSetup(file, full, false); }
 
-// A full save goes into the file in one write. When it cannot be written the player is told
+// A full save goes into the file in one write (the built-in tab's part of `SaveAllData` with
+// it; the plug-ins' part after it). When it cannot be written the player is told
 // once, with the file's name, rather than losing the set-up silently at every exit.
 bool CLauncherDlg::saveSetup(std::string_view file, bool full, bool fresh)
 {
@@ -79,11 +80,13 @@ bool CLauncherDlg::saveSetup(std::string_view file, bool full, bool fresh)
                                  kPermanentSettingsFile, false);
         if (m_settings.lastWriteFailed())
             unsaved += platform::displayPath(m_settings.filePath(kPermanentSettingsFile)) + "\n";
-        SaveAllData(file);
+        m_gameTab.DataSave(file);
     }
     if (!batch.commit())
         unsaved = platform::displayPath(m_settings.filePath(file)) + "\n" + unsaved;
     if (full) {
+        // The plug-ins write the file themselves, so they come after the launcher's own write.
+        savePluginData(file);
         if (!unsaved.empty())
             messageBox("Kroveth could not save your settings to:\n" + unsaved +
                            "\nPlease check that the folder exists, is writable and is not full.",

@@ -149,7 +149,7 @@ TEST_F(CPluginTest, EveryExportIsCalledWithItsArgumentsAndResults)
     plugin.ShowDlg(true, report);
     plugin.ModListAdd("osp", report);
     plugin.DataLoad("/home/p/.config/Kroveth/Kroveth.ini", report);
-    plugin.DataSave("/tmp/duel.kvp", report);
+    plugin.DataSave("/tmp/duel.kvp", report); // not there
     std::string text = "stale";
     EXPECT_TRUE(plugin.GetCommandLineBeforeMap(text, "osp", 2, report));
     EXPECT_EQ(text, "+set a 1");
@@ -166,7 +166,7 @@ TEST_F(CPluginTest, EveryExportIsCalledWithItsArgumentsAndResults)
                            "KroPlugin/Rec.so ShowDlg 1",
                            "KroPlugin/Rec.so ModListAdd osp",
                            "KroPlugin/Rec.so DataLoad /home/p/.config/Kroveth/Kroveth.ini",
-                           "KroPlugin/Rec.so DataSave /tmp/duel.kvp",
+                           "KroPlugin/Rec.so DataSave /tmp/duel.kvp (missing)",
                            "KroPlugin/Rec.so GetCommandLineBeforeMap osp 2",
                            "KroPlugin/Rec.so GetCommandLineAfterMap - 0",
                            "KroPlugin/Rec.so StartGame",

@@ -137,9 +137,15 @@ KROVETH_EXPORT void DataLoad(const char* file)
     log_call("DataLoad", file);
 }
 
+/* Says whether the file is there already: the launcher writes its own part first. */
 KROVETH_EXPORT void DataSave(const char* file)
 {
-    log_call("DataSave", file);
+    char arguments[1024];
+    FILE* existing = fopen(file, "r");
+    snprintf(arguments, sizeof arguments, "%s (%s)", file, existing ? "exists" : "missing");
+    if (existing)
+        fclose(existing);
+    log_call("DataSave", arguments);
 }
 
 static int command_line(char* buffer, const char* game_dir, int mode, const char* which)

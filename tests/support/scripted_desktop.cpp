@@ -1,5 +1,7 @@
 #include "support/scripted_desktop.h"
 
+#include <QAbstractItemView>
+
 #include "platform/dialog.h"
 #include "platform/qt_text.h"
 
@@ -215,4 +217,35 @@ void pressKey(Dialog& dialog, int key, int modifiers)
     if (!focus || !dialog.window()->isAncestorOf(focus))
         focus = dialog.window();
     QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+}
+
+namespace {
+
+QAbstractItemView* itemView(Dialog& dialog, int id)
+{
+    auto* view = qobject_cast<QAbstractItemView*>(dialog.control(id).widget());
+    if (!view)
+        ADD_FAILURE() << "control " << id << " is not a list";
+    return view;
+}
+
+QPoint rowCentre(QAbstractItemView* view, int row)
+{
+    return view->visualRect(view->model()->index(row, 0)).center();
+}
+
+} // namespace
+
+void clickRow(Dialog& dialog, int id, int row, int modifiers)
+{
+    if (QAbstractItemView* view = itemView(dialog, id))
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(modifiers),
+                          rowCentre(view, row));
+}
+
+void doubleClickRow(Dialog& dialog, int id, int row)
+{
+    if (QAbstractItemView* view = itemView(dialog, id))
+        QTest::mouseDClick(dialog.window()->windowHandle(), Qt::LeftButton, {},
+                           view->viewport()->mapTo(dialog.window(), rowCentre(view, row)));
 }

@@ -1,0 +1,297 @@
+#include "app/launcher_dlg.h"
+
+#include "platform/paths.h"
+#include "resources/ids.h"
+#include "settings/settings_store.h"
+
+#include "support/launcher_fixture.h"
+
+#include <QCoreApplication>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The main window with test plug-ins in its game folder. Each plug-in writes the calls it gets
+// to one log ("<folder>/<file> <call> <arguments>") and acts as the control file tells it.
+class PluginWindowTest : public LauncherFixture {
+protected:
+    PluginWindowTest()
+    {
+        ::setenv("KRO_TEST_LOG", dir.file("calls.log").c_str(), 1);
+        ::setenv("KRO_TEST_CONTROL", dir.file("control.txt").c_str(), 1);
+        dir.write("control.txt", "");
+    }
+    ~PluginWindowTest() override
+    {
+        window.reset(); // the plug-ins are unloaded before their log goes
+        ::unsetenv("KRO_TEST_LOG");
+        ::unsetenv("KRO_TEST_CONTROL");
+    }
+
+    void install(const std::string& relative, const std::string& variant = "full")
+    {
+        fs::path target = fs::path(gameFolder()) / relative;
+        fs::create_directories(target.parent_path());
+        fs::copy_file(std::string(KROVETH_TEST_PLUGIN_DIR) + "/test_plugin_" + variant + ".so", target,
+                      fs::copy_options::overwrite_existing);
+    }
+    // The question asked before a file is loaded for the first time, answered.
+    void expectApproval(const std::string& relative, int answer = IDYES)
+    {
+        desktop.expectMessage("Kroveth found a plug-in:\n\n" + gameFolder() + "/" + relative +
+                                  "\n\nA plug-in is a program: it runs with your rights and can do "
+                                  "anything you can. Load it only if you trust where it came "
+                                  "from.\n\nLoad this plug-in?",
+                              answer, "Load Plug-in?", MessageIcon::Question);
+    }
+    void control(const std::string& lines) { dir.write("control.txt", lines); }
+    std::vector<std::string> calls(const std::string& containing = {}) const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(dir.file("calls.log"));
+        for (std::string line; std::getline(in, line);)
+            if (line.find(containing) != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    }
+    void clearCalls() { fs::remove(dir.file("calls.log")); }
+    std::vector<std::string> tabs() const
+    {
+        auto* bar = window->control(IDC_TABS).widget()->findChild<QTabBar*>();
+        std::vector<std::string> texts;
+        for (int i = 0; bar && i < bar->count(); ++i)
+            texts.push_back(bar->tabText(i).toStdString());
+        return texts;
+    }
+    void chooseTab(int index)
+    {
+        auto* bar = window->control(IDC_TABS).widget()->findChild<QTabBar*>();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    }
+    void restart()
+    {
+        window.reset();
+        clearCalls();
+        start();
+    }
+    std::string settingsPath() const { return settingsFolder() + "/Kroveth.ini"; }
+};
+
+TEST_F(PluginWindowTest, WithoutPluginsOnlyTheGeneralTabIsThere)
+{
+    dir.write("game/osp/tools.so", "not a plug-in: no Kro in its name");
+    start();
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General"}));
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(PluginWindowTest, EventsReachEveryPluginInOrderAndTheirTextsJoinTheCommandLine)
+{
+    dir.write("game/osp/zz_osp.pk3", ""); // a mod folder: it holds an archive
+    install("osp/KroOsp.so");
+    install("KroPlugin/Tools.so");
+    control("osp/KroOsp.so caption &Osp\nosp/KroOsp.so before +set osp 1\n"
+            "osp/KroOsp.so after +set ospafter 1\n"
+            "KroPlugin/Tools.so caption &Tools\nKroPlugin/Tools.so before +set tools 1\n");
+    expectApproval("osp/KroOsp.so");
+    expectApproval("KroPlugin/Tools.so");
+    start();
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General", "&Osp", "&Tools"}));
+    const std::string page = calls("MakeDlg").at(0).substr(calls("MakeDlg").at(0).rfind("MakeDlg ") + 8);
+    EXPECT_EQ(calls(), (std::vector<std::string>{
+                           "osp/KroOsp.so MakeDlg " + page,
+                           "KroPlugin/Tools.so MakeDlg " + page,
+                           "osp/KroOsp.so GetPluginCaption",
+                           "KroPlugin/Tools.so GetPluginCaption",
+                           "osp/KroOsp.so ModListAdd osp",
+                           "KroPlugin/Tools.so ModListAdd osp",
+                           "osp/KroOsp.so DataLoad " + settingsPath(),
+                           "KroPlugin/Tools.so DataLoad " + settingsPath(),
+                       }));
+    // the page is where the built-in tab's page is, in the window's client pixels
+    QRect area = window->control(IDC_PAGE_AREA).widget()->geometry();
+    EXPECT_EQ(page, std::to_string(area.left()) + "," + std::to_string(area.top()) + "," +
+                        std::to_string(area.left() + area.width()) + "," +
+                        std::to_string(area.top() + area.height()) + " parent");
+
+    clearCalls();
+    window->control<Button>(IDC_EXIT_ON_LAUNCH).click(); // stay open after the launch
+    typeInto(*window, IDC_GAME_DIR, "osp");
+    typeInto(*window, IDC_MAP, "q3dm17");
+    std::string line;
+    ASSERT_TRUE(window->BuildCommandLine(line));
+    EXPECT_EQ(line, "+set fs_game \"osp\" +exec \"kro_bmap.cfg\" +set osp 1 +set tools 1 +map "
+                    "\"q3dm17\" +set ospafter 1");
+    desktop.expectStart();
+    press(*window, IDC_LAUNCH);
+    EXPECT_EQ(calls("StartGame"),
+              (std::vector<std::string>{"osp/KroOsp.so StartGame", "KroPlugin/Tools.so StartGame"}));
+    EXPECT_EQ(calls("GetCommandLineBeforeMap").front(),
+              "osp/KroOsp.so GetCommandLineBeforeMap osp " + std::to_string(window->GetServerMode()));
+    ASSERT_EQ(desktop.started.size(), 1u);
+
+    // exit with Save On Exit: the launcher's file is written before the plug-ins add to it
+    clearCalls();
+    window->ExitLauncher(true);
+    EXPECT_EQ(calls("DataSave"), (std::vector<std::string>{
+                                     "osp/KroOsp.so DataSave " + settingsPath() + " (exists)",
+                                     "KroPlugin/Tools.so DataSave " + settingsPath() + " (exists)",
+                                 }));
+}
+
+TEST_F(PluginWindowTest, AVetoStopsTheLaterPluginsAndTheGame)
+{
+    install("KroPlugin/A.so");
+    install("KroPlugin/B.so");
+    expectApproval("KroPlugin/A.so");
+    expectApproval("KroPlugin/B.so");
+    start();
+    typeInto(*window, IDC_MAP, "q3dm17");
+    struct Case {
+        const char* control;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"KroPlugin/A.so cancel start",
+         {"KroPlugin/A.so GetCommandLineBeforeMap", "KroPlugin/B.so GetCommandLineBeforeMap",
+          "KroPlugin/A.so GetCommandLineAfterMap", "KroPlugin/B.so GetCommandLineAfterMap",
+          "KroPlugin/A.so StartGame"}},
+        {"KroPlugin/A.so cancel before", {"KroPlugin/A.so GetCommandLineBeforeMap"}},
+        {"KroPlugin/B.so cancel after",
+         {"KroPlugin/A.so GetCommandLineBeforeMap", "KroPlugin/B.so GetCommandLineBeforeMap",
+          "KroPlugin/A.so GetCommandLineAfterMap", "KroPlugin/B.so GetCommandLineAfterMap"}},
+    };
+    for (const Case& c : cases) {
+        control(c.control);
+        clearCalls();
+        press(*window, IDC_LAUNCH);
+        std::vector<std::string> got;
+        for (const std::string& call : calls())
+            got.push_back(call.substr(0, call.find(' ', call.find(' ') + 1)));
+        EXPECT_EQ(got, c.expected) << c.control;
+    }
+    EXPECT_TRUE(desktop.started.empty()) << "no veto may start the game";
+    EXPECT_FALSE(window->isEnded());
+}
+
+TEST_F(PluginWindowTest, TabsFollowTheSortOption)
+{
+    install("amod/KroA.so");
+    install("KroPlugin/b.so");
+    install("KroPlugin/A.so");
+    dir.write("game/amod/pak0.pk3", "");
+    control("amod/KroA.so caption zeta\nKroPlugin/b.so caption Alpha\nKroPlugin/A.so caption mid\n");
+    struct Case {
+        int order;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {0, {"&General", "zeta", "mid", "Alpha"}}, // found: amod, then KroPlugin in byte order
+        {1, {"&General", "mid", "Alpha", "zeta"}}, // A.SO, B.SO, KROA.SO
+        {2, {"&General", "zeta", "mid", "Alpha"}}, // AMOD\KROA.SO, KROPLUGIN\A.SO, KROPLUGIN\B.SO
+        {3, {"&General", "Alpha", "mid", "zeta"}},
+    };
+    expectApproval("amod/KroA.so");
+    expectApproval("KroPlugin/A.so");
+    expectApproval("KroPlugin/b.so");
+    for (const Case& c : cases) {
+        settings.SetOptionInt("TabSortOrder", c.order);
+        restart();
+        EXPECT_EQ(tabs(), c.expected) << "TabSortOrder " << c.order;
+    }
+}
+
+TEST_F(PluginWindowTest, ChoosingATabShowsItsPageBeforeTheOldOneIsHidden)
+{
+    install("KroPlugin/A.so");
+    install("KroPlugin/B.so");
+    expectApproval("KroPlugin/A.so");
+    expectApproval("KroPlugin/B.so");
+    start();
+    QWidget* general = window->m_gameTab.window();
+    clearCalls();
+    chooseTab(2);
+    EXPECT_EQ(calls("ShowDlg"), (std::vector<std::string>{"KroPlugin/B.so ShowDlg 1"}));
+    EXPECT_FALSE(general->isVisible());
+    clearCalls();
+    chooseTab(2);
+    EXPECT_TRUE(calls().empty()) << "the chosen tab again calls nothing";
+    chooseTab(1);
+    EXPECT_EQ(calls("ShowDlg"),
+              (std::vector<std::string>{"KroPlugin/A.so ShowDlg 1", "KroPlugin/B.so ShowDlg 0"}));
+    EXPECT_FALSE(general->isVisible());
+    clearCalls();
+    chooseTab(0);
+    EXPECT_EQ(calls("ShowDlg"), (std::vector<std::string>{"KroPlugin/A.so ShowDlg 0"}));
+    EXPECT_TRUE(general->isVisible());
+}
+
+TEST_F(PluginWindowTest, ThePlayerIsAskedOncePerFileContent)
+{
+    install("KroPlugin/Yes.so");
+    install("KroPlugin/No.so");
+    expectApproval("KroPlugin/No.so", IDNO);
+    expectApproval("KroPlugin/Yes.so");
+    start();
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General", "Yes.so"}));
+    EXPECT_TRUE(calls("KroPlugin/No.so").empty()) << "a refused plug-in is never called";
+
+    restart(); // both answers are remembered: nothing is asked
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General", "Yes.so"}));
+    EXPECT_TRUE(desktop.done());
+
+    window.reset(); // a loaded file is not rewritten under the running code
+    install("KroPlugin/Yes.so", "no_info"); // a new build of an allowed file is asked about again
+    install("KroPlugin/No.so", "no_info");  // and so is a new build of a refused one
+    expectApproval("KroPlugin/No.so", IDNO);
+    expectApproval("KroPlugin/Yes.so", IDNO);
+    restart();
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General"}));
+    EXPECT_NE(settingsFile("KrovethPerm.ini").find("[Plugins]"), std::string::npos);
+}
+
+TEST_F(PluginWindowTest, AMissingStartGameEndsTheRunWithoutSaving)
+{
+    install("KroPlugin/NoStart.so", "no_start");
+    expectApproval("KroPlugin/NoStart.so");
+    start();
+    typeInto(*window, IDC_MAP, "q3dm17");
+    desktop.expectMessage("StartGame() failed for KroPlugin\\NoStart.so", IDOK, "StartGame Failed!",
+                          MessageIcon::Information);
+    press(*window, IDC_LAUNCH);
+    EXPECT_TRUE(desktop.started.empty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isEnded());
+    EXPECT_EQ(window->ExitCode(), 1);
+    window->ExitLauncher(true); // even a later normal exit saves nothing
+    EXPECT_FALSE(fs::exists(settingsPath()));
+    EXPECT_TRUE(calls("DataSave").empty());
+}
+
+TEST_F(PluginWindowTest, AFileThatDoesNotLoadIsReportedOnceAndGetsAnErrorTab)
+{
+    dir.write("game/KroPlugin/Broken.so", "not a shared object");
+    install("KroPlugin/Good.so");
+    expectApproval("KroPlugin/Broken.so");
+    expectApproval("KroPlugin/Good.so");
+    desktop.expectMessage("LoadLibrary() failed for KroPlugin\\Broken.so", IDOK, "LoadLibrary Failed!",
+                          MessageIcon::Information);
+    start();
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General", "Error", "Good.so"}));
+    EXPECT_EQ(calls("MakeDlg").size(), 1u) << "start-up goes on with the other plug-ins";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isEnded());
+    EXPECT_EQ(window->ExitCode(), 1);
+}
+
+} // namespace
