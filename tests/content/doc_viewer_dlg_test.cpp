@@ -28,24 +28,6 @@ Names listed(Dialog& d)
 
 QListWidget* listWidget(Dialog& d) { return d.control<ListBox>(IDC_DOC_LIST).list(); }
 
-// A click on the entry in the real list widget, as a person selects it.
-void clickEntry(Dialog& d, int index)
-{
-    QListWidget* list = listWidget(d);
-    QRect rect = list->visualItemRect(list->item(index));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-}
-
-// A double-click sent through the window, so that it arrives as the toolkit delivers a real
-// one: press, release, press with double-click, release.
-void doubleClickEntry(Dialog& d, int index)
-{
-    QListWidget* list = listWidget(d);
-    QPoint at = list->visualItemRect(list->item(index)).center();
-    QTest::mouseDClick(d.window()->windowHandle(), Qt::LeftButton, {},
-                       list->viewport()->mapTo(d.window(), at));
-}
-
 class DocViewerDlgTest : public ::testing::Test {
 protected:
     TempDir root;
@@ -254,7 +236,7 @@ TEST_F(DocViewerDlgTest, ViewOpensTheSelectedDocument)
     write("osp/b.html");
     write("osp/c.txt");
     desktop.expectModal(IDD_DOC_VIEWER, [this](Dialog& d) {
-        clickEntry(d, 2);
+        clickRow(d, IDC_DOC_LIST, 2);
         EXPECT_FALSE(d.isEnded()) << "a click only selects";
         desktop.expectOpen(gameFile("osp/b.html"));
         press(d, IDOK);
@@ -271,7 +253,7 @@ TEST_F(DocViewerDlgTest, DoubleClickOpensTheDocument)
     write("osp/c.txt");
     desktop.expectModal(IDD_DOC_VIEWER, [this](Dialog& d) {
         desktop.expectOpen(gameFile("osp/c.txt"));
-        doubleClickEntry(d, 1);
+        doubleClickRow(d, IDC_DOC_LIST, 1);
         EXPECT_TRUE(desktop.done()) << "the double-click opened the document";
         EXPECT_TRUE(d.isEnded());
     });
@@ -285,7 +267,7 @@ TEST_F(DocViewerDlgTest, CancelOpensNothing)
     write("osp/a.txt");
     write("osp/c.txt");
     desktop.expectModal(IDD_DOC_VIEWER, [](Dialog& d) {
-        clickEntry(d, 0);
+        clickRow(d, IDC_DOC_LIST, 0);
         press(d, IDCANCEL);
     });
     CDocViewerDlg dlg(desktop, game, "osp");

@@ -25,24 +25,6 @@ std::vector<std::string> listed(Dialog& d)
 
 QListWidget* listWidget(Dialog& d) { return d.control<ListBox>(IDC_AB_LIST).list(); }
 
-// A click on the entry in the real list widget, as a person selects it.
-void clickEntry(Dialog& d, int index)
-{
-    QListWidget* list = listWidget(d);
-    QRect rect = list->visualItemRect(list->item(index));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-}
-
-// A double-click on the entry, sent through the window so that it arrives as the toolkit
-// delivers a real one: press, release, press with double-click, release.
-void doubleClickEntry(Dialog& d, int index)
-{
-    QListWidget* list = listWidget(d);
-    QPoint at = list->visualItemRect(list->item(index)).center();
-    QTest::mouseDClick(d.window()->windowHandle(), Qt::LeftButton, {},
-                       list->viewport()->mapTo(d.window(), at));
-}
-
 bool editAndRemoveEnabled(Dialog& d)
 {
     bool edit = d.control(IDC_AB_EDIT).isEnabled();
@@ -109,7 +91,7 @@ TEST_F(AddressBookDlgTest, ShowsTheStoredEntriesInOrder)
     desktop.expectModal(IDD_ADDRESS_BOOK, [](Dialog& d) {
         EXPECT_EQ(listed(d), (std::vector<std::string>{"Duel [10.0.0.1]", "CTF [10.0.0.2:27961]"}));
         EXPECT_FALSE(editAndRemoveEnabled(d)) << "nothing is selected at first";
-        clickEntry(d, 1);
+        clickRow(d, IDC_AB_LIST, 1);
         EXPECT_TRUE(editAndRemoveEnabled(d));
         press(d, IDCANCEL);
     });
@@ -171,7 +153,7 @@ TEST_F(AddressBookDlgTest, CancelLeavesTheFileUnchanged)
     std::string before = fileBytes();
     desktop.expectModal(IDD_ADDRESS_BOOK, [this](Dialog& d) {
         add(d, "Lan", "192.168.0.10");
-        clickEntry(d, 0);
+        clickRow(d, IDC_AB_LIST, 0);
         desktop.expectMessage("Are you sure you want to remove this item", IDYES);
         press(d, IDC_AB_REMOVE);
         EXPECT_EQ(listed(d), (std::vector<std::string>{"CTF [10.0.0.2]", "Lan [192.168.0.10]"}));
@@ -197,7 +179,7 @@ TEST_F(AddressBookDlgTest, DoubleClickEditsTheEntryAndAnEmptyAliasIsRefused)
             EXPECT_EQ(QApplication::focusWidget(), server.control(IDC_AB_ALIAS).widget());
             press(server, IDCANCEL);
         });
-        doubleClickEntry(d, 1);
+        doubleClickRow(d, IDC_AB_LIST, 1);
         EXPECT_TRUE(desktop.done()) << "the double-click opened the editor";
         EXPECT_EQ(listed(d), (std::vector<std::string>{"Duel [10.0.0.1]", "CTF [10.0.0.2:27961]"}))
             << "a cancelled edit changes nothing";
@@ -210,7 +192,7 @@ TEST_F(AddressBookDlgTest, EditStoresBothValuesBackAndKeepsTheEntrySelected)
 {
     SaveAddressBook(store, {{"Duel", "10.0.0.1"}, {"CTF", "10.0.0.2"}, {"FFA", "10.0.0.3"}});
     desktop.expectModal(IDD_ADDRESS_BOOK, [this](Dialog& d) {
-        clickEntry(d, 1);
+        clickRow(d, IDC_AB_LIST, 1);
         desktop.expectModal(IDD_ADD_SERVER, [](Dialog& server) {
             EXPECT_EQ(server.caption(), "Edit Server");
             typeInto(server, IDC_AB_ALIAS, "CTF Night");
@@ -235,7 +217,7 @@ TEST_F(AddressBookDlgTest, RemoveAsksAndNoKeepsTheEntry)
 {
     SaveAddressBook(store, {{"a", "1"}, {"b", "2"}, {"c", "3"}});
     desktop.expectModal(IDD_ADDRESS_BOOK, [this](Dialog& d) {
-        clickEntry(d, 1);
+        clickRow(d, IDC_AB_LIST, 1);
         desktop.expectMessage("Are you sure you want to remove this item", IDNO,
                               "Really Remove This Item?", MessageIcon::Question);
         press(d, IDC_AB_REMOVE);
@@ -258,7 +240,7 @@ TEST_F(AddressBookDlgTest, ClearAsksAndYesEmptiesTheList)
 {
     SaveAddressBook(store, {{"a", "1"}, {"b", "2"}});
     desktop.expectModal(IDD_ADDRESS_BOOK, [this](Dialog& d) {
-        clickEntry(d, 0);
+        clickRow(d, IDC_AB_LIST, 0);
         desktop.expectMessage("Are you sure you want to clear the server list?", IDNO,
                               "Clear Server List?", MessageIcon::Question);
         press(d, IDC_AB_CLEAR);

@@ -19,27 +19,6 @@ using Rows = std::vector<std::vector<std::string>>;
 QListWidget* mapList(Dialog& d) { return d.control<ListBox>(IDC_MC_MAPS).list(); }
 QTreeWidget* cycleView(Dialog& d) { return d.control<ListView>(IDC_MC_CYCLE).view(); }
 
-// Clicks as a person does: a plain click selects one entry, with Control it adds or removes one.
-void clickMap(Dialog& d, int index, Qt::KeyboardModifiers modifiers = {})
-{
-    QListWidget* list = mapList(d);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
-                      list->visualItemRect(list->item(index)).center());
-}
-
-void clickRow(Dialog& d, int row, Qt::KeyboardModifiers modifiers = {})
-{
-    QTreeWidget* view = cycleView(d);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
-                      view->visualItemRect(view->topLevelItem(row)).center());
-}
-
-void doubleClick(Dialog& d, QAbstractItemView* view, QRect rect)
-{
-    QTest::mouseDClick(d.window()->windowHandle(), Qt::LeftButton, {},
-                       view->viewport()->mapTo(d.window(), rect.center()));
-}
-
 Rows rows(Dialog& d)
 {
     auto& view = d.control<ListView>(IDC_MC_CYCLE);
@@ -105,15 +84,15 @@ TEST_F(MapCycleDlgTest, OpensWithTheSortedMapsTheCycleAndMinusOneLimits)
 TEST_F(MapCycleDlgTest, AddsTheSelectedMapsInListOrderWithTheEditValues)
 {
     int result = run([](Dialog& d) {
-        clickMap(d, 2);
+        clickRow(d, IDC_MC_MAPS, 2);
         EXPECT_TRUE(d.control(IDC_MC_ADD).isEnabled());
-        clickMap(d, 0, Qt::ControlModifier);
-        clickMap(d, 3, Qt::ControlModifier);
+        clickRow(d, IDC_MC_MAPS, 0, Qt::ControlModifier);
+        clickRow(d, IDC_MC_MAPS, 3, Qt::ControlModifier);
         press(d, IDC_MC_ADD);
         EXPECT_EQ(rows(d), (Rows{{"q3dm1", "-1", "-1"}, {"q3dm6", "-1", "-1"}, {"q3tourney2", "-1", "-1"}}));
         typeInto(d, IDC_MC_TIME, "10");
         typeInto(d, IDC_MC_LIMIT, "25");
-        clickMap(d, 1);
+        clickRow(d, IDC_MC_MAPS, 1);
         press(d, IDC_MC_ADD);
         EXPECT_EQ(rows(d).back(), (std::vector<std::string>{"q3dm17", "10", "25"}));
         press(d, IDC_MC_OK);
@@ -130,8 +109,7 @@ TEST_F(MapCycleDlgTest, AddsTheSelectedMapsInListOrderWithTheEditValues)
 TEST_F(MapCycleDlgTest, DoubleClickingAMapAddsIt)
 {
     run([](Dialog& d) {
-        QListWidget* list = mapList(d);
-        doubleClick(d, list, list->visualItemRect(list->item(1)));
+        doubleClickRow(d, IDC_MC_MAPS, 1);
         EXPECT_EQ(rows(d), (Rows{{"q3dm17", "-1", "-1"}}));
         press(d, IDC_MC_CANCEL);
     });
@@ -142,9 +120,9 @@ TEST_F(MapCycleDlgTest, ApplyLimitsSetsTheSelectedRows)
 {
     cycle = {{1, 1, "q3dm1"}, {2, 2, "q3dm6"}, {3, 3, "q3dm17"}};
     run([](Dialog& d) {
-        clickRow(d, 0);
+        clickRow(d, IDC_MC_CYCLE, 0);
         EXPECT_TRUE(rowButtonsEnabled(d));
-        clickRow(d, 2, Qt::ControlModifier);
+        clickRow(d, IDC_MC_CYCLE, 2, Qt::ControlModifier);
         typeInto(d, IDC_MC_TIME, "10");
         typeInto(d, IDC_MC_LIMIT, "25");
         press(d, IDC_MC_APPLY);
@@ -165,8 +143,8 @@ TEST_F(MapCycleDlgTest, MovesSelectedRowsUpAndDownKeepingTheirSelection)
                 out += row[0];
             return out;
         };
-        clickRow(d, 1);
-        clickRow(d, 3, Qt::ControlModifier);
+        clickRow(d, IDC_MC_CYCLE, 1);
+        clickRow(d, IDC_MC_CYCLE, 3, Qt::ControlModifier);
         press(d, IDC_MC_UP);
         EXPECT_EQ(names(), "badc");
         EXPECT_EQ(selectedRows(d), (std::vector<int>{0, 2}));
@@ -187,8 +165,8 @@ TEST_F(MapCycleDlgTest, RemoveAsksFirstAndDeletesTheSelectedRows)
 {
     cycle = {{1, 1, "a"}, {2, 2, "b"}, {3, 3, "c"}};
     run([this](Dialog& d) {
-        clickRow(d, 0);
-        clickRow(d, 2, Qt::ControlModifier);
+        clickRow(d, IDC_MC_CYCLE, 0);
+        clickRow(d, IDC_MC_CYCLE, 2, Qt::ControlModifier);
         desktop.expectMessage("Delete selected maps from cycle?", IDNO, "Confirm deletion...",
                               MessageIcon::Question);
         press(d, IDC_MC_REMOVE);
@@ -221,8 +199,7 @@ TEST_F(MapCycleDlgTest, DoubleClickingARowAsksToDeleteTheSelectedRows)
     cycle = {{1, 1, "a"}, {2, 2, "b"}};
     run([this](Dialog& d) {
         desktop.expectMessage("Delete selected maps from cycle?", IDYES);
-        QTreeWidget* view = cycleView(d);
-        doubleClick(d, view, view->visualItemRect(view->topLevelItem(1)));
+        doubleClickRow(d, IDC_MC_CYCLE, 1);
         EXPECT_EQ(rows(d), (Rows{{"a", "1", "1"}}));
         press(d, IDC_MC_CANCEL);
     });
@@ -233,7 +210,7 @@ TEST_F(MapCycleDlgTest, OkWithNoRowsEndsWithCancelAndAnEmptyCycle)
 {
     cycle = {{1, 1, "a"}};
     int result = run([this](Dialog& d) {
-        clickRow(d, 0);
+        clickRow(d, IDC_MC_CYCLE, 0);
         desktop.expectMessage("Delete selected maps from cycle?", IDYES);
         press(d, IDC_MC_REMOVE);
         press(d, IDC_MC_OK);
@@ -248,7 +225,7 @@ TEST_F(MapCycleDlgTest, ALimitOutOfRangeIsRefusedBeforeTheCycleChanges)
 {
     cycle = {{1, 1, "a"}, {2, 2, "b"}};
     int result = run([this](Dialog& d) {
-        clickRow(d, 0);
+        clickRow(d, IDC_MC_CYCLE, 0);
         desktop.expectMessage("Delete selected maps from cycle?", IDYES);
         press(d, IDC_MC_REMOVE);
         d.control(IDC_MC_LIMIT).setText("2000");
@@ -280,9 +257,9 @@ TEST_F(MapCycleDlgTest, MapsThatCannotBePlayedInACycleAreRefusedWithAMessage)
 {
     maps = {"q3dm1", "my map", "evil;quit"};
     run([this](Dialog& d) {
-        clickMap(d, 0);
-        clickMap(d, 1, Qt::ControlModifier);
-        clickMap(d, 2, Qt::ControlModifier);
+        clickRow(d, IDC_MC_MAPS, 0);
+        clickRow(d, IDC_MC_MAPS, 1, Qt::ControlModifier);
+        clickRow(d, IDC_MC_MAPS, 2, Qt::ControlModifier);
         desktop.expectMessage("These maps cannot be part of a map cycle: a name in the cycle may "
                               "not hold a blank, a semicolon, a double quote or a line break.\n"
                               "evil;quit\nmy map",
