@@ -31,19 +31,6 @@ private:
     int m_fd;
 };
 
-bool writeAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(size_t(written));
-    }
-    return true;
-}
 
 // Where the bytes of `path` really live: a link is followed to its final target, even when
 // that target does not exist yet.
@@ -124,6 +111,20 @@ bool replaceFile(std::string_view path, std::string_view content, int requestedM
     if (!ok)
         ::unlink(temporary.c_str());
     return ok;
+}
+
+bool writeAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data.remove_prefix(size_t(written));
+    }
+    return true;
 }
 
 } // namespace platform

@@ -17,4 +17,7 @@ std::optional<std::string> readFile(std::string_view path);
 // With a `mode` (a file that may hold a password: 0600) the new file gets that mode.
 bool replaceFile(std::string_view path, std::string_view content, int mode = -1);
 
+// Writes all of `data` to an open file, going on after interrupted or partial writes.
+bool writeAll(int fd, std::string_view data);
+
 } // namespace platform
