@@ -29,6 +29,7 @@ CLauncherDlg::CLauncherDlg(Desktop& desktop, SettingsStore& settings, std::strin
     onClick(IDC_RENAME, [this] { OnRename(); });
     onClick(IDC_DELETE, [this] { OnDelete(); });
     onClick(IDC_USE_MAP_CYCLE, [this] { OnUseMapCycle(); });
+    onClick(IDC_ABOUT, [this] { OnAbout(); });
     on(IDC_MAP, Notification::EditChange, [this] {
         m_strMap = control<ComboBox>(IDC_MAP).text();
         UpdateMapDemoCaption();

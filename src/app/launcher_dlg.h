@@ -69,6 +69,7 @@ public:
     void OnRename();
     void OnDelete();
     void ShowModDocs();
+    void OnAbout();
 
     // The game folder (game_folder.cpp)
     void FindGameFolder();

@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "resources/ids.h"
 #include "settings/settings_store.h"
+#include "widgets/about_box.h"
 
 #include <QMetaObject>
 #include <QWidget>
@@ -102,6 +103,13 @@ std::vector<std::string> CLauncherDlg::PluginInfos()
     for (CPlugin& plugin : m_plugins)
         infos.push_back(plugin.GetPluginInfo());
     return infos;
+}
+
+// The about box lists the plug-ins' descriptions through its "Plug-in Info" button.
+void CLauncherDlg::OnAbout()
+{
+    CAboutBox about(desktop(), m_settings, [this] { return PluginInfos(); });
+    about.runModal(this);
 }
 
 void CLauncherDlg::loadPluginData(std::string_view file)

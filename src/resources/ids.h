@@ -7,6 +7,8 @@ enum DialogId : int {
     IDD_GAME_SETTINGS = 129,
     IDD_ADDRESS_BOOK = 131,
     IDD_COMMAND_LINE = 133,
+    IDD_ABOUT = 134,
+    IDD_INSTALLED_PLUGINS = 135,
     IDD_TEXT_PROMPT = 139,
     IDD_ADD_SERVER = 148,
     IDD_MAP_CYCLE = 154,
@@ -104,4 +106,11 @@ enum ControlId : int {
     // command-line view
     IDC_COMMAND_LENGTH = 1096,
     IDC_COMMAND_WARNING = 1097,
+    // about box (its credits text is IDC_TEXT)
+    IDC_ABOUT_EMAIL = 1038,
+    IDC_ABOUT_WEB = 1039,
+    IDC_ABOUT_CUSTOM_TEXT = 1040,
+    IDC_ABOUT_CUSTOM_LINK = 1041,
+    IDC_ABOUT_PLUGIN_INFO = 1043,
+    IDC_ABOUT_VERSION = 1057,
 };

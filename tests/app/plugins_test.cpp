@@ -295,3 +295,28 @@ TEST_F(PluginWindowTest, AFileThatDoesNotLoadIsReportedOnceAndGetsAnErrorTab)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PluginWindowTest, AboutListsThePluginsDescriptionsInTabOrder)
+{
+    install("KroPlugin/A.so");
+    install("KroPlugin/B.so", "no_info");
+    control("KroPlugin/A.so info Adds bots\n");
+    expectApproval("KroPlugin/A.so");
+    expectApproval("KroPlugin/B.so");
+    start();
+    desktop.expectModal(IDD_ABOUT, [this](Dialog& about) {
+        EXPECT_EQ(about.control(IDC_ABOUT_VERSION).text(), "Kroveth v0.8");
+        desktop.expectModal(IDD_INSTALLED_PLUGINS, [](Dialog& list) {
+            EXPECT_EQ(list.control(IDC_TEXT).text(), "Adds bots\r\n\r\n\r\n\r\n");
+            press(list, IDOK);
+        });
+        press(about, IDC_ABOUT_PLUGIN_INFO);
+        press(about, IDOK);
+    });
+    press(*window, IDC_ABOUT);
+    EXPECT_TRUE(desktop.done());
+}
+
+} // namespace
