@@ -1,6 +1,7 @@
 // Builds the sandbox `make run` starts the launcher in: a small game folder (a base folder with
-// loose maps, a pk3 holding another map, a demo, a config, a mod, and a stand-in for the game's
-// program that shows the command line it was given) and a settings folder that points at it.
+// loose maps, a pk3 holding another map, a demo, a config, a mod, the example plug-in, and a
+// stand-in for the game's program that shows the command line it was given) and a settings
+// folder that points at it.
 //   make_sample_game <sandbox folder>
 // An existing sandbox is left as it is, so what a player changed there survives the next run.
 //   make_sample_game --use-game-folder <folder>
@@ -82,6 +83,20 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // The example plug-in, refreshed from the build at every run; the launcher asks before it
+    // loads the new file.
+    fs::path plugin = game / "KroPlugin" / "KroExample.so";
+    std::error_code error;
+    fs::create_directories(plugin.parent_path(), error);
+    // Copied beside it and renamed into place: a launcher still running keeps its old copy.
+    fs::path fresh = plugin.string() + ".new";
+    if (!fs::exists(plugin) || fs::last_write_time(plugin, error) < fs::last_write_time(KROVETH_EXAMPLE_PLUGIN)) {
+        fs::copy_file(KROVETH_EXAMPLE_PLUGIN, fresh, fs::copy_options::overwrite_existing, error);
+        if (!error)
+            fs::rename(fresh, plugin, error);
+    }
+    if (error)
+        std::fprintf(stderr, "cannot copy the example plug-in: %s\n", error.message().c_str());
     fs::path settingsFolder = sandbox / "config" / "Kroveth";
     SettingsStore settings(settingsFolder.string(), "kroveth.ini");
     if (settings.GetOptionString("Q3Path", "").empty())
