@@ -1,5 +1,5 @@
 // Renders one of the launcher's dialogs offscreen to a PNG, for the README and for review:
-//   kroveth_screenshot <main|prompt|problem|addressbook|addserver|mapcycle> <file.png> [point size]
+//   kroveth_screenshot <main|plugin|about|prompt|problem|addressbook|addserver|mapcycle> <file.png> [point size]
 // It uses a sandbox settings folder, so nothing of the user's is read or written.
 
 #include "app/launcher_dlg.h"
@@ -9,6 +9,8 @@
 #include "platform/paths.h"
 #include "resources/app_icon.h"
 #include "settings/settings_store.h"
+#include "resources/ids.h"
+#include "widgets/about_box.h"
 #include "widgets/problem_dlg.h"
 #include "widgets/text_prompt_dlg.h"
 
@@ -25,10 +27,13 @@
 
 namespace {
 
-// Answers nothing: a screenshot never asks the user anything.
+// Asks nobody: every question is answered yes (the example plug-in is loaded), nothing opens.
 class SilentDesktop : public Desktop {
 public:
-    int messageBox(const Dialog*, std::string_view, std::string_view, MessageIcon, MessageButtons) override { return IDOK; }
+    int messageBox(const Dialog*, std::string_view, std::string_view, MessageIcon, MessageButtons buttons) override
+    {
+        return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel ? IDYES : IDOK;
+    }
     int trackMenu(const Menu&, QWidget*, const QPoint&, bool) override { return 0; }
     int runModal(Dialog& dialog) override { return dialog.result(); }
     std::optional<std::string> chooseFolder(const Dialog*, std::string_view) override { return std::nullopt; }
@@ -43,7 +48,7 @@ public:
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <main|prompt|problem|addressbook|addserver|mapcycle> <file.png> [point size]\n",
+        std::fprintf(stderr, "usage: %s <main|plugin|about|prompt|problem|addressbook|addserver|mapcycle> <file.png> [point size]\n",
                      argv[0]);
         return 2;
     }
@@ -73,6 +78,19 @@ int main(int argc, char** argv)
     std::unique_ptr<Dialog> dialog;
     if (std::strcmp(argv[1], "main") == 0) {
         dialog = std::make_unique<CLauncherDlg>(desktop, settings);
+    } else if (std::strcmp(argv[1], "plugin") == 0) {
+        // The main window with the example plug-in's tab chosen.
+        std::filesystem::create_directories(root + "/game/KroPlugin");
+        std::filesystem::copy_file(KROVETH_EXAMPLE_PLUGIN, root + "/game/KroPlugin/KroExample.so");
+        auto main = std::make_unique<CLauncherDlg>(desktop, settings);
+        main->create();
+        main->control<TabControl>(IDC_TABS).setCurrentIndex(1);
+        main->SelectTab(); // what a click on the tab does
+        dialog = std::move(main);
+    } else if (std::strcmp(argv[1], "about") == 0) {
+        dialog = std::make_unique<CAboutBox>(desktop, settings, [] {
+            return std::vector<std::string>{};
+        });
     } else if (std::strcmp(argv[1], "prompt") == 0) {
         auto prompt = std::make_unique<CTextPromptDlg>(desktop);
         prompt->m_strCaption = "New Config";
@@ -100,7 +118,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "unknown dialog '%s'\n", argv[1]);
         return 2;
     }
-    dialog->create();
+    if (!dialog->window())
+        dialog->create();
     dialog->window()->show();
     QApplication::processEvents();
     if (!dialog->window()->grab().save(QString::fromLocal8Bit(argv[2]))) {
