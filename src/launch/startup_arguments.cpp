@@ -61,7 +61,9 @@ std::string JoinArguments(const std::vector<std::string>& arguments)
     for (size_t i = 0; i < arguments.size(); ++i) {
         if (i > 0)
             text += ' ';
-        if (arguments[i].find(' ') != std::string::npos)
+        bool isValue = i > 0 && (sameText(arguments[i - 1], "/load:", false) ||
+                                 sameText(arguments[i - 1], "/map:", false));
+        if (isValue || arguments[i].find(' ') != std::string::npos)
             text += '"' + arguments[i] + '"';
         else
             text += arguments[i];

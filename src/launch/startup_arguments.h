@@ -12,8 +12,10 @@
 // A value is the text after the first colon that follows the switch; a value in double quotes
 // is taken whole without them, else it ends at the first blank. Values keep their case.
 
-// The argument text: the arguments joined by single blanks, each one that holds a blank
-// enclosed in double quotes (so a path with blanks stays one value).
+// The argument text: the arguments joined by single blanks, each one that holds a blank, and
+// each value of a "/load:" or "/map:" switch, enclosed in double quotes. A file manager's
+// "kroveth /map: <file> /go" thus gives the text `/map: "<file>" /go` that the file type
+// commands always give, whatever the file is called.
 std::string JoinArguments(const std::vector<std::string>& arguments);
 
 bool HasSwitch(std::string_view text, std::string_view switchName, bool caseSensitive);
