@@ -8,14 +8,17 @@ BUILD_PACKAGES := cmake make g++ pkg-config zlib1g-dev libminizip-dev qt6-base-d
 TEST_PACKAGES  := libgtest-dev libgmock-dev
 BENCH_PACKAGES := libbenchmark-dev
 FUZZ_PACKAGES  := clang-14 libclang-rt-14-dev
+# dpkg-shlibdeps for the package's dependencies; the validators its check runs.
+PACKAGE_PACKAGES := dpkg-dev desktop-file-utils appstream
 
 RELEASE_DIR := $(BUILD)/release
 TEST_DIR    := $(BUILD)/test
 FUZZ_DIR    := $(BUILD)/fuzz
 
 SANDBOX     := $(BUILD)/sandbox
+PREFIX      ?= /usr/local
 
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all deps build run test bench fuzz install package clean
 
 all: build
 
@@ -58,6 +61,19 @@ fuzz: deps
 	    echo "== $$name for $(FUZZ_SECONDS) s"; \
 	    $$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$corpus || exit 1; \
 	done
+
+# The release build under PREFIX (DESTDIR is honoured, as cmake --install reads it).
+install: build
+	cmake --install $(RELEASE_DIR) --prefix "$(PREFIX)" --strip
+
+# A Debian package of the release build for /usr, checked with dpkg-deb. It needs the release
+# build, so it is a target of its own rather than part of make test.
+package: build
+	@tools/install-deps $(PACKAGE_PACKAGES)
+	rm -f $(RELEASE_DIR)/kroveth_*.deb
+	cd $(RELEASE_DIR) && cpack -G DEB
+	tests/packaging/check_deb.sh $(RELEASE_DIR)/kroveth_*.deb
+	@echo "Package: $$(ls $(RELEASE_DIR)/kroveth_*.deb)"
 
 clean:
 	rm -rf $(BUILD)

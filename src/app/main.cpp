@@ -27,7 +27,10 @@ const char* const kUsage =
     "  --quit-when-shown  close as soon as the window is painted, saving nothing\n"
     "                (for measuring the start-up)\n"
     "\n"
-    "Settings live in $XDG_CONFIG_HOME/Kroveth (usually ~/.config/Kroveth).\n";
+    "Settings live in $XDG_CONFIG_HOME/Kroveth (usually ~/.config/Kroveth).\n"
+    "GameExe in section [Options] of KrovethPerm.ini there names the game's program:\n"
+    "a file in the game folder (quake3.exe when unset, or ioquake3.x86_64 for example)\n"
+    "or a full path such as /usr/lib/ioquake3/ioquake3 or /usr/games/openarena.\n";
 
 } // namespace
 
