@@ -34,7 +34,8 @@ build: deps
 run: build
 ifeq ($(GAME),)
 	$(RELEASE_DIR)/tools/sample_game/make_sample_game $(SANDBOX)
-	XDG_CONFIG_HOME="$(abspath $(SANDBOX))/config" $(RELEASE_DIR)/src/app/kroveth
+	XDG_CONFIG_HOME="$(abspath $(SANDBOX))/config" XDG_DATA_HOME="$(abspath $(SANDBOX))/data" \
+	    $(RELEASE_DIR)/src/app/kroveth
 else
 	$(RELEASE_DIR)/tools/sample_game/make_sample_game --use-game-folder "$(GAME)"
 	$(RELEASE_DIR)/src/app/kroveth

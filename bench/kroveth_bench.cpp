@@ -487,7 +487,8 @@ StartupBench makeStartupBench(const BenchFixtures& fixtures, const std::string& 
         bool floor = std::string(kStartupParts[p]) == "floor";
         // The floor gets the same environment: Qt and fontconfig look in XDG_CONFIG_HOME too.
         std::vector<std::pair<std::string, std::string>> environment = {
-            {"XDG_CONFIG_HOME", games[p]->configHome}, {"QT_QPA_PLATFORM", "offscreen"}};
+            {"XDG_CONFIG_HOME", games[p]->configHome}, {"XDG_DATA_HOME", games[p]->configHome + "/data"},
+            {"QT_QPA_PLATFORM", "offscreen"}};
         std::vector<std::string> arguments;
         if (!floor)
             arguments.push_back("--quit-when-shown");
@@ -799,6 +800,9 @@ int main(int argc, char** argv)
                 fail("cannot make " + runtime);
             ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         }
+        // The main window made in this process registers its file types: into the fixture.
+        ::setenv("XDG_DATA_HOME", (gameDir.path() + "/xdg-data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (gameDir.path() + "/xdg-config").c_str(), 1);
         StartupBench startup = makeStartupBench(fixtures, gameDir.path());
         start = Clock::now();
         checkStartups(startup);

@@ -74,6 +74,7 @@ bool CLauncherDlg::OnInitDialog()
     if (m_bRunAbandoned)
         return true;
     ProcessStartupArguments();
+    RegisterFileTypes();
     SetUpToolTips();
     return true;
 }

@@ -94,6 +94,9 @@ public:
     void SaveAllData(std::string_view file);
     bool StartAll();
 
+    // The file types the launcher opens, registered for the user (file_types.cpp)
+    void RegisterFileTypes();
+
     // The plug-ins (plugins.cpp)
     void FindPlugins();
     void SendModList();

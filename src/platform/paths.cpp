@@ -178,11 +178,18 @@ std::string settingsDirectory()
     return settingsDirectoryFor(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
-std::string executableBaseName()
+std::string executablePath()
 {
     std::string buffer(4096, '\0');
     ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    std::string name = length > 0 ? buffer.substr(0, size_t(length)) : std::string("kroveth");
+    return length > 0 && size_t(length) < buffer.size() ? buffer.substr(0, size_t(length)) : std::string();
+}
+
+std::string executableBaseName()
+{
+    std::string name = executablePath();
+    if (name.empty())
+        name = "kroveth";
     name = name.substr(name.find_last_of('/') + 1);
     size_t dot = name.find_last_of('.');
     if (dot != std::string::npos && dot > 0)

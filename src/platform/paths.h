@@ -43,6 +43,8 @@ bool changeDirectory(std::string_view folder);
 std::string settingsDirectoryFor(const char* xdgConfigHome, const char* home);
 std::string settingsDirectory();
 
+// The running executable's full path; empty when the system cannot tell.
+std::string executablePath();
 // The running executable's file name without folder and extension ("kroveth").
 std::string executableBaseName();
 

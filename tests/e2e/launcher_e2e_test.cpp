@@ -1,6 +1,9 @@
 // The built launcher, started as a player's desktop would start it, against a game folder
 // whose program records how it was started.
 
+#include "options/file_associations.h"
+#include "settings/settings_store.h"
+#include "support/desktop_entry.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -24,25 +29,27 @@ struct LauncherRun {
     std::string output;
 };
 
-// Runs the launcher with the arguments in `folder`, offscreen, with its settings in `config`;
-// gives it `limit` to finish.
-LauncherRun runLauncher(const std::vector<std::string>& arguments, const std::string& folder,
-                const std::string& config, std::chrono::seconds limit = 30s)
+// Runs a program (argv[0], a path) in `folder`, offscreen, with its settings in `config` and its
+// desktop data in `config`/data; gives it `limit` to finish.
+LauncherRun runProgram(const std::vector<std::string>& command, const std::string& folder,
+                       const std::string& config, std::chrono::seconds limit = 30s)
 {
     std::string outputFile = config + "/launcher-output.txt";
+    std::string dataHome = config + "/data";
     pid_t child = fork();
     if (child == 0) {
         chdir(folder.c_str());
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
         FILE* out = fopen(outputFile.c_str(), "w");
         dup2(fileno(out), 1);
         dup2(fileno(out), 2);
-        std::vector<char*> argv{const_cast<char*>(KROVETH_BINARY)};
-        for (const std::string& argument : arguments)
+        std::vector<char*> argv;
+        for (const std::string& argument : command)
             argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
-        execv(KROVETH_BINARY, argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     LauncherRun run;
@@ -63,6 +70,15 @@ LauncherRun runLauncher(const std::vector<std::string>& arguments, const std::st
     text << in.rdbuf();
     run.output = text.str();
     return run;
+}
+
+// Runs the launcher with the arguments.
+LauncherRun runLauncher(const std::vector<std::string>& arguments, const std::string& folder,
+                        const std::string& config, std::chrono::seconds limit = 30s)
+{
+    std::vector<std::string> command{KROVETH_BINARY};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runProgram(command, folder, config, limit);
 }
 
 // What the game's stand-in recorded: its working folder, then one argument per line.
@@ -131,6 +147,32 @@ TEST_F(LauncherEndToEndTest, ASavedMapCycleIsWhatTheServerPlays)
               "//\r\n//map cycle - created by Kroveth\r\n//\r\n"
               "set map_0 \"set fraglimit 20;set timelimit 15;map \"q3dm17\";set nextmap \"vstr map_0\" \"\r\n"
               "\r\nvstr map_0\r\n");
+}
+
+// A map file opened from a file manager: the entry the desktop has as the default for map
+// files, its command split as desktops split it with the map's path, run as they run it.
+TEST_F(LauncherEndToEndTest, OpeningAMapFileStartsTheGameOnIt)
+{
+    std::string map = dir.write("Quake 3/baseq3/maps/q3tourney2.bsp", "IBSP");
+    XdgFolders folders{config + "/data", config};
+    RegisterFileTypes(SettingsStore(config + "/Kroveth", "Kroveth.ini"), KROVETH_BINARY, folders,
+                      [](const std::vector<std::string>&) {});
+
+    std::string id = KeyFileValue(dir.read("config/mimeapps.list"), "Default Applications",
+                                  "application/x-quake3-map");
+    ASSERT_EQ(id, "kroveth-bsp-start-q3.desktop;");
+    id.pop_back();
+    std::string exec =
+        KeyFileValue(dir.read("config/data/applications/" + id), "Desktop Entry", "Exec");
+    std::vector<std::string> command = SplitExec(exec, map);
+    ASSERT_EQ(command, (std::vector<std::string>{KROVETH_BINARY, "/map:", map, "/go"})) << exec;
+
+    LauncherRun run = runProgram(command, dir.path(), config);
+    ASSERT_TRUE(run.exited) << "the launcher closes after the launch\n" << run.output;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+    EXPECT_EQ(waitForRecord(record),
+              (std::vector<std::string>{game, "+exec", "kro_bmap.cfg", "+map", "q3tourney2", "+set",
+                                        "sv_hostname", "Frag Fest"}));
 }
 
 TEST_F(LauncherEndToEndTest, VersionAndHelpNeedNoWindow)

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <cstring>
@@ -68,6 +69,9 @@ int main(int argc, char** argv)
         std::ofstream(root + "/game/baseq3/maps/" + map + ".bsp") << "IBSP";
     std::filesystem::create_directories(root + "/game/osp");
     std::ofstream(root + "/game/osp/pak0.pk3") << "";
+    // The file types the main window registers go into the sandbox too.
+    ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root + "/xdg-config").c_str(), 1);
     SettingsStore settings(root + "/config", "kroveth.ini");
     settings.SetOptionString("Q3Path", root + "/game");
     settings.WriteSetting("Map", "q3dm17", "Settings", "Kroveth.ini");
