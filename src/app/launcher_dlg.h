@@ -1,8 +1,10 @@
 #pragma once
 
 #include "content/game_file_kind.h"
+#include "content/game_layout.h"
 #include "content/menu_item_list.h"
 #include "gametab/game_settings_dlg.h"
+#include "launch/installed_engines.h"
 #include "mapcycle/map_cycle.h"
 #include "plugins/plugin_host.h"
 #include "platform/dialog.h"
@@ -75,6 +77,8 @@ public:
     void FindGameFolder();
     // The game's program: option "GameExe", a name in the game folder or an absolute path.
     std::string GameProgram() const;
+    // The installed engines offered when the remembered folder no longer holds the game.
+    std::function<std::vector<InstalledEngine>()> m_findEngines = FindSystemEngines;
 
     // The launch (launch.cpp)
     void OnLaunch();
@@ -93,6 +97,9 @@ public:
     void LoadAllData(std::string_view file);
     void SaveAllData(std::string_view file);
     bool StartAll();
+
+    // Where the game keeps its data: the game folder and the engine's home folders (layout.cpp).
+    GameLayout gameLayout() const;
 
     // The file types the launcher opens, registered for the user (file_types.cpp)
     void RegisterFileTypes();

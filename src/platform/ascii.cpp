@@ -17,6 +17,14 @@ std::string upperCopy(std::string_view text)
     return out;
 }
 
+std::string lowerCopy(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = lowerAscii(c);
+    return out;
+}
+
 namespace {
 
 // Classic wildcard match with backtracking to the last '*': linear in practice, never recursive.

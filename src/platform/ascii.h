@@ -21,6 +21,7 @@ inline bool equalsNoCase(std::string_view a, std::string_view b)
 }
 bool startsWithNoCase(std::string_view text, std::string_view prefix);
 std::string upperCopy(std::string_view text);
+std::string lowerCopy(std::string_view text);
 
 // Matches a file name against a search pattern with the Windows meaning: '*' and '?' as
 // wildcards, letters without case, "*.*" also matching names without a dot, and a pattern that

@@ -1,0 +1,170 @@
+#include "content/game_layout.h"
+
+#include "content/pak_scanner.h"
+#include "platform/ascii.h"
+#include "platform/paths.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace {
+
+bool isOpenArena(std::string_view baseDir) { return platform::equalsNoCase(baseDir, "BASEOA"); }
+
+std::string xdgFolder(const char* value, const std::string& home, const char* fallback)
+{
+    if (value && value[0] == '/')
+        return value;
+    return home.empty() ? std::string() : home + "/" + fallback;
+}
+
+// The usual home folders of a game, most recent engine first.
+std::vector<std::string> usualHomes(std::string_view baseDir, const char* home, const char* xdgDataHome,
+                                    const char* xdgConfigHome)
+{
+    std::string root = home && home[0] == '/' ? home : "";
+    std::vector<std::string> homes;
+    if (isOpenArena(baseDir)) {
+        if (!root.empty())
+            homes.push_back(root + "/.openarena");
+        return homes;
+    }
+    std::string data = xdgFolder(xdgDataHome, root, ".local/share");
+    std::string config = xdgFolder(xdgConfigHome, root, ".config");
+    if (!data.empty())
+        homes.push_back(data + "/Quake3");
+    if (!config.empty())
+        homes.push_back(config + "/Quake3");
+    if (!root.empty())
+        homes.push_back(root + "/.q3a");
+    return homes;
+}
+
+std::string inFolder(const std::string& root, std::string_view name)
+{
+    return platform::resolvePath(root + "/" + std::string(name));
+}
+
+// The archives of a folder, in the order the engine searches them: the last name first.
+std::vector<std::string> archivesOf(const std::string& folder)
+{
+    std::vector<std::string> archives;
+    for (const platform::DirEntry& entry : platform::listDirectory(folder))
+        if (!entry.isDirectory && platform::matchesPattern(entry.name, "*.pk3"))
+            archives.push_back(folder + "/" + entry.name);
+    std::reverse(archives.begin(), archives.end());
+    return archives;
+}
+
+// Archive entries of that name at the archive's top, where "exec" finds a script.
+std::vector<std::string> copiesInArchives(const std::string& folder, std::string_view fileName)
+{
+    std::vector<std::string> copies;
+    CPakScanner scanner;
+    for (const std::string& archive : archivesOf(folder)) {
+        std::vector<std::string> names;
+        scanner.SetPath(archive);
+        scanner.Scan(names, false, ".cfg");
+        for (const std::string& name : names)
+            if (platform::equalsNoCase(name, fileName))
+                copies.push_back(archive + "/" + name);
+    }
+    return copies;
+}
+
+bool holdsLooseCopy(const std::string& folder, std::string_view fileName)
+{
+    std::string path = platform::resolvePath(folder + "/" + std::string(fileName));
+    return platform::pathExists(path) && !platform::isDirectory(path);
+}
+
+} // namespace
+
+std::vector<std::string> HomeFolders(std::string_view homeOption, std::string_view baseDir, const char* home,
+                                     const char* xdgDataHome, const char* xdgConfigHome)
+{
+    if (!homeOption.empty())
+        return {std::string(homeOption)};
+    std::vector<std::string> existing;
+    for (const std::string& folder : usualHomes(baseDir, home, xdgDataHome, xdgConfigHome))
+        if (platform::isDirectory(folder))
+            existing.push_back(folder);
+    return existing;
+}
+
+std::string DefaultHomeFolder(std::string_view homeOption, std::string_view baseDir, const char* home)
+{
+    if (!homeOption.empty())
+        return std::string(homeOption);
+    if (!home || home[0] != '/')
+        return {};
+    return std::string(home) + (isOpenArena(baseDir) ? "/.openarena" : "/.q3a");
+}
+
+std::vector<SearchFolder> EngineSearchFolders(const GameLayout& layout, std::string_view mod)
+{
+    std::vector<SearchFolder> folders;
+    auto add = [&](std::string_view name, bool isMod) {
+        for (const std::string& home : layout.homes)
+            folders.push_back({inFolder(home, name), true, isMod});
+        folders.push_back({inFolder(layout.installPath, name), false, isMod});
+    };
+    if (!mod.empty())
+        add(mod, true);
+    // A base folder still to be made gets the engine's own spelling: it looks for "baseq3".
+    add(platform::lowerCopy(layout.baseDir), false);
+    return folders;
+}
+
+bool CanWriteInto(const std::string& folder)
+{
+    std::string path = folder;
+    while (!path.empty() && !platform::pathExists(path)) {
+        size_t slash = path.find_last_of('/');
+        if (slash == std::string::npos)
+            return false;
+        path.resize(slash == 0 ? 1 : slash);
+        if (path == "/")
+            break;
+    }
+    return platform::isDirectory(path) && ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+ScriptPlace PlaceScript(const GameLayout& layout, std::string_view mod, std::string_view fileName)
+{
+    const std::vector<SearchFolder> folders = EngineSearchFolders(layout, mod);
+    // The usual place: the install's folder (a mod's only when it exists there), else a home's.
+    auto usable = [](const SearchFolder& f) {
+        return f.inHome ? CanWriteInto(f.path) : platform::isDirectory(f.path) && CanWriteInto(f.path);
+    };
+    size_t chosen = folders.size();
+    for (bool isMod : {true, false}) {
+        if (isMod && mod.empty())
+            continue;
+        for (size_t i = 0; i < folders.size() && chosen == folders.size(); ++i)
+            if (folders[i].isMod == isMod && !folders[i].inHome && usable(folders[i]))
+                chosen = i;
+        for (size_t i = 0; i < folders.size() && chosen == folders.size(); ++i)
+            if (folders[i].isMod == isMod && folders[i].inHome && usable(folders[i]))
+                chosen = i;
+        if (chosen != folders.size())
+            break;
+    }
+    ScriptPlace place;
+    if (chosen == folders.size())
+        return place;
+    // An older copy the engine finds first is replaced where it lies, when it can be.
+    for (size_t i = 0; i < chosen; ++i)
+        if (holdsLooseCopy(folders[i].path, fileName) && CanWriteInto(folders[i].path)) {
+            chosen = i;
+            break;
+        }
+    place.folder = folders[chosen].path;
+    for (size_t i = 0; i <= chosen; ++i) {
+        for (std::string& copy : copiesInArchives(folders[i].path, fileName))
+            place.winningCopies.push_back(std::move(copy));
+        if (i < chosen && holdsLooseCopy(folders[i].path, fileName))
+            place.winningCopies.push_back(platform::resolvePath(folders[i].path + "/" + std::string(fileName)));
+    }
+    return place;
+}

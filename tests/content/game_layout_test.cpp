@@ -1,0 +1,176 @@
+#include "content/game_layout.h"
+
+#include "support/temp_dir.h"
+#include "support/zip_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(HomeFoldersTest, TheUsualPlacesThatExistForEachGame)
+{
+    TempDir dir;
+    const std::string home = dir.makeDir("home");
+    dir.makeDir("home/.q3a");
+    dir.makeDir("home/.local/share/Quake3");
+    dir.makeDir("home/.openarena");
+    struct Case {
+        const char* what;
+        const char* option;
+        const char* baseDir;
+        const char* xdgData;
+        std::vector<std::string> expected;
+    };
+    const std::string xdg = dir.makeDir("xdg-data");
+    dir.makeDir("xdg-data/Quake3");
+    const Case cases[] = {
+        {"ioquake3: the XDG data folder, then the legacy one", "", "BASEQ3", nullptr,
+         {home + "/.local/share/Quake3", home + "/.q3a"}},
+        {"the demo too", "", "DEMOQ3", nullptr, {home + "/.local/share/Quake3", home + "/.q3a"}},
+        {"XDG_DATA_HOME is followed", "", "BASEQ3", xdg.c_str(), {xdg + "/Quake3", home + "/.q3a"}},
+        {"a relative XDG_DATA_HOME is not", "", "BASEQ3", "rel", {home + "/.local/share/Quake3", home + "/.q3a"}},
+        {"OpenArena", "", "BASEOA", nullptr, {home + "/.openarena"}},
+        {"the option alone, existing or not", "/srv/q3home", "BASEQ3", nullptr, {"/srv/q3home"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HomeFolders(c.option, c.baseDir, home.c_str(), c.xdgData, nullptr), c.expected) << c.what;
+    EXPECT_TRUE(HomeFolders("", "BASEQ3", nullptr, nullptr, nullptr).empty());
+    EXPECT_EQ(DefaultHomeFolder("", "BASEQ3", "/home/p"), "/home/p/.q3a");
+    EXPECT_EQ(DefaultHomeFolder("", "BASEOA", "/home/p"), "/home/p/.openarena");
+    EXPECT_EQ(DefaultHomeFolder("/x", "BASEOA", "/home/p"), "/x");
+    EXPECT_EQ(DefaultHomeFolder("", "BASEQ3", nullptr), "");
+}
+
+TEST(EngineSearchFoldersTest, ModBeforeBaseHomesBeforeTheInstall)
+{
+    TempDir dir;
+    dir.makeDir("install/BaseQ3");
+    dir.makeDir("home/baseq3");
+    GameLayout layout{dir.file("install"), "BASEQ3", {dir.file("home")}};
+    std::vector<std::string> paths;
+    for (const SearchFolder& folder : EngineSearchFolders(layout, "osp"))
+        paths.push_back(folder.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{dir.file("home/osp"), dir.file("install/osp"),
+                                               dir.file("home/baseq3"), dir.file("install/BaseQ3")}));
+}
+
+// The result of `check` as a user without root's right to write anywhere: in a child process
+// that gives up root when the tests run as root.
+std::string unprivileged(const std::function<std::string()>& check)
+{
+    if (::geteuid() != 0)
+        return check();
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return "no pipe";
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        std::string result = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? check() : "cannot drop root";
+        ssize_t written = ::write(pipe[1], result.data(), result.size());
+        ::_exit(written == ssize_t(result.size()) ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    std::string result;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, size_t(n));
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return result;
+}
+
+// An install folder and a home folder, each with baseq3 and a mod.
+class PlaceScriptTest : public ::testing::Test {
+protected:
+    PlaceScriptTest()
+    {
+        dir.makeDir("install/baseq3");
+        dir.makeDir("install/osp");
+        dir.makeDir("home");
+        // Open to everyone, so that a check made without root's rights can look in and write.
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            fs::permissions(entry.path(), fs::perms::all);
+        fs::permissions(dir.path(), fs::perms::all);
+    }
+    ~PlaceScriptTest() override
+    {
+        for (const char* folder : {"install", "install/baseq3", "install/osp", "home"})
+            fs::permissions(dir.file(folder), fs::perms::owner_all, fs::perm_options::add);
+    }
+    GameLayout layout() const { return {dir.file("install"), "BASEQ3", {dir.file("home")}}; }
+    void readOnly(const char* folder)
+    {
+        fs::permissions(dir.file(folder), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
+    static bool root() { return ::geteuid() == 0; }
+    TempDir dir;
+};
+
+TEST_F(PlaceScriptTest, AWritableInstallKeepsItsScriptsWhereTheyAlwaysWere)
+{
+    EXPECT_EQ(PlaceScript(layout(), "", "kro_bmap.cfg").folder, dir.file("install/baseq3"));
+    EXPECT_EQ(PlaceScript({dir.file("install"), "BASEQ3", {}}, "", "kro_bmap.cfg").folder,
+              dir.file("install/baseq3"));
+}
+
+TEST_F(PlaceScriptTest, AChosenModGetsTheScriptWhereTheEngineLooksFirst)
+{
+    EXPECT_EQ(PlaceScript(layout(), "osp", "kro_bmap.cfg").folder, dir.file("install/osp"));
+    // a mod that exists nowhere in the install: the home's folder for it
+    EXPECT_EQ(PlaceScript(layout(), "cpma", "kro_bmap.cfg").folder, dir.file("home/cpma"));
+}
+
+TEST_F(PlaceScriptTest, AReadOnlyInstallSendsTheScriptsHome)
+{
+    readOnly("install/baseq3");
+    readOnly("install/osp");
+    readOnly("install");
+    EXPECT_EQ(unprivileged([&] {
+                  return PlaceScript(layout(), "", "kro_bmap.cfg").folder + "|" +
+                         PlaceScript(layout(), "osp", "kro_bmap.cfg").folder + "|" +
+                         PlaceScript({dir.file("install"), "BASEQ3", {}}, "", "kro_bmap.cfg").folder;
+              }),
+              dir.file("home/baseq3") + "|" + dir.file("home/osp") + "|")
+        << "home's base folder, home's mod folder, and nowhere to write without a home";
+}
+
+TEST_F(PlaceScriptTest, AnOlderCopyFoundFirstIsReplacedWhereItLies)
+{
+    dir.write("home/BaseQ3/KRO_BMAP.CFG", "set sv_hostname old\r\n");
+    ScriptPlace place = PlaceScript(layout(), "", "kro_bmap.cfg");
+    EXPECT_EQ(place.folder, dir.file("home/BaseQ3"));
+    EXPECT_TRUE(place.winningCopies.empty());
+}
+
+TEST_F(PlaceScriptTest, CopiesThatWouldStillWinAreNamed)
+{
+    ASSERT_TRUE(writeZip(dir.file("install/osp/zz_old.pk3"), {{"kro_bmap.cfg", "set a 1", true}}));
+    ASSERT_TRUE(writeZip(dir.file("install/baseq3/pak9.pk3"), {{"scripts/kro_bmap.cfg", "", true}}));
+    ScriptPlace place = PlaceScript(layout(), "osp", "kro_bmap.cfg");
+    EXPECT_EQ(place.folder, dir.file("install/osp"));
+    EXPECT_EQ(place.winningCopies, (std::vector<std::string>{dir.file("install/osp/zz_old.pk3") + "/kro_bmap.cfg"}))
+        << "an archive of the place's own folder wins over its loose files; one below it does not";
+    dir.write("home/osp/kro_bmap.cfg", "");
+    readOnly("home/osp");
+    EXPECT_EQ(unprivileged([&] {
+                  std::string copies;
+                  for (const std::string& copy : PlaceScript(layout(), "osp", "kro_bmap.cfg").winningCopies)
+                      copies += copy + "|";
+                  return copies;
+              }),
+              dir.file("home/osp/kro_bmap.cfg") + "|" + dir.file("install/osp/zz_old.pk3") + "/kro_bmap.cfg|")
+        << "a loose copy before the place that cannot be replaced";
+    fs::permissions(dir.file("home/osp"), fs::perms::owner_all, fs::perm_options::add);
+}
+
+} // namespace
