@@ -35,6 +35,22 @@ void CLauncherDlg::FindGameFolder()
 
     // A folder that cannot be entered counts as one without the game.
     bool found = platform::changeDirectory(m_strGamePath) && FileExists(program);
+    // An engine the system's packages installed is offered before the player has to look for
+    // a folder; the first one taken becomes the game folder and the game's program.
+    if (!found && m_findEngines) {
+        for (const InstalledEngine& engine : m_findEngines()) {
+            int answer = messageBox("Found " + engine.program + " in " + engine.dataFolder +
+                                        ". Use it?",
+                                    "Installed Game Found", MessageIcon::Question,
+                                    MessageButtons::YesNo);
+            if (answer == IDYES && platform::changeDirectory(engine.dataFolder)) {
+                m_strGamePath = engine.dataFolder;
+                m_settings.SetOptionString(kGameProgramKey, engine.program);
+                found = true;
+                break;
+            }
+        }
+    }
     while (!found) {
         std::optional<std::string> chosen = desktop().chooseFolder(this, "Select Quake3:Arena Folder");
         if (!chosen) {
@@ -54,6 +70,8 @@ void CLauncherDlg::FindGameFolder()
         m_strBaseDir = "BASEQ3";
     } else if (FileExists("demoq3")) {
         m_strBaseDir = "DEMOQ3";
+    } else if (FileExists("baseoa")) {
+        m_strBaseDir = "BASEOA"; // OpenArena
     } else {
         messageBox("No base dir found (baseq3 or demoq3)", "No Base Dir", MessageIcon::Error);
         abandonRun();

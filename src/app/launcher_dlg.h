@@ -121,7 +121,7 @@ public:
     void ProcessStartupArguments();
 
     std::string m_strGamePath;
-    std::string m_strBaseDir; // the base folder's name in upper case: "BASEQ3" or "DEMOQ3"
+    std::string m_strBaseDir; // the base folder's name in upper case: "BASEQ3", "DEMOQ3" or "BASEOA"
     std::string m_strExtraArgs;
     std::string m_strGameDir;
     std::string m_strMap;

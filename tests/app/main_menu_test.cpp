@@ -92,6 +92,26 @@ TEST_F(MainMenuTest, TheDemoVersionsFolderIsNamedDemoQ3)
     EXPECT_EQ(shownMenu().find(ID_SHOW_BASE_MAPS)->text, "Maps in 'DemoQ3'");
 }
 
+TEST_F(MainMenuTest, OpenArenasFolderIsNamedBaseOA)
+{
+    std::filesystem::rename(dir.file("game/baseq3"), dir.file("game/BaseOA"));
+    start();
+    desktop.expectMenu(ID_OPEN_BASE_FOLDER);
+    desktop.expectOpen(dir.file("game/BaseOA"));
+    rightClickWindow();
+    EXPECT_EQ(shownMenu().find(ID_OPEN_BASE_FOLDER)->text, "BaseOA");
+    EXPECT_EQ(shownMenu().find(ID_SHOW_BASE_MAPS)->text, "Maps in 'BaseOA'");
+}
+
+TEST_F(MainMenuTest, OpenArenasMapsAreListedFromItsBaseFolder)
+{
+    std::filesystem::rename(dir.file("game/baseq3"), dir.file("game/baseoa"));
+    start();
+    dir.write("game/baseoa/maps/oasago2.bsp", "IBSP");
+    choose(ID_SHOW_BASE_MAPS);
+    EXPECT_EQ(mapEntries(), (std::vector<std::string>{"oasago2", "q3dm17"}));
+}
+
 TEST_F(MainMenuTest, RightClickOnAboutShowsTheReadMeAndTheMenuKeyTheMenu)
 {
     start();

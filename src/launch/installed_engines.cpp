@@ -1,0 +1,106 @@
+#include "launch/installed_engines.h"
+
+#include "platform/ascii.h"
+#include "platform/paths.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct EngineProgram {
+    std::string_view name;
+    std::string_view dataKind; // the key of its data folder
+    std::string_view baseFolder;
+};
+
+constexpr EngineProgram kEnginePrograms[] = {
+    {"ioquake3", "quake3", "baseq3"},
+    {"ioq3ded", "quake3", "baseq3"},
+    {"openarena", "openarena", "baseoa"},
+    {"openarena-server", "openarena", "baseoa"},
+};
+
+// Links are followed: packages often install the program as a link into /usr/lib.
+bool isExecutableFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+// Only absolute folders: a program found through "." or a relative entry would change meaning
+// with the current directory, which the launcher moves to the game folder.
+std::vector<std::string> searchFolders(std::string_view pathVariable,
+                                       const std::vector<std::string>& extraFolders)
+{
+    std::vector<std::string> folders;
+    while (true) {
+        size_t colon = pathVariable.find(':');
+        std::string_view entry = pathVariable.substr(0, colon);
+        if (!entry.empty() && entry.front() == '/')
+            folders.emplace_back(entry);
+        if (colon == std::string_view::npos)
+            break;
+        pathVariable.remove_prefix(colon + 1);
+    }
+    for (const std::string& folder : extraFolders)
+        if (!folder.empty() && folder.front() == '/')
+            folders.push_back(folder);
+    return folders;
+}
+
+std::string inFolder(const std::string& folder, std::string_view name)
+{
+    std::string path = folder;
+    if (path.back() != '/')
+        path += '/';
+    return path.append(name);
+}
+
+bool holdsBaseFolder(const std::string& dataFolder, std::string_view baseFolder)
+{
+    for (const platform::DirEntry& entry : platform::listDirectory(dataFolder))
+        if (platform::equalsNoCase(entry.name, baseFolder) &&
+            platform::isDirectory(inFolder(dataFolder, entry.name)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::vector<InstalledEngine>
+FindInstalledEngines(std::string_view pathVariable, const std::vector<std::string>& extraFolders,
+                     const std::vector<std::pair<std::string, std::string>>& dataFolders)
+{
+    const std::vector<std::string> folders = searchFolders(pathVariable, extraFolders);
+    std::vector<InstalledEngine> engines;
+    for (const EngineProgram& engine : kEnginePrograms) {
+        std::string program;
+        for (const std::string& folder : folders) {
+            std::string candidate = inFolder(folder, engine.name);
+            if (isExecutableFile(candidate)) {
+                program = std::move(candidate);
+                break;
+            }
+        }
+        if (program.empty())
+            continue;
+        for (const auto& [kind, dataFolder] : dataFolders) {
+            if (kind == engine.dataKind && holdsBaseFolder(dataFolder, engine.baseFolder)) {
+                engines.push_back({program, dataFolder, std::string(engine.name)});
+                break;
+            }
+        }
+    }
+    return engines;
+}
+
+std::vector<InstalledEngine> FindSystemEngines()
+{
+    const char* path = std::getenv("PATH");
+    return FindInstalledEngines(
+        path ? path : "", {"/usr/games"},
+        {{"quake3", "/usr/share/games/quake3"}, {"openarena", "/usr/share/games/openarena"}});
+}
