@@ -51,11 +51,11 @@ void CLauncherDlg::OnEditConfigButton()
     switch (int command = m_btnEditConfig.TrackMenu(menu, true)) {
     case 0: break;
     case ID_NEW_BASE_CONFIG:
-        CConfigFileKind(gameFolderContext()).CreateConfig(onDisk(m_strBaseDir), true, "");
+        CConfigFileKind(gameFolderContext()).CreateConfig(NewConfigFolder(""), true, "");
         break;
     case ID_NEW_MOD_CONFIG:
         if (!modFolder().empty())
-            CConfigFileKind(gameFolderContext()).CreateConfig(onDisk(modFolder()), false, modFolder());
+            CConfigFileKind(gameFolderContext()).CreateConfig(NewConfigFolder(modFolder()), false, modFolder());
         break;
     default: OpenConfigById(command); break;
     }

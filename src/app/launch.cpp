@@ -120,8 +120,11 @@ bool CLauncherDlg::BuildCommandLine(std::string& out)
         s += ModPart(gameDir);
     if (!AddBeforeMapText(s))
         return false;
-    if (GetServerMode() != 0 && m_bUseMapCycle && WriteMapCycleScript()) {
+    bool stopped = false; // the player chose not to go on
+    if (GetServerMode() != 0 && m_bUseMapCycle && WriteMapCycleScript(stopped)) {
         s += kMapCycleCommand;
+    } else if (stopped) {
+        return false;
     } else if (GetServerMode() != 0) {
         if (m_strMap.empty()) {
             if (messageBox("No map selected, continue?", "No Map", MessageIcon::Question,

@@ -57,7 +57,8 @@ public:
     // The map cycle (map_cycle_window.cpp)
     void OnUseMapCycle();
     void OnEditMapCycle();
-    bool WriteMapCycleScript();
+    // False when there is no cycle to play; `stopped` tells when the player ended the launch.
+    bool WriteMapCycleScript(bool& stopped);
 
     // The map and demo catalogue, mods, file operations, documents (catalogue.cpp)
     void RefreshMaps(const std::string& folder, bool reset);
@@ -155,6 +156,10 @@ private:
     Dialog& mainWindow() override { return *this; }
     bool UsesMapCycle() override { return m_bUseMapCycle; }
     std::string BaseDir() override { return m_strBaseDir; }
+    std::optional<std::string> ScriptPath(std::string_view fileName, bool ask) override;
+    // The folder a new config of the base folder (or of `mod`) goes into: the game folder's, or
+    // the home folder's when the game folder's cannot be written.
+    std::string NewConfigFolder(const std::string& mod);
     GameFolderContext gameFolderContext();
     bool runMapCycleEditor();
     PluginFailureReporter pluginReporter();

@@ -3,10 +3,12 @@
 
 #include "app/launcher_dlg.h"
 
+#include "platform/ascii.h"
 #include "platform/paths.h"
 #include "settings/settings_store.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 GameLayout CLauncherDlg::gameLayout() const
 {
@@ -21,4 +23,38 @@ GameLayout CLauncherDlg::gameLayout() const
             layout.homes.push_back(fallback);
     }
     return layout;
+}
+
+std::optional<std::string> CLauncherDlg::ScriptPath(std::string_view fileName, bool ask)
+{
+    ScriptPlace place = PlaceScript(gameLayout(), modFolder(), fileName);
+    if (place.folder.empty())
+        return std::string();
+    if (ask && !place.winningCopies.empty()) {
+        std::string copies;
+        for (const std::string& copy : place.winningCopies)
+            copies += "  " + copy + "\n";
+        if (messageBox("The game would run an older \"" + std::string(fileName) + "\" instead of the one "
+                           "Kroveth writes now into\n  " + place.folder + "\nbecause it finds this "
+                           "copy first:\n" + copies + "\nRemove or rename it to have your settings "
+                           "take effect. Continue anyway?",
+                       "Older Script Found", MessageIcon::Warning, MessageButtons::YesNo) != IDYES)
+            return std::nullopt;
+    }
+    // A home folder the engine has not made yet is made now, where it will look.
+    if (!platform::isDirectory(place.folder) && !platform::makeDirectories(place.folder))
+        return std::string();
+    return place.folder + "/" + std::string(fileName);
+}
+
+std::string CLauncherDlg::NewConfigFolder(const std::string& mod)
+{
+    const GameLayout layout = gameLayout();
+    const std::string name = mod.empty() ? platform::lowerCopy(m_strBaseDir) : mod;
+    const std::string inGame = platform::currentDirectory() + "/" + platform::resolvePath(name);
+    if (CanWriteInto(inGame) || layout.homes.empty())
+        return inGame;
+    std::string home = platform::resolvePath(layout.homes.front() + "/" + name);
+    platform::makeDirectories(home);
+    return home;
 }

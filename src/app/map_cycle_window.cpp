@@ -47,7 +47,7 @@ void CLauncherDlg::OnEditMapCycle()
     m_gameTab.UpdateControlStates(m_gameTab.m_values.serverMode == ServerChoice);
 }
 
-bool CLauncherDlg::WriteMapCycleScript()
+bool CLauncherDlg::WriteMapCycleScript(bool& stopped)
 {
     UpdateData(true);
     // A name from a settings or profile file goes into console commands: one that would add
@@ -61,8 +61,13 @@ bool CLauncherDlg::WriteMapCycleScript()
                    "ERROR", MessageIcon::Error);
         return false;
     }
+    std::optional<std::string> path = ScriptPath(kMapCycleScriptName, true);
+    if (!path) {
+        stopped = true;
+        return false;
+    }
     // Written aside and renamed into place: a full disk never leaves half a cycle to run.
-    if (!platform::replaceFile(kMapCycleScriptPath, MapCycleScript(m_mapCycle, m_gameTab.m_values))) {
+    if (path->empty() || !platform::replaceFile(*path, MapCycleScript(m_mapCycle, m_gameTab.m_values))) {
         messageBox("Error creating map cycle file!\nDefaulting to regular map mode.", "ERROR",
                    MessageIcon::Error);
         return false;

@@ -200,7 +200,9 @@ bool CGameSettingsDlg::GetCommandLineBeforeMap(std::string& out, const std::stri
         return false;
     if (m_values.serverMode == ClientChoice) {
         // Nothing of a server's stays behind for the game to run.
-        platform::replaceFile(ServerScriptPath(m_owner.BaseDir()), "", kScriptMode);
+        std::optional<std::string> script = m_owner.ScriptPath(kServerScriptName, false);
+        if (script && !script->empty())
+            platform::replaceFile(*script, "", kScriptMode);
         return BuildClientCommandLine(out);
     }
     return WriteServerScript(out, gameDir);
@@ -218,9 +220,12 @@ bool CGameSettingsDlg::WriteServerScript(std::string& out, const std::string& ga
         (m_values.publicServer && !valueFits(masterServer(), "the master server (option MasterServer)", IDC_GT_PUBLIC)))
         return false;
     std::vector<std::string> lines = ServerScriptLines(m_values, masterServer());
-    std::string path = ServerScriptPath(m_owner.BaseDir());
+    std::optional<std::string> place = m_owner.ScriptPath(kServerScriptName, true);
+    if (!place)
+        return false;
+    const std::string& path = *place;
     if (!passwordGiven()) {
-        if (m_values.usePassword && m_values.password.empty())
+        if (m_values.usePassword && m_values.password.empty() && !path.empty())
             platform::replaceFile(path, ScriptText(lines), kScriptMode);
         return false;
     }
@@ -228,7 +233,7 @@ bool CGameSettingsDlg::WriteServerScript(std::string& out, const std::string& ga
         for (std::string& line : ServerPasswordLines(m_values.password))
             lines.push_back(std::move(line));
     // Written completely or not at all; when it cannot be written the command line carries it.
-    if (!platform::replaceFile(path, ScriptText(lines), kScriptMode))
+    if (path.empty() || !platform::replaceFile(path, ScriptText(lines), kScriptMode))
         return BuildServerCommandLine(out, gameDir);
     out += kServerScriptCommand;
     UpdateData(false);

@@ -4,6 +4,7 @@
 #include "platform/dialog.h"
 #include "widgets/menu_button.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,12 @@ public:
     virtual Dialog& mainWindow() = 0;
     virtual bool UsesMapCycle() = 0;
     virtual bool IsMapEntered() = 0;
-    // The base folder's name, "BASEQ3" or "DEMOQ3".
+    // The base folder's name, "BASEQ3", "DEMOQ3" or "BASEOA".
     virtual std::string BaseDir() = 0;
+    // Where a script the game runs by name is written so that the game runs that copy: its
+    // path, empty when there is nowhere to write it, nothing when the player, told that an
+    // older copy would still win (only when `ask`), chose not to go on.
+    virtual std::optional<std::string> ScriptPath(std::string_view fileName, bool ask) = 0;
 };
 
 // The built-in first page of the main window's tabs: host or join, limits, game type, server

@@ -19,7 +19,7 @@ using MapCycle = std::vector<MapCycleEntry>;
 inline constexpr std::string_view kMapCycleSection = "MapCycle";
 inline constexpr std::string_view kMapCycleCommand = "+exec kro_mapcycle.cfg ";
 // The script's place, relative to the game folder; always the full game's folder name.
-inline constexpr std::string_view kMapCycleScriptPath = "baseq3\\kro_mapcycle.cfg";
+inline constexpr std::string_view kMapCycleScriptName = "kro_mapcycle.cfg";
 
 // Appends the stored entries. The count is outside input: no more entries are read than the
 // section has lines.

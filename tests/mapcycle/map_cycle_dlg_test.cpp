@@ -16,7 +16,6 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-QListWidget* mapList(Dialog& d) { return d.control<ListBox>(IDC_MC_MAPS).list(); }
 QTreeWidget* cycleView(Dialog& d) { return d.control<ListView>(IDC_MC_CYCLE).view(); }
 
 Rows rows(Dialog& d)

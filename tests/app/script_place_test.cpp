@@ -1,0 +1,84 @@
+#include "resources/ids.h"
+#include "settings/settings_store.h"
+
+#include "support/launcher_fixture.h"
+#include "support/zip_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A game folder and an engine home folder ("HomePath") with a server set up in the window.
+class ScriptPlaceTest : public LauncherFixture {
+protected:
+    ScriptPlaceTest()
+    {
+        dir.makeDir("home");
+        settings.SetOptionString("HomePath", dir.file("home"));
+    }
+    bool build(std::string& line)
+    {
+        line.clear();
+        return window->BuildCommandLine(line);
+    }
+    bool exists(const std::string& name) const { return fs::exists(dir.file(name)); }
+};
+
+TEST_F(ScriptPlaceTest, TheServerScriptGoesWhereTheGameLooksFirst)
+{
+    start();
+    typeInto(*window, IDC_MAP, "q3dm17");
+    std::string line;
+    ASSERT_TRUE(build(line));
+    EXPECT_TRUE(exists("game/baseq3/kro_bmap.cfg")) << "a writable game folder keeps it, as always";
+
+    // an older copy in the home's base folder comes first: it is replaced there
+    dir.write("home/baseq3/kro_bmap.cfg", "set sv_hostname \"old\"\r\n");
+    ASSERT_TRUE(build(line));
+    EXPECT_NE(dir.read("home/baseq3/kro_bmap.cfg").find("sv_hostname"), std::string::npos);
+    EXPECT_EQ(dir.read("home/baseq3/kro_bmap.cfg").find("\"old\""), std::string::npos);
+
+    // a chosen mod is searched first: the script goes into its folder
+    dir.write("game/osp/pak0.pk3", "");
+    typeInto(*window, IDC_GAME_DIR, "osp");
+    ASSERT_TRUE(build(line));
+    EXPECT_TRUE(exists("game/osp/kro_bmap.cfg"));
+    EXPECT_NE(line.find("+exec \"kro_bmap.cfg\""), std::string::npos) << "the command line is the same";
+}
+
+TEST_F(ScriptPlaceTest, ACopyInAnArchiveThatWouldWinIsToldBeforeTheLaunch)
+{
+    ASSERT_TRUE(writeZip(dir.file("game/baseq3/zz-server.pk3"), {{"kro_bmap.cfg", "set g_gametype 4", true}}));
+    start();
+    typeInto(*window, IDC_MAP, "q3dm17");
+    const std::string question =
+        "The game would run an older \"kro_bmap.cfg\" instead of the one Kroveth writes now into\n  " +
+        dir.file("game/baseq3") + "\nbecause it finds this copy first:\n  " + dir.file("game/baseq3/zz-server.pk3") +
+        "/kro_bmap.cfg\n\nRemove or rename it to have your settings take effect. Continue anyway?";
+    desktop.expectMessage(question, IDNO, "Older Script Found", MessageIcon::Warning);
+    press(*window, IDC_LAUNCH);
+    EXPECT_TRUE(desktop.started.empty()) << "No stops the launch";
+
+    desktop.expectMessage(question, IDYES).expectStart();
+    press(*window, IDC_LAUNCH);
+    EXPECT_EQ(desktop.started.size(), 1u);
+}
+
+TEST_F(ScriptPlaceTest, TheCycleScriptFollowsTheSameRule)
+{
+    settings.SetOptionInt("AutoPromptCycle", 0);
+    dir.write("home/baseq3/kro_mapcycle.cfg", "vstr old\r\n");
+    start();
+    press(*window, IDC_USE_MAP_CYCLE);
+    std::string line;
+    ASSERT_TRUE(build(line));
+    EXPECT_NE(line.find("+exec kro_mapcycle.cfg"), std::string::npos);
+    EXPECT_EQ(dir.read("home/baseq3/kro_mapcycle.cfg").find("vstr old"), std::string::npos);
+    EXPECT_FALSE(exists("game/baseq3/kro_mapcycle.cfg"));
+}
+
+} // namespace
