@@ -22,6 +22,7 @@ constexpr std::string_view kGameExe = "GameExe";
 constexpr std::string_view kDefaultGameExe = "quake3.exe";
 constexpr std::string_view kMasterServer = "MasterServer";
 constexpr std::string_view kDefaultMasterServer = "master.ioquake3.org";
+constexpr std::string_view kHomePath = "HomePath";
 constexpr std::string_view kIncAutoexecCommands = "IncAutoexecCommands";
 constexpr std::string_view kAutoExecNewConfig = "AutoExecNewConfig";
 constexpr std::string_view kCfgEditType = "CfgEditType";
@@ -77,6 +78,7 @@ public:
         onClick(IDC_OPT_CLEAR_HOSTS, [this] { OnClearHostNames(); });
         onClick(IDC_OPT_CLEAR_COMMAND_LINES, [this] { OnClearCommandLines(); });
         onClick(IDC_OPT_GAME_PROGRAM_BROWSE, [this] { OnBrowseGameProgram(); });
+        onClick(IDC_OPT_HOME_PATH_BROWSE, [this] { OnBrowseHomePath(); });
     }
     ~COptionsGeneral() override { destroyWindow(); }
 
@@ -88,6 +90,7 @@ public:
         WriteFlag(m_settings, kAutoPromptCycle, m_bAutoPromptCycle);
         m_settings.SetOptionString(kGameExe, m_strGameExe);
         m_settings.SetOptionString(kMasterServer, m_strMasterServer);
+        m_settings.SetOptionString(kHomePath, m_strHomePath);
     }
 
     bool m_bLoaded = false;
@@ -101,6 +104,7 @@ protected:
         dx.check(IDC_OPT_AUTO_CYCLE, m_bAutoPromptCycle);
         dx.text(IDC_OPT_GAME_PROGRAM, m_strGameExe);
         dx.text(IDC_OPT_MASTER_SERVER, m_strMasterServer);
+        dx.text(IDC_OPT_HOME_PATH, m_strHomePath);
     }
 
     bool OnInitDialog() override
@@ -113,6 +117,7 @@ protected:
         m_bAutoPromptCycle = ReadFlag(m_settings, kAutoPromptCycle, true);
         m_strGameExe = m_settings.GetOptionString(kGameExe, kDefaultGameExe);
         m_strMasterServer = m_settings.GetOptionString(kMasterServer, kDefaultMasterServer);
+        m_strHomePath = m_settings.GetOptionString(kHomePath, "");
         UpdateData(false);
 
         control(IDC_OPT_DEL_MAP_FILES)
@@ -132,6 +137,14 @@ protected:
             "such as master.ioquake3.org.";
         control(IDC_OPT_MASTER_SERVER_LABEL).setToolTip(masterTip, kTipWidth);
         control(IDC_OPT_MASTER_SERVER).setToolTip(masterTip, kTipWidth);
+        const std::string_view homeTip =
+            "The game's own home folder (its fs_homepath), where it keeps your configs and "
+            "downloaded maps, and where Kroveth writes its scripts when the game folder cannot be "
+            "written. Left empty, the usual ones that exist are used: ~/.local/share/Quake3, "
+            "~/.config/Quake3 and ~/.q3a, or ~/.openarena for OpenArena.";
+        control(IDC_OPT_HOME_PATH_LABEL).setToolTip(homeTip, kTipWidth);
+        control(IDC_OPT_HOME_PATH).setToolTip(homeTip, kTipWidth);
+        control(IDC_OPT_HOME_PATH_BROWSE).setToolTip("Choose the game's home folder.", kTipWidth);
         m_bLoaded = true;
         return true;
     }
@@ -141,7 +154,8 @@ protected:
         if (!UpdateData(true))
             return false;
         return Fits(m_strGameExe, "The game program", IDC_OPT_GAME_PROGRAM) &&
-               Fits(m_strMasterServer, "The master server", IDC_OPT_MASTER_SERVER);
+               Fits(m_strMasterServer, "The master server", IDC_OPT_MASTER_SERVER) &&
+               Fits(m_strHomePath, "The home folder", IDC_OPT_HOME_PATH);
     }
 
 private:
@@ -195,6 +209,12 @@ private:
         control(IDC_OPT_GAME_PROGRAM).setText(program);
     }
 
+    void OnBrowseHomePath()
+    {
+        if (std::optional<std::string> folder = desktop().chooseFolder(this, "Select the Game's Home Folder"))
+            control(IDC_OPT_HOME_PATH).setText(*folder);
+    }
+
     SettingsStore& m_settings;
     const OptionsActions& m_actions;
     bool m_bDelAllMapFiles = true;
@@ -203,6 +223,7 @@ private:
     bool m_bAutoPromptCycle = true;
     std::string m_strGameExe;
     std::string m_strMasterServer;
+    std::string m_strHomePath;
 };
 
 // ---- Config -------------------------------------------------------------------------------------

@@ -30,7 +30,7 @@ constexpr int kPlugin = 2;
 
 // The options each page writes, in the order it writes them.
 const std::vector<std::string> kGeneralKeys = {"DelAllMapFiles", "ScanPak",  "PureConf",
-                                               "AutoPromptCycle", "GameExe", "MasterServer"};
+                                               "AutoPromptCycle", "GameExe", "MasterServer", "HomePath"};
 const std::vector<std::string> kConfigKeys = {"IncAutoexecCommands", "AutoExecNewConfig", "CfgEditType",
                                               "CfgEditProgram"};
 const std::vector<std::string> kPluginKeys = {"TabSortOrder"};
@@ -41,7 +41,8 @@ const std::string kFreshGeneralBytes = "[Options]\r\n"
                                        "PureConf=1\r\n"
                                        "AutoPromptCycle=1\r\n"
                                        "GameExe=quake3.exe\r\n"
-                                       "MasterServer=master.ioquake3.org\r\n";
+                                       "MasterServer=master.ioquake3.org\r\n"
+                                       "HomePath=\r\n";
 
 void clickTab(PropertySheet& sheet, int index)
 {
@@ -189,7 +190,7 @@ TEST_F(OptionsSheetTest, TabGoesFromTheTabsThroughThePageShownToTheButtons)
         s.tabControl().setFocus();
         pressKey(s, Qt::Key_Tab);
         EXPECT_TRUE(focused(general, IDC_OPT_DEL_MAP_FILES));
-        general.control(IDC_OPT_MASTER_SERVER).setFocus();
+        general.control(IDC_OPT_HOME_PATH_BROWSE).setFocus(); // the page's last control
         pressKey(s, Qt::Key_Tab);
         EXPECT_TRUE(focused(s, IDOK));
         pressKey(s, Qt::Key_Tab);
@@ -333,7 +334,8 @@ TEST_F(OptionsSheetTest, OkKeepsTheStoredValuesAndAddsAMissingPureConfAsOn)
                       "PureConf=1\r\n"
                       "AutoPromptCycle=1\r\n"
                       "GameExe=quake3.exe\r\n"
-                      "MasterServer=master.ioquake3.org\r\n");
+                      "MasterServer=master.ioquake3.org\r\n"
+                      "HomePath=\r\n");
 }
 
 TEST_F(OptionsSheetTest, StoredValuesAreShownAndStayWhatTheyWere)
@@ -345,6 +347,7 @@ TEST_F(OptionsSheetTest, StoredValuesAreShownAndStayWhatTheyWere)
                                "AutoPromptCycle=0\r\n"
                                "GameExe=\r\n"
                                "MasterServer=master.example.org\r\n"
+                               "HomePath=/srv/games/q3home\r\n"
                                "IncAutoexecCommands=1\r\n"
                                "AutoExecNewConfig=0\r\n"
                                "CfgEditType=1\r\n"
@@ -358,6 +361,7 @@ TEST_F(OptionsSheetTest, StoredValuesAreShownAndStayWhatTheyWere)
             EXPECT_FALSE(isChecked(general, id)) << id;
         EXPECT_EQ(text(general, IDC_OPT_GAME_PROGRAM), "") << "empty stays empty";
         EXPECT_EQ(text(general, IDC_OPT_MASTER_SERVER), "master.example.org");
+        EXPECT_EQ(text(general, IDC_OPT_HOME_PATH), "/srv/games/q3home");
 
         const PropertyPage& config = showTab(s, kConfig);
         EXPECT_TRUE(isChecked(config, IDC_OPT_INCLUDE_COMMANDS));
@@ -464,6 +468,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"GameExe emptied", kGeneral, typing(IDC_OPT_GAME_PROGRAM, ""), "GameExe", ""},
         ChangeCase{"MasterServer", kGeneral, typing(IDC_OPT_MASTER_SERVER, "master.example.org"),
                    "MasterServer", "master.example.org"},
+        ChangeCase{"HomePath", kGeneral, typing(IDC_OPT_HOME_PATH, "/home/p/.openarena"), "HomePath",
+                   "/home/p/.openarena"},
         ChangeCase{"IncAutoexecCommands on", kConfig, clicking(IDC_OPT_INCLUDE_COMMANDS),
                    "IncAutoexecCommands", "1"},
         ChangeCase{"AutoExecNewConfig off", kConfig, clicking(IDC_OPT_ASK_EXEC), "AutoExecNewConfig", "0"},
