@@ -149,22 +149,31 @@ void CPlugin::DataSave(const std::string& settingsFile, const PluginFailureRepor
     fn(settingsFile.c_str());
 }
 
+// Both command-line exports share one shape: a 260-byte buffer, the Game Dir text, the mode.
+using CommandLineExport = decltype(&::GetCommandLineBeforeMap);
+
 bool CPlugin::GetCommandLineBeforeMap(std::string& text, const std::string& gameDir, int serverMode,
                                       const PluginFailureReporter& report)
 {
-    text.clear();
-    KROVETH_EXPORT_OR_FAIL(GetCommandLineBeforeMap, false)
-    GuardedBuffer buffer(KROVETH_COMMAND_LINE_SIZE);
-    bool goOn = fn(buffer.Data(), gameDir.c_str(), serverMode) != 0;
-    text = buffer.Text();
-    return goOn;
+    return commandLineText("GetCommandLineBeforeMap", text, gameDir, serverMode, report);
 }
 
 bool CPlugin::GetCommandLineAfterMap(std::string& text, const std::string& gameDir, int serverMode,
                                      const PluginFailureReporter& report)
 {
+    return commandLineText("GetCommandLineAfterMap", text, gameDir, serverMode, report);
+}
+
+bool CPlugin::commandLineText(const char* name, std::string& text, const std::string& gameDir, int serverMode,
+                              const PluginFailureReporter& report)
+{
     text.clear();
-    KROVETH_EXPORT_OR_FAIL(GetCommandLineAfterMap, false)
+    auto* fn = reinterpret_cast<CommandLineExport>(symbol(name));
+    if (!fn) {
+        if (report)
+            report(name, m_path);
+        return false;
+    }
     GuardedBuffer buffer(KROVETH_COMMAND_LINE_SIZE);
     bool goOn = fn(buffer.Data(), gameDir.c_str(), serverMode) != 0;
     text = buffer.Text();

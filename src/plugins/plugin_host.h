@@ -58,6 +58,8 @@ public:
 
 private:
     void* symbol(const char* name) const;
+    bool commandLineText(const char* name, std::string& text, const std::string& gameDir, int serverMode,
+                         const PluginFailureReporter& report);
 
     void* m_module = nullptr;
     std::string m_path = "<default>";
