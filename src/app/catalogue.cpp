@@ -15,7 +15,8 @@
 GameFolderContext CLauncherDlg::gameFolderContext()
 {
     // The current directory is the game folder: an absolute path whatever "Q3Path" says.
-    return {platform::currentDirectory(), m_strBaseDir, &m_settings, &desktop(), this};
+    return {platform::currentDirectory(), m_strBaseDir, &m_settings, &desktop(), this,
+            gameLayout().homes};
 }
 
 bool CLauncherDlg::IsMapEntered()
@@ -28,9 +29,14 @@ void CLauncherDlg::RefreshMaps(const std::string& folder, bool reset)
 {
     UpdateData(true);
     auto& maps = control<ComboBox>(IDC_MAP);
-    CMapFileKind(gameFolderContext()).FillCombo(maps, folder, true, reset);
+    if (reset)
+        maps.resetContent();
+    // The folder's maps in the game folder and in the homes, loose and archived: a map that is
+    // both is listed under each.
+    const GameFolderContext context = gameFolderContext();
+    maps.addStrings(CMapFileKind(context).ListInGame(folder, true));
     if (m_settings.GetOptionInt("ScanPak", 1) != 0)
-        CPakFileKind(gameFolderContext()).FillComboWithMaps(maps, folder);
+        maps.addStrings(CPakFileKind(context).ListMapsInGame(folder));
     UpdateData(false);
     // What was typed comes back, a part of a name as the first map it begins.
     maps.selectPrefixOrSetText(m_strMap);
@@ -48,8 +54,8 @@ void CLauncherDlg::ShowAllMaps()
 void CLauncherDlg::BuildDemosMenu(Menu& submenu)
 {
     m_menuDemos.Clear();
-    std::vector<std::string> demos;
-    CDemoFileKind(gameFolderContext()).List(demos, m_strBaseDir, false, true);
+    std::vector<std::string> demos =
+        CDemoFileKind(gameFolderContext()).ListInGame(m_strBaseDir, false);
     submenu.removeAt(0);
     if (demos.empty()) {
         submenu.append(0, "<no demos found>");
@@ -95,7 +101,11 @@ void CLauncherDlg::RefreshMods()
     UpdateData(true);
     auto& mods = control<ComboBox>(IDC_GAME_DIR);
     mods.resetContent();
-    mods.addStrings(FindMods(m_strBaseDir));
+    // The game folder (the current directory), then the homes.
+    std::vector<std::string> roots{"."};
+    for (const std::string& home : gameLayout().homes)
+        roots.push_back(home);
+    mods.addStrings(FindModsInAll(roots, m_strBaseDir));
     UpdateData(false);
     mods.selectPrefixOrSetText(m_strGameDir);
 }

@@ -22,11 +22,29 @@ std::string onDisk(const std::string& path)
                                                         : platform::currentDirectory() + "/" + resolved;
 }
 
+// Where the game reads a config of a game dir (the base folder's or the mod's name): the first
+// home's copy, else the game folder's. A config gone since it was listed is looked for in the
+// game folder, whose absence the opening then reports.
+std::string configPath(const std::string& gamePath, const std::vector<std::string>& homes,
+                       const std::string& gameDir, const std::string& name)
+{
+    std::string found = FindInGameDir(gamePath, homes, gameDir, "", name);
+    return found.empty() ? gamePath + "\\" + AddBackslash(gameDir) + name : found;
+}
+
 } // namespace
 
 void CLauncherDlg::FindEditConfig()
 {
-    m_strEditConfig = FindEditConfigName(platform::resolvePath(m_strBaseDir));
+    // The homes' base folders first: the game reads their configs before the game folder's.
+    m_strEditConfig.clear();
+    for (const std::string& home : gameLayout().homes) {
+        m_strEditConfig = FindEditConfigName(platform::resolvePath(home + "/" + m_strBaseDir));
+        if (!m_strEditConfig.empty())
+            break;
+    }
+    if (m_strEditConfig.empty())
+        m_strEditConfig = FindEditConfigName(platform::resolvePath(m_strBaseDir));
     Control& button = control(IDC_EDIT_CONFIG);
     button.setText(EditConfigCaption(m_strEditConfig));
     button.enable(!m_strEditConfig.empty());
@@ -43,7 +61,7 @@ void CLauncherDlg::OnEditConfigButton()
     if (m_strEditConfig.empty())
         return;
     if (!m_btnEditConfig.arrowPressed()) {
-        OpenConfig(m_strGamePath + "\\" + m_strBaseDir + "\\" + m_strEditConfig);
+        OpenConfig(configPath(m_strGamePath, gameLayout().homes, m_strBaseDir, m_strEditConfig));
         return;
     }
     Menu menu = LoadPopupMenu(IDR_CONFIG_MENU);
@@ -66,14 +84,14 @@ void CLauncherDlg::BuildConfigMenus(Menu& menu, bool removePlaceholders)
     UpdateData(true);
     m_menuBaseConfigs.Clear();
     m_menuModConfigs.Clear();
-    std::vector<std::string> names;
+    // The configs of the game folder, then those only the homes hold.
     CConfigFileKind configs(gameFolderContext());
-    configs.List(names, m_strBaseDir, false, true);
+    std::vector<std::string> names = configs.ListInGame(m_strBaseDir, false);
     FillConfigSubmenu(m_strBaseDir, names, *menu.subMenuAt(0), removePlaceholders, m_menuBaseConfigs);
     const std::string mod = modFolder();
     Menu::Item& modItem = menu.at(1);
     if (!mod.empty()) {
-        configs.List(names, mod, false, true);
+        names = configs.ListInGame(mod, false);
         FillConfigSubmenu(mod, names, *modItem.subMenu, removePlaceholders, m_menuModConfigs);
         modItem.text = mod;
     } else {
@@ -109,9 +127,11 @@ void CLauncherDlg::OpenConfigById(int id)
     if (id == 0)
         return;
     if (m_menuBaseConfigs.Holds(id))
-        OpenConfig(m_strGamePath + "\\" + m_strBaseDir + "\\" + m_menuBaseConfigs.GetText(id));
+        OpenConfig(configPath(m_strGamePath, gameLayout().homes, m_strBaseDir,
+                              m_menuBaseConfigs.GetText(id)));
     else if (m_menuModConfigs.Holds(id))
-        OpenConfig(m_strGamePath + "\\" + AddBackslash(modFolder()) + m_menuModConfigs.GetText(id));
+        OpenConfig(configPath(m_strGamePath, gameLayout().homes, modFolder(),
+                              m_menuModConfigs.GetText(id)));
     else
         messageBox("Unexpected config menu item hit", "Kroveth", MessageIcon::None);
 }

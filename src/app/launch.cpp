@@ -94,15 +94,22 @@ std::string CLauncherDlg::spellingOnDisk(const std::string& gameDir, const std::
     bool demo = IsDemoName(map);
     std::string subFolder = demo ? "/demos/" : "/maps/";
     std::string extension = demo ? "" : ".bsp";
+    // The home folders' copies first: they are the ones the game plays.
+    std::vector<std::string> roots;
+    for (const std::string& home : gameLayout().homes)
+        roots.push_back(home + "/");
+    roots.emplace_back();
     for (const std::string& folder : {gameDir, m_strBaseDir}) {
         if (folder.empty())
             continue;
-        std::string resolvedFolder = platform::resolvePath(folder + subFolder);
-        std::string resolved = platform::resolvePath(folder + subFolder + map + extension);
-        if (!platform::pathExists(resolved) || resolved.compare(0, resolvedFolder.size(), resolvedFolder) != 0)
-            continue;
-        std::string name = relativeName(resolved, resolvedFolder.size());
-        return demo ? name : name.substr(0, name.size() - extension.size());
+        for (const std::string& root : roots) {
+            std::string resolvedFolder = platform::resolvePath(root + folder + subFolder);
+            std::string resolved = platform::resolvePath(root + folder + subFolder + map + extension);
+            if (!platform::pathExists(resolved) || resolved.compare(0, resolvedFolder.size(), resolvedFolder) != 0)
+                continue;
+            std::string name = relativeName(resolved, resolvedFolder.size());
+            return demo ? name : name.substr(0, name.size() - extension.size());
+        }
     }
     return map;
 }

@@ -113,6 +113,34 @@ GamePlace locateInGame(std::string_view path, std::string_view gamePath)
     return place;
 }
 
+// The place of a path inside the first of the game's folders that holds it.
+GamePlace locateInGameFolders(std::string_view path, const std::vector<std::string>& gameFolders)
+{
+    GamePlace place;
+    for (const std::string& gamePath : gameFolders) {
+        place = locateInGame(path, gamePath);
+        if (place.inside)
+            break;
+    }
+    return place;
+}
+
+// The first existing `gameDir/subfolder/name` in the homes, then in the game folder.
+std::string findInGameDir(std::string_view gamePath, const std::vector<std::string>& homes,
+                          std::string_view gameDir, std::string_view subfolder,
+                          std::string_view name)
+{
+    for (const std::string& home : homes) {
+        if (home.empty())
+            continue;
+        std::string inHome = platform::resolvePath(joinPath({home, gameDir, subfolder, name}));
+        if (platform::pathExists(inHome))
+            return inHome;
+    }
+    std::string inGame = platform::resolvePath(joinPath({gamePath, gameDir, subfolder, name}));
+    return platform::pathExists(inGame) ? inGame : std::string();
+}
+
 bool sameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -200,23 +228,58 @@ bool IsOfferableMapName(std::string_view name)
     return true;
 }
 
+bool IsDemoFileName(std::string_view name)
+{
+    return !DemoExtension(name).empty();
+}
+
+std::string DemoExtension(std::string_view name)
+{
+    size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos)
+        return {};
+    std::string_view extension = name.substr(dot);
+    if (platform::equalsNoCase(extension, ".dm3"))
+        return std::string(extension);
+    // ".dm_" and the protocol: one digit at least, and nothing else.
+    if (extension.size() < 5 || !platform::equalsNoCase(extension.substr(0, 4), ".dm_"))
+        return {};
+    for (char c : extension.substr(4))
+        if (c < '0' || c > '9')
+            return {};
+    return std::string(extension);
+}
+
 std::string FindGameFile(std::string_view gamePath, std::string_view baseDir,
                          std::string_view gameDir, std::string_view subfolder,
                          std::string_view name)
 {
+    return FindGameFile(gamePath, {}, baseDir, gameDir, subfolder, name);
+}
+
+std::string FindGameFile(std::string_view gamePath, const std::vector<std::string>& homes,
+                         std::string_view baseDir, std::string_view gameDir,
+                         std::string_view subfolder, std::string_view name)
+{
     // The name comes from the player or from an archive; it must not climb out of the folder.
     if (!IsPlainFileName(name))
         return {};
-    std::string inBase = platform::resolvePath(joinPath({gamePath, baseDir, subfolder, name}));
-    if (platform::pathExists(inBase))
+    std::string inBase = findInGameDir(gamePath, homes, baseDir, subfolder, name);
+    if (!inBase.empty())
         return inBase;
     std::string mod = SafeGameDir(gameDir);
     if (mod.empty())
         return {};
-    std::string inMod = platform::resolvePath(joinPath({gamePath, mod, subfolder, name}));
-    if (platform::pathExists(inMod))
-        return inMod;
-    return {};
+    return findInGameDir(gamePath, homes, mod, subfolder, name);
+}
+
+std::string FindInGameDir(std::string_view gamePath, const std::vector<std::string>& homes,
+                          std::string_view gameDir, std::string_view subfolder,
+                          std::string_view name)
+{
+    if (!IsPlainFileName(name) || !isPlainName(gameDir))
+        return {};
+    return findInGameDir(gamePath, homes, gameDir, subfolder, name);
 }
 
 bool IsInsideGameFolder(std::string_view path, std::string_view gamePath)
@@ -224,9 +287,19 @@ bool IsInsideGameFolder(std::string_view path, std::string_view gamePath)
     return locateInGame(path, gamePath).inside;
 }
 
+bool IsInsideGameFolders(std::string_view path, const std::vector<std::string>& gameFolders)
+{
+    return locateInGameFolders(path, gameFolders).inside;
+}
+
 RemoveResult RemoveGameFile(std::string_view path, std::string_view gamePath)
 {
-    GamePlace place = locateInGame(path, gamePath);
+    return RemoveGameFile(path, std::vector<std::string>{std::string(gamePath)});
+}
+
+RemoveResult RemoveGameFile(std::string_view path, const std::vector<std::string>& gameFolders)
+{
+    GamePlace place = locateInGameFolders(path, gameFolders);
     if (!place.inside)
         return RemoveResult::OutsideGameFolder;
 

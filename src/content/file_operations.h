@@ -17,6 +17,13 @@ std::string SafeGameDir(std::string_view gameDir);
 // "..", no control character.
 bool IsPlainFileName(std::string_view name);
 
+// Whether a file name is a demo the game recorded: it ends with ".dm3" or with ".dm_" and the
+// protocol number the game records with (".dm_68" for Quake3 1.32, ".dm_71" for ioquake3 and
+// OpenArena), without regard to case.
+bool IsDemoFileName(std::string_view name);
+// That ending as the name spells it (".dm3", ".DM_71"); empty when the name is no demo's.
+std::string DemoExtension(std::string_view name);
+
 // Whether the archive entry name (after its folder inside the archive has been cut) can be a
 // map to offer: not empty, no double quote, no control character (CR, LF, tab...), no "/" or
 // "\\". Such names could not be real maps, and they would break the command line or the scripts.
@@ -28,14 +35,32 @@ bool IsOfferableMapName(std::string_view name);
 std::string FindGameFile(std::string_view gamePath, std::string_view baseDir,
                          std::string_view gameDir, std::string_view subfolder,
                          std::string_view name);
+// The same search over the engine's home folders (absolute) as well: the base folder in each
+// home, then in the game folder; then the mod folder in each home, then in the game folder. A
+// home's copy comes first because it is the one the game uses. Without homes it is the search
+// above.
+std::string FindGameFile(std::string_view gamePath, const std::vector<std::string>& homes,
+                         std::string_view baseDir, std::string_view gameDir,
+                         std::string_view subfolder, std::string_view name);
+// The existing `name` below `subfolder` of one game directory (the base folder's or a mod's
+// plain name): in each home first, then in the game folder; empty when none holds it or when
+// the directory or the name is not a plain name.
+std::string FindInGameDir(std::string_view gamePath, const std::vector<std::string>& homes,
+                          std::string_view gameDir, std::string_view subfolder,
+                          std::string_view name);
 
 // Whether the file lies inside the game folder, once symbolic links in the folders above it
 // are resolved (the file itself may be a link: deleting it removes the link, never its target).
 bool IsInsideGameFolder(std::string_view path, std::string_view gamePath);
+// The same for several folders that belong to the game (the game folder and the engine's home
+// folders): inside one of them.
+bool IsInsideGameFolders(std::string_view path, const std::vector<std::string>& gameFolders);
 
 enum class RemoveResult { Removed, Refused, OutsideGameFolder };
 // Deletes one file (a link is deleted, not followed) when it lies inside the game folder.
 RemoveResult RemoveGameFile(std::string_view path, std::string_view gamePath);
+// Deletes one file when it lies inside one of the game's folders.
+RemoveResult RemoveGameFile(std::string_view path, const std::vector<std::string>& gameFolders);
 
 enum class RenameResult { Renamed, TargetExists, Refused };
 // Renames a file without ever replacing another one, even one that appears between a check and

@@ -10,6 +10,39 @@
 #include "settings/settings_store.h"
 #include "widgets/text_prompt_dlg.h"
 
+#include <set>
+
+namespace {
+
+// `list`(out, folder) run for the game dir in the game folder (the path as the caller gave it,
+// relative to the current directory) and then in each home; a name that a folder before gave,
+// in any case, is left out of a home's, so a home's copy of a file is not listed twice.
+template <class Lister>
+std::vector<std::string> mergeInGame(const GameFolderContext& context, const std::string& gameDir,
+                                     Lister list)
+{
+    std::vector<std::string> names;
+    list(names, gameDir);
+    if (!IsPlainFileName(gameDir))
+        return names;
+    std::set<std::string> listed;
+    for (const std::string& name : names)
+        listed.insert(UpperCopy(name));
+    for (const std::string& home : context.homes) {
+        std::vector<std::string> inHome;
+        list(inHome, home + "/" + gameDir);
+        size_t before = names.size();
+        for (std::string& name : inHome)
+            if (!listed.contains(UpperCopy(name)))
+                names.push_back(std::move(name));
+        for (size_t i = before; i < names.size(); ++i)
+            listed.insert(UpperCopy(names[i]));
+    }
+    return names;
+}
+
+} // namespace
+
 CGameFileKind::CGameFileKind(GameFolderContext context, std::string subfolder, std::string extension)
     : m_strSubfolder(std::move(subfolder)), m_strExtension(std::move(extension)),
       m_context(std::move(context))
@@ -36,7 +69,8 @@ void CGameFileKind::AddExtension(std::string& name)
 
 std::string CGameFileKind::FindPath(const std::string& name, const std::string& gameDir)
 {
-    return FindGameFile(m_context.gamePath, m_context.baseDir, gameDir, m_strSubfolder, name);
+    return FindGameFile(m_context.gamePath, m_context.homes, m_context.baseDir, gameDir,
+                        m_strSubfolder, name);
 }
 
 void CGameFileKind::SetEmptyNameMessages(CTextPromptDlg&) {}
@@ -91,7 +125,9 @@ bool CGameFileKind::PromptRename(std::string& name, const std::string& gameDir)
 
 bool CGameFileKind::RemoveFile(const std::string& path)
 {
-    switch (RemoveGameFile(path, m_context.gamePath)) {
+    std::vector<std::string> gameFolders{m_context.gamePath};
+    gameFolders.insert(gameFolders.end(), m_context.homes.begin(), m_context.homes.end());
+    switch (RemoveGameFile(path, gameFolders)) {
     case RemoveResult::Removed:
         return true;
     case RemoveResult::OutsideGameFolder:
@@ -128,6 +164,14 @@ void CGameFileKind::List(std::vector<std::string>& out, const std::string& folde
     if (clear)
         out.clear();
     ListFiles(AddBackslash(folder) + m_strSubfolder, m_strExtension, out, stripExtension, false);
+}
+
+std::vector<std::string> CGameFileKind::ListInGame(const std::string& gameDir, bool stripExtension)
+{
+    return mergeInGame(m_context, gameDir,
+                       [&](std::vector<std::string>& out, const std::string& folder) {
+                           List(out, folder, stripExtension, false);
+                       });
 }
 
 void CGameFileKind::FillCombo(ComboBox& combo, const std::string& folder, bool stripExtension,
@@ -167,6 +211,37 @@ CDemoFileKind::CDemoFileKind(GameFolderContext context)
 {
 }
 
+bool CDemoFileKind::PromptRename(std::string& name, const std::string& gameDir)
+{
+    std::string extension = DemoExtension(name);
+    if (!extension.empty())
+        m_strExtension = extension;
+    return CGameFileKind::PromptRename(name, gameDir);
+}
+
+void CDemoFileKind::List(std::vector<std::string>& out, const std::string& folder,
+                         bool stripExtension, bool clear)
+{
+    if (clear)
+        out.clear();
+    std::vector<std::string> files;
+    ListFiles(AddBackslash(folder) + m_strSubfolder, "", files, false, false);
+    for (std::string& file : files) {
+        size_t extension = DemoExtension(file).size();
+        if (extension == 0)
+            continue;
+        if (stripExtension)
+            file.resize(file.size() - extension);
+        out.push_back(std::move(file));
+    }
+}
+
+void CDemoFileKind::AddExtension(std::string& name)
+{
+    if (!IsDemoFileName(name))
+        name += m_strExtension;
+}
+
 void CDemoFileKind::SetEmptyNameMessages(CTextPromptDlg& prompt)
 {
     prompt.m_strEmptyTextTitle = "No Name Entered";
@@ -199,6 +274,13 @@ void CPakFileKind::ListMaps(std::vector<std::string>& out, const std::string& fo
         if (IsOfferableMapName(map))
             out.push_back(std::move(map));
     }
+}
+
+std::vector<std::string> CPakFileKind::ListMapsInGame(const std::string& gameDir)
+{
+    return mergeInGame(
+        m_context, gameDir,
+        [&](std::vector<std::string>& out, const std::string& folder) { ListMaps(out, folder); });
 }
 
 void CPakFileKind::FillComboWithMaps(ComboBox& combo, const std::string& folder)

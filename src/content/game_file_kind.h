@@ -10,14 +10,16 @@ class Dialog;
 class SettingsStore;
 
 // Where the file kinds work and whom they tell: the game folder (absolute), the base folder's
-// name ("BASEQ3"), the options, the Desktop for their questions and messages, and the window
-// that owns them.
+// name ("BASEQ3"), the options, the Desktop for their questions and messages, the window that
+// owns them, and the engine's home folders (absolute; none for a game folder that holds
+// everything), whose files the game uses before the game folder's.
 struct GameFolderContext {
     std::string gamePath;
     std::string baseDir;
     const SettingsStore* settings = nullptr;
     Desktop* desktop = nullptr;
     Dialog* owner = nullptr;
+    std::vector<std::string> homes;
 };
 
 // One kind of game file: the subfolder of a game directory it lies in and its extension, with
@@ -36,12 +38,20 @@ public:
     virtual void List(std::vector<std::string>& out, const std::string& folder, bool stripExtension,
                       bool clear);
     virtual ~CGameFileKind() = default;
-    // The existing file of this kind for a name: in the base folder, else in the mod; empty.
+    // The existing file of this kind for a name: in the base folder, else in the mod (each in
+    // the homes first, then in the game folder); empty.
     virtual std::string FindPath(const std::string& name, const std::string& gameDir);
     virtual void SetEmptyNameMessages(CTextPromptDlg& prompt);
-    // Deletes one file, only inside the game folder (a link is deleted, not its target).
+    // Deletes one file, only inside the game folder or a home folder (a link is deleted, not
+    // its target).
     virtual bool RemoveFile(const std::string& path);
     virtual void AddExtension(std::string& name);
+
+    // The files of this kind in a game directory (`gameDir`: the base folder's or a mod's name)
+    // of the game folder and of each home: the game folder's as List gives them, then what each
+    // home adds. A home's copy of a file listed before (the same name in any case) is not
+    // listed again. A game dir that is not a plain name is looked up in the game folder only.
+    std::vector<std::string> ListInGame(const std::string& gameDir, bool stripExtension);
 
     std::string m_strSubfolder;
     std::string m_strExtension;
@@ -61,10 +71,19 @@ public:
     void SetEmptyNameMessages(CTextPromptDlg& prompt) override;
 };
 
+// Demos end in ".dm3" or in ".dm_" and the protocol number the game records with (".dm_68",
+// ".dm_71"); ".dm3" is the extension a name without one gets.
 class CDemoFileKind : public CGameFileKind {
 public:
     explicit CDemoFileKind(GameFolderContext context);
+    // A new name given without a demo's extension takes the one of the demo being renamed, so
+    // the demo stays playable by the engine that recorded it.
+    bool PromptRename(std::string& name, const std::string& gameDir) override;
+    void List(std::vector<std::string>& out, const std::string& folder, bool stripExtension,
+              bool clear) override;
     void SetEmptyNameMessages(CTextPromptDlg& prompt) override;
+    // A name that already ends in a demo's extension keeps it.
+    void AddExtension(std::string& name) override;
 };
 
 class CPakFileKind : public CGameFileKind {
@@ -74,6 +93,9 @@ public:
     // name that cannot be a map (a quote, a control character, a separator) is not offered.
     void ListMaps(std::vector<std::string>& out, const std::string& folder);
     void FillComboWithMaps(ComboBox& combo, const std::string& folder);
+    // The archived maps of a game directory in the game folder and in each home, merged as
+    // ListInGame merges files.
+    std::vector<std::string> ListMapsInGame(const std::string& gameDir);
 };
 
 class CConfigFileKind : public CGameFileKind {

@@ -3,6 +3,8 @@
 #include "platform/ascii.h"
 #include "platform/paths.h"
 
+#include <set>
+
 namespace {
 
 // The plug-in folder sits beside the mods but is none of them.
@@ -29,16 +31,37 @@ bool isModFolder(const std::string& folder)
 
 std::vector<std::string> FindMods(std::string_view baseDir)
 {
+    return FindModsIn(".", baseDir);
+}
+
+std::vector<std::string> FindModsIn(std::string_view root, std::string_view baseDir)
+{
     std::string base = platform::upperCopy(baseDir);
     std::vector<std::string> mods;
-    for (const platform::DirEntry& entry : platform::listDirectory(".")) {
+    for (const platform::DirEntry& entry : platform::listDirectory(root)) {
         if (!entry.isDirectory)
             continue;
         std::string upper = platform::upperCopy(entry.name);
         if (upper == base || upper == kPluginFolder)
             continue;
-        if (isModFolder(entry.name))
+        if (isModFolder(std::string(root) + "/" + entry.name))
             mods.push_back(entry.name);
+    }
+    return mods;
+}
+
+std::vector<std::string> FindModsInAll(const std::vector<std::string>& roots,
+                                       std::string_view baseDir)
+{
+    std::vector<std::string> mods;
+    std::set<std::string> listed; // upper case, of the folders before
+    for (const std::string& root : roots) {
+        size_t before = mods.size();
+        for (std::string& mod : FindModsIn(root, baseDir))
+            if (!listed.contains(platform::upperCopy(mod)))
+                mods.push_back(std::move(mod));
+        for (size_t i = before; i < mods.size(); ++i)
+            listed.insert(platform::upperCopy(mods[i]));
     }
     return mods;
 }

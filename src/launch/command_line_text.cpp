@@ -1,5 +1,6 @@
 #include "launch/command_line_text.h"
 
+#include "content/file_operations.h"
 #include "platform/ascii.h"
 
 std::string CollapseDoubleSpaces(const std::string& text)
@@ -29,7 +30,7 @@ std::string TidyCommandLine(const std::string& text)
 
 bool IsDemoName(std::string_view map)
 {
-    return map.size() >= 4 && platform::upperCopy(map.substr(map.size() - 4)) == ".DM3";
+    return IsDemoFileName(map);
 }
 
 bool FitsBetweenQuotes(std::string_view value)

@@ -14,7 +14,8 @@ std::string CollapseDoubleSpaces(const std::string& text);
 // and one trailing space removed.
 std::string TidyCommandLine(const std::string& text);
 
-// Whether a map box text names a demo: its last four characters, in upper case, are ".DM3".
+// Whether a map box text names a demo: it ends with ".dm3", or with ".dm_" and the protocol
+// number the game records with (".dm_68", ".dm_71"), in any case.
 bool IsDemoName(std::string_view map);
 
 // Whether a value can go between double quotes on the command line. A double quote, CR, LF or

@@ -113,7 +113,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, CaptionTest,
                          ::testing::Values(CaptionCase{"demo in any case", "intro.DM3", "&Demo"},
                                            CaptionCase{"longer extension", "intro.dm3x", "&Map"},
                                            CaptionCase{"just the letters", "dm3", "&Map"},
-                                           CaptionCase{"empty", "", "&Map"}),
+                                           CaptionCase{"empty", "", "&Map"},
+                                           CaptionCase{"quake3 1.32 demo", "intro.dm_68", "&Demo"},
+                                           CaptionCase{"ioquake3 demo", "intro.DM_71", "&Demo"},
+                                           CaptionCase{"no protocol", "intro.dm_", "&Map"}),
                          CaseName());
 
 TEST_F(CatalogueTest, DemosSubMenuPutsTheDemoIntoTheBox)
@@ -308,6 +311,163 @@ TEST_F(CatalogueTest, AFolderLinkedOutsideIsNeverDeletedThrough)
     press(*window, IDC_DELETE);
     EXPECT_EQ(dir.read("elsewhere/maps/victim.bsp"), "keep me");
     EXPECT_EQ(mapBox(), (Names{"victim"})) << "a refused delete leaves the entry in the box";
+}
+
+// ---- the engine's home folder ----------------------------------------------------------------------
+
+// The game folder and a home folder (the option "HomePath") that both hold maps, archives,
+// demos and mods; some of them in both, in another case.
+class HomeFolderTest : public CatalogueTest {
+protected:
+    HomeFolderTest()
+    {
+        settings.SetOptionString("HomePath", dir.file("home"));
+        dir.write("game/baseq3/maps/shared.bsp", "IBSP");
+        dir.write("home/BaseQ3/Maps/Shared.bsp", "IBSP");
+        dir.write("home/BaseQ3/Maps/homemap.bsp", "IBSP");
+        dir.write("home/BaseQ3/Maps/homemap.aas", "x");
+        pak("game/baseq3/pak0.pk3", {"maps/q3dm1.bsp"});
+        pak("home/BaseQ3/pak9.pk3", {"maps/Q3DM1.bsp", "maps/downloaded.bsp"});
+        dir.write("game/baseq3/demos/match.dm_68", "");
+        dir.write("home/BaseQ3/demos/MATCH.DM_68", "");
+        dir.write("home/BaseQ3/demos/ffa.dm_71", "");
+        dir.write("home/BaseQ3/demos/ffa.dm_", "");
+        dir.write("home/BaseQ3/demos/notes.txt", "");
+    }
+    std::string homeMaps(const std::string& file) const
+    {
+        return dir.file("home/BaseQ3/Maps/" + file);
+    }
+};
+
+TEST_F(HomeFolderTest, TheBoxHoldsTheMapsOfBothFoldersOnce)
+{
+    start();
+    EXPECT_EQ(mapBox(), (Names{"downloaded", "homemap", "q3dm1", "q3dm17", "shared"}))
+        << "the home's copies of a loose or an archived map are not listed again";
+}
+
+TEST_F(HomeFolderTest, TheModsMapsOfBothFoldersJoinTheBox)
+{
+    dir.write("game/osp/maps/ospdm1.bsp", "IBSP");
+    dir.write("home/osp/maps/OSPDM1.BSP", "IBSP");
+    dir.write("home/osp/maps/osphome.bsp", "IBSP");
+    start();
+    typeInto(*window, IDC_GAME_DIR, "osp");
+    window->RefreshMapsList();
+    EXPECT_EQ(mapBox(),
+              (Names{"downloaded", "homemap", "ospdm1", "osphome", "q3dm1", "q3dm17", "shared"}));
+}
+
+TEST_F(HomeFolderTest, TheDemosOfBothFoldersOfEveryProtocolOnce)
+{
+    start();
+    desktop.expectMenu(11002);
+    press(*window, IDC_MAP_MENU);
+    std::vector<std::string> items;
+    for (const Menu::Item& item : desktop.menus[0].menu.at(0).subMenu->items())
+        items.push_back(item.text);
+    EXPECT_EQ(items, (Names{"duel.dm3", "match.dm_68", "ffa.dm_71"}));
+    EXPECT_EQ(mapText(), "ffa.dm_71");
+    EXPECT_EQ(window->control(IDC_MAPDEMO_GROUP).text(), "&Demo");
+}
+
+TEST_F(HomeFolderTest, TheModsOfBothFoldersOnceInTheGameFoldersSpelling)
+{
+    dir.write("game/osp/pak0.pk3", "");
+    dir.write("home/OSP/pak1.pk3", "");
+    dir.makeDir("home/defrag/vm");
+    dir.write("home/KroPlugin/gamex.dll", "");
+    dir.write("home/baseq3/pak1.pk3", "");
+    dir.write("home/configs_only/q3config.cfg", "");
+    start();
+    std::vector<std::string> mods;
+    for (int i = 0; i < combo(IDC_GAME_DIR)->count(); ++i)
+        mods.push_back(combo(IDC_GAME_DIR)->itemText(i).toStdString());
+    EXPECT_EQ(mods, (Names{"defrag", "osp"}));
+}
+
+TEST_F(HomeFolderTest, AMapOfTheHomeIsDeletedWithItsCompanions)
+{
+    start();
+    typeInto(*window, IDC_MAP, "homemap");
+    desktop.expectMessage("Are you sure you want to delete \"homemap\"?", IDYES);
+    press(*window, IDC_DELETE);
+    EXPECT_FALSE(fs::exists(homeMaps("homemap.bsp")));
+    EXPECT_FALSE(fs::exists(homeMaps("homemap.aas")));
+    EXPECT_EQ(mapBox(), (Names{"downloaded", "q3dm1", "q3dm17", "shared"}));
+}
+
+TEST_F(HomeFolderTest, AMapInBothFoldersIsDeletedWhereTheGameFindsIt)
+{
+    start();
+    typeInto(*window, IDC_MAP, "shared");
+    desktop.expectMessage("Are you sure you want to delete \"shared\"?", IDYES);
+    press(*window, IDC_DELETE);
+    EXPECT_FALSE(fs::exists(homeMaps("Shared.bsp")));
+    EXPECT_TRUE(fs::exists(dir.file("game/baseq3/maps/shared.bsp")));
+}
+
+TEST_F(HomeFolderTest, ADemoOfTheHomeIsDeleted)
+{
+    start();
+    typeInto(*window, IDC_MAP, "FFA.DM_71");
+    desktop.expectMessage("Are you sure you want to delete \"FFA.DM_71\"?", IDYES);
+    press(*window, IDC_DELETE);
+    EXPECT_FALSE(fs::exists(dir.file("home/BaseQ3/demos/ffa.dm_71")));
+    EXPECT_EQ(mapText(), "");
+}
+
+TEST_F(HomeFolderTest, AFolderOfTheHomeLinkedOutsideIsNeverDeletedThrough)
+{
+    dir.write("elsewhere/maps/victim.bsp", "keep me");
+    fs::remove_all(dir.file("home/BaseQ3/Maps"));
+    fs::create_directory_symlink(dir.file("elsewhere/maps"), dir.file("home/BaseQ3/Maps"));
+    start();
+    typeInto(*window, IDC_MAP, "victim");
+    desktop.expectMessage("Are you sure you want to delete \"victim\"?", IDYES)
+        .expectMessage("Kroveth can NOT delete files not in Quake3's path!", IDOK, "ERROR",
+                       MessageIcon::Error);
+    press(*window, IDC_DELETE);
+    EXPECT_EQ(dir.read("elsewhere/maps/victim.bsp"), "keep me");
+}
+
+TEST_F(HomeFolderTest, AMapOfTheHomeIsRenamedInItsFolder)
+{
+    start();
+    typeInto(*window, IDC_MAP, "homemap");
+    desktop.expectModal(IDD_TEXT_PROMPT, [](Dialog& prompt) {
+        typeInto(prompt, IDC_TEXT, "arena");
+        press(prompt, IDOK);
+    });
+    press(*window, IDC_RENAME);
+    EXPECT_TRUE(fs::exists(homeMaps("arena.bsp")));
+    EXPECT_FALSE(fs::exists(homeMaps("homemap.bsp")));
+    EXPECT_EQ(mapText(), "arena");
+}
+
+TEST_F(HomeFolderTest, ARenamedDemoKeepsTheProtocolItWasRecordedWith)
+{
+    start();
+    typeInto(*window, IDC_MAP, "ffa.dm_71");
+    desktop.expectModal(IDD_TEXT_PROMPT, [](Dialog& prompt) {
+        EXPECT_EQ(prompt.control(IDC_TEXT).text(), "ffa.dm_71");
+        typeInto(prompt, IDC_TEXT, "final");
+        press(prompt, IDOK);
+    });
+    press(*window, IDC_RENAME);
+    EXPECT_TRUE(fs::exists(dir.file("home/BaseQ3/demos/final.dm_71")));
+    EXPECT_FALSE(fs::exists(dir.file("home/BaseQ3/demos/ffa.dm_71")));
+    EXPECT_EQ(mapText(), "final.dm_71");
+
+    typeInto(*window, IDC_MAP, "final.dm_71");
+    desktop.expectModal(IDD_TEXT_PROMPT, [](Dialog& prompt) {
+        typeInto(prompt, IDC_TEXT, "old.dm3");
+        press(prompt, IDOK);
+    });
+    press(*window, IDC_RENAME);
+    EXPECT_TRUE(fs::exists(dir.file("home/BaseQ3/demos/old.dm3"))) << "an extension typed is kept";
+    EXPECT_EQ(mapText(), "old.dm3");
 }
 
 // ---- the mod's documents ---------------------------------------------------------------------------

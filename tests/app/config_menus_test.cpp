@@ -166,6 +166,74 @@ TEST_F(ConfigMenusTest, AnEmptyBaseFolderStillOffersNewAndNoModGraysTheModMenu)
     EXPECT_FALSE(menu.at(1).enabled);
 }
 
+// ---- the engine's home folder ------------------------------------------------------------------
+
+// Configs in the game folder and in a home folder (the option "HomePath"), some in both.
+class HomeConfigsTest : public ConfigMenusTest {
+protected:
+    HomeConfigsTest()
+    {
+        settings.SetOptionString("HomePath", dir.file("home"));
+        dir.write("game/baseq3/autoexec.cfg", "game");
+        dir.write("game/baseq3/My.Cfg", "");
+        dir.write("game/baseq3/custom.cfg", "");
+        dir.write("home/baseq3/Autoexec.cfg", "home");
+        dir.write("home/baseq3/q3config.cfg", "");
+        dir.write("game/osp/osp.cfg", "");
+        dir.write("home/OSP/OSP.CFG", "");
+        dir.write("home/OSP/extra.cfg", "");
+    }
+};
+
+TEST_F(HomeConfigsTest, TheMenusListTheConfigsOfBothFoldersOnce)
+{
+    start();
+    typeInto(*window, IDC_GAME_DIR, "osp");
+    expectEditMenu(10003);
+    desktop.expectOpen(dir.file("home/baseq3/q3config.cfg"));
+    pressEditArrow();
+    const Menu& menu = shownMenu();
+    EXPECT_EQ(texts(*menu.at(0).subMenu),
+              (std::vector<std::string>{"My.Cfg", "autoexec.cfg", "custom.cfg", "q3config.cfg", "-",
+                                        "New..."}));
+    EXPECT_EQ(texts(*menu.at(1).subMenu),
+              (std::vector<std::string>{"osp.cfg", "extra.cfg", "-", "New..."}));
+}
+
+TEST_F(HomeConfigsTest, AConfigInBothFoldersOpensWhereTheGameReadsIt)
+{
+    start();
+    typeInto(*window, IDC_GAME_DIR, "osp");
+    expectEditMenu(10001);
+    desktop.expectOpen(dir.file("home/baseq3/Autoexec.cfg"));
+    pressEditArrow();
+    expectEditMenu(10500);
+    desktop.expectOpen(dir.file("home/OSP/OSP.CFG"));
+    pressEditArrow();
+    expectEditMenu(10000);
+    desktop.expectOpen(dir.file("game/baseq3/My.Cfg")); // only the game folder holds it
+    pressEditArrow();
+}
+
+TEST_F(HomeConfigsTest, TheButtonNamesTheHomesConfigAndOpensIt)
+{
+    start();
+    EXPECT_EQ(window->control(IDC_EDIT_CONFIG).text(), "&Edit \"Autoexec.cfg\"")
+        << "the home's configs are the game's first";
+    desktop.expectOpen(dir.file("home/baseq3/Autoexec.cfg"));
+    press(*window, IDC_EDIT_CONFIG);
+}
+
+TEST_F(HomeConfigsTest, AHomeWithoutConfigsLeavesTheButtonToTheGameFolder)
+{
+    std::filesystem::remove(dir.file("home/baseq3/Autoexec.cfg"));
+    std::filesystem::remove(dir.file("home/baseq3/q3config.cfg"));
+    start();
+    EXPECT_EQ(window->control(IDC_EDIT_CONFIG).text(), "&Edit \"Custom.cfg\"");
+    desktop.expectOpen(dir.file("game/baseq3/custom.cfg"));
+    press(*window, IDC_EDIT_CONFIG);
+}
+
 // ---- new configs -------------------------------------------------------------------------------
 
 class NewConfigTest : public ConfigMenusTest {

@@ -82,3 +82,21 @@ TEST_F(ScriptPlaceTest, TheCycleScriptFollowsTheSameRule)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScriptPlaceTest, AMapOfTheHomeReachesTheCommandLineInItsSpellingOnDisk)
+{
+    dir.write("home/baseq3/maps/Home_Arena.bsp", "IBSP");
+    dir.write("home/baseq3/demos/Final.dm_71", "");
+    start();
+    std::string line;
+    typeInto(*window, IDC_MAP, "HOME_ARENA");
+    ASSERT_TRUE(build(line));
+    EXPECT_NE(line.find("+map \"Home_Arena\""), std::string::npos) << line;
+    typeInto(*window, IDC_MAP, "final.DM_71");
+    ASSERT_TRUE(build(line));
+    EXPECT_NE(line.find("+demo \"Final.dm_71\""), std::string::npos) << line;
+}
+
+} // namespace

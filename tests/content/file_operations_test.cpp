@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,6 +109,41 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"backslash", "sub\\q3dm1", false}),
     CaseName());
 
+struct DemoNameCase {
+    const char* what;
+    std::string_view name;
+    const char* extension; // empty: no demo
+};
+
+class DemoExtensionTest : public ::testing::TestWithParam<DemoNameCase> {};
+
+TEST_P(DemoExtensionTest, DotDm3OrDotDmUnderscoreAndTheProtocol)
+{
+    const DemoNameCase& c = GetParam();
+    EXPECT_EQ(DemoExtension(c.name), c.extension);
+    EXPECT_EQ(IsDemoFileName(c.name), *c.extension != '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DemoExtensionTest,
+    ::testing::Values(DemoNameCase{"old demo", "duel.dm3", ".dm3"},
+                      DemoNameCase{"old demo in capitals", "DUEL.DM3", ".DM3"},
+                      DemoNameCase{"quake3 1.32", "duel.dm_68", ".dm_68"},
+                      DemoNameCase{"ioquake3", "duel.dm_71", ".dm_71"},
+                      DemoNameCase{"any case", "Duel.DM_71", ".DM_71"},
+                      DemoNameCase{"one digit", "a.dm_7", ".dm_7"},
+                      DemoNameCase{"three digits", "a.dm_100", ".dm_100"},
+                      DemoNameCase{"dots before", "my.best.dm_68", ".dm_68"},
+                      DemoNameCase{"only the extension", ".dm_68", ".dm_68"},
+                      DemoNameCase{"no protocol", "duel.dm_", ""},
+                      DemoNameCase{"letters after the protocol", "duel.dm_68x", ""},
+                      DemoNameCase{"letters for the protocol", "duel.dm_ab", ""},
+                      DemoNameCase{"a longer extension", "duel.dm3x", ""},
+                      DemoNameCase{"no dot", "dm_68", ""},
+                      DemoNameCase{"a demo extension not at the end", "duel.dm_68.bak", ""},
+                      DemoNameCase{"a map", "q3dm17", ""}, DemoNameCase{"empty", "", ""}),
+    CaseName());
+
 // ---- Finding a file ----
 
 class FindGameFileTest : public ::testing::Test {
@@ -183,6 +219,65 @@ TEST_F(FindGameFileTest, RejectsANameThatIsNotAPlainFileName)
     for (std::string name : {"../../secret.bsp", "..\\..\\secret.bsp", "sub/inner.bsp",
                              "sub\\inner.bsp", "..", ".", ""})
         EXPECT_EQ(FindGameFile(game, "baseq3", "", "maps", name), "") << name;
+}
+
+// ---- Finding a file in the home folders too ----
+
+class FindInHomesTest : public FindGameFileTest {
+protected:
+    std::string home = dir.makeDir("home");
+    std::vector<std::string> homes{home};
+};
+
+TEST_F(FindInHomesTest, TheBaseFolderOfTheHomeFirstThenTheGameFolderThenTheMod)
+{
+    std::string inHome = dir.write("home/BaseQ3/maps/q3dm1.bsp", "home");
+    std::string inGame = dir.write("q3/baseq3/maps/q3dm1.bsp", "game");
+    dir.write("home/osp/maps/q3dm1.bsp", "mod");
+    std::string gameOnly = dir.write("q3/baseq3/maps/q3dm2.bsp", "game");
+    std::string modInHome = dir.write("home/osp/maps/ospdm1.bsp", "mod");
+    dir.write("q3/osp/maps/ospdm1.bsp", "mod");
+    std::string modOnlyInGame = dir.write("q3/osp/maps/ospdm2.bsp", "mod");
+
+    EXPECT_EQ(FindGameFile(game, homes, "baseq3", "osp", "maps", "q3dm1.bsp"), inHome)
+        << "the game uses the home's copy";
+    EXPECT_EQ(FindGameFile(game, {}, "baseq3", "osp", "maps", "q3dm1.bsp"), inGame)
+        << "without homes the game folder's, as always";
+    EXPECT_EQ(FindGameFile(game, homes, "baseq3", "osp", "maps", "q3dm2.bsp"), gameOnly);
+    EXPECT_EQ(FindGameFile(game, homes, "baseq3", "osp", "maps", "OSPDM1.BSP"), modInHome);
+    EXPECT_EQ(FindGameFile(game, homes, "baseq3", "osp", "maps", "ospdm2.bsp"), modOnlyInGame);
+    EXPECT_EQ(FindGameFile(game, homes, "baseq3", "", "maps", "ospdm1.bsp"), "");
+}
+
+TEST_F(FindInHomesTest, SeveralHomesInTheirOrder)
+{
+    std::string second = dir.write("other/baseq3/demos/duel.dm_71", "x");
+    EXPECT_EQ(FindGameFile(game, {home, dir.file("other")}, "baseq3", "", "demos", "duel.dm_71"),
+              second);
+    std::string first = dir.write("home/baseq3/demos/duel.dm_71", "x");
+    EXPECT_EQ(FindGameFile(game, {home, dir.file("other")}, "baseq3", "", "demos", "duel.dm_71"),
+              first);
+}
+
+TEST_F(FindInHomesTest, AHomeIsNeverLeftThroughTheNameOrTheModName)
+{
+    dir.write("secret.bsp", "x");
+    dir.write("maps/secret.bsp", "x");
+    dir.makeDir("home/baseq3/maps");
+    for (std::string name : {"../../secret.bsp", "..\\..\\secret.bsp", ".."})
+        EXPECT_EQ(FindGameFile(game, homes, "baseq3", "", "maps", name), "") << name;
+    EXPECT_EQ(FindGameFile(game, homes, "baseq3", "..", "maps", "secret.bsp"), "");
+}
+
+TEST_F(FindInHomesTest, OneGameDirectoryHomesFirst)
+{
+    std::string inGame = dir.write("q3/baseq3/autoexec.cfg", "game");
+    EXPECT_EQ(FindInGameDir(game, homes, "BASEQ3", "", "AUTOEXEC.CFG"), inGame);
+    std::string inHome = dir.write("home/baseq3/autoexec.cfg", "home");
+    EXPECT_EQ(FindInGameDir(game, homes, "BASEQ3", "", "autoexec.cfg"), inHome);
+    EXPECT_EQ(FindInGameDir(game, homes, "osp", "", "autoexec.cfg"), "") << "one directory only";
+    EXPECT_EQ(FindInGameDir(game, homes, "../q3/baseq3", "", "autoexec.cfg"), "");
+    EXPECT_EQ(FindInGameDir(game, homes, "baseq3", "", "../baseq3/autoexec.cfg"), "");
 }
 
 // ---- Staying inside the game folder ----
@@ -311,6 +406,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, RemoveGameFileOfNoFileTest,
                                            NotAFileCase{"ends with a separator", "/baseq3/maps/"},
                                            NotAFileCase{"missing folder", "/nowhere/q3dm1.bsp"}),
                          CaseName());
+
+TEST_F(RemoveGameFileTest, AHomeFolderBelongsToTheGameToo)
+{
+    std::string home = dir.makeDir("home");
+    std::string inHome = dir.write("home/baseq3/maps/q3dm1.bsp", "x");
+    std::string inGame = dir.write("game/baseq3/maps/q3dm1.bsp", "x");
+    std::vector<std::string> folders{game, home};
+    EXPECT_FALSE(IsInsideGameFolder(inHome, game));
+    EXPECT_TRUE(IsInsideGameFolders(inHome, folders));
+    EXPECT_TRUE(IsInsideGameFolders(inGame, folders));
+    EXPECT_FALSE(IsInsideGameFolders(secret, folders));
+    EXPECT_FALSE(IsInsideGameFolders(home + "/../outside/secret.txt", folders));
+    EXPECT_EQ(RemoveGameFile(secret, folders), RemoveResult::OutsideGameFolder);
+    EXPECT_EQ(RemoveGameFile(inHome, folders), RemoveResult::Removed);
+    EXPECT_EQ(RemoveGameFile(inGame, folders), RemoveResult::Removed);
+    EXPECT_FALSE(lexists(inHome));
+    EXPECT_FALSE(lexists(inGame));
+    EXPECT_EQ(dir.read("outside/secret.txt"), "keep");
+}
+
+TEST_F(RemoveGameFileTest, AHomeFolderLinkedOutsideIsFollowedOnlyForTheHomeItself)
+{
+    // A home that is a link is the folder it points to; a folder inside it linked outside is not.
+    std::string realHome = dir.makeDir("real-home");
+    std::string home = dir.file("home");
+    std::filesystem::create_directory_symlink(realHome, home);
+    std::string map = dir.write("real-home/baseq3/maps/q3dm1.bsp", "x");
+    std::filesystem::create_directory_symlink(dir.file("outside"),
+                                              dir.file("real-home/baseq3/evil"));
+    std::vector<std::string> folders{game, home};
+    EXPECT_EQ(RemoveGameFile(home + "/baseq3/evil/secret.txt", folders),
+              RemoveResult::OutsideGameFolder);
+    EXPECT_EQ(RemoveGameFile(home + "/BASEQ3/MAPS/Q3DM1.BSP", folders), RemoveResult::Removed);
+    EXPECT_FALSE(lexists(map));
+    EXPECT_EQ(dir.read("outside/secret.txt"), "keep");
+}
 
 TEST_F(RemoveGameFileTest, NothingIsInsideAMissingOrEmptyGameFolder)
 {

@@ -155,4 +155,48 @@ TEST_F(FindModsTest, LinkToAFileIsNoFolder)
 
 TEST_F(FindModsTest, EmptyGameFolderHasNoMods) { EXPECT_EQ(find(), Names{}); }
 
+// ---- the home folders ------------------------------------------------------------------------
+
+TEST(FindModsInTest, AnyFolderByItsPathWithoutChangingTheCurrentDirectory)
+{
+    TempDir home;
+    home.write("osp/pak0.pk3", "x");
+    home.write("Baseq3/pak0.pk3", "x");
+    home.write("kroplugin/gamex.dll", "x");
+    home.write("configs_only/q3config.cfg", "x");
+    std::string before = platform::currentDirectory();
+    EXPECT_EQ(FindModsIn(home.path(), "BASEQ3"), Names{"osp"});
+    EXPECT_EQ(FindModsIn(home.path() + "/", "BASEQ3"), Names{"osp"});
+    EXPECT_EQ(FindModsIn(home.file("missing"), "BASEQ3"), Names{});
+    EXPECT_EQ(platform::currentDirectory(), before);
+}
+
+TEST(FindModsInTest, TheGameFoldersModsThenWhatTheHomesAdd)
+{
+    TempDir game, home, other;
+    game.write("osp/pak0.pk3", "x");
+    game.write("cpma/qagamex86.dll", "x");
+    home.write("OSP/pak1.pk3", "x"); // the same mod, spelled otherwise
+    home.write("defrag/vm/qagame.qvm", "x");
+    home.write("Arena/pak0.pk3", "x");
+    home.write("baseq3/pak0.pk3", "x");
+    other.write("defrag/pak0.pk3", "x");
+    other.write("zmod/pak0.pk3", "x");
+    EXPECT_EQ(FindModsInAll({game.path(), home.path(), other.path()}, "BASEQ3"),
+              (Names{"cpma", "osp", "Arena", "defrag", "zmod"}))
+        << "a mod is listed once, in the spelling of the first folder holding it";
+    EXPECT_EQ(FindModsInAll({game.path()}, "BASEQ3"), (Names{"cpma", "osp"}));
+    EXPECT_EQ(FindModsInAll({}, "BASEQ3"), Names{});
+}
+
+TEST(FindModsInTest, AFolderKeepsItsOwnTwoSpellings)
+{
+    // Only what a later folder repeats is left out: the game folder lists as it always did.
+    TempDir game, home;
+    game.write("osp/pak0.pk3", "x");
+    game.write("OSP/pak0.pk3", "x");
+    home.write("Osp/pak0.pk3", "x");
+    EXPECT_EQ(FindModsInAll({game.path(), home.path()}, "BASEQ3"), (Names{"OSP", "osp"}));
+}
+
 } // namespace

@@ -68,8 +68,42 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"map with cheats", "q3dm17", true, "+devmap \"q3dm17\" "},
                       NameCase{"demo keeps its extension", "duel.dm3", false, "+demo \"duel.dm3\" "},
                       NameCase{"demo in any case, cheats or not", "Duel.Dm3", true, "+demo \"Duel.Dm3\" "},
-                      NameCase{"a name merely holding dm3", "dm3arena", false, "+map \"dm3arena\" "}),
+                      NameCase{"a name merely holding dm3", "dm3arena", false, "+map \"dm3arena\" "},
+                      NameCase{"quake3 1.32 demo", "duel.dm_68", false, "+demo \"duel.dm_68\" "},
+                      NameCase{"ioquake3 demo", "Duel.DM_71", true, "+demo \"Duel.DM_71\" "},
+                      NameCase{"no protocol is a map", "duel.dm_", false, "+map \"duel.dm_\" "}),
     CaseName());
+
+struct DemoCase {
+    const char* what;
+    const char* map;
+    bool demo;
+};
+
+class IsDemoNameTest : public ::testing::TestWithParam<DemoCase> {};
+
+TEST_P(IsDemoNameTest, Dm3OrDmUnderscoreAndTheProtocol)
+{
+    EXPECT_EQ(IsDemoName(GetParam().map), GetParam().demo) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IsDemoNameTest,
+                         ::testing::Values(DemoCase{"old demo", "intro.dm3", true},
+                                           DemoCase{"old demo in capitals", "intro.DM3", true},
+                                           DemoCase{"quake3 1.32", "intro.dm_68", true},
+                                           DemoCase{"ioquake3", "intro.dm_71", true},
+                                           DemoCase{"capitals", "INTRO.DM_71", true},
+                                           DemoCase{"one digit", "intro.dm_6", true},
+                                           DemoCase{"the extension alone", ".dm_71", true},
+                                           DemoCase{"no digits", "intro.dm_", false},
+                                           DemoCase{"a letter after", "intro.dm_71a", false},
+                                           DemoCase{"a blank after", "intro.dm_71 ", false},
+                                           DemoCase{"longer extension", "intro.dm3x", false},
+                                           DemoCase{"just the letters", "dm3", false},
+                                           DemoCase{"without the dot", "introdm_71", false},
+                                           DemoCase{"map", "q3dm17", false},
+                                           DemoCase{"empty", "", false}),
+                         CaseName());
 
 TEST(CommandLineTextTest, ValuesThatCannotGoBetweenQuotes)
 {
