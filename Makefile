@@ -10,15 +10,18 @@ BENCH_PACKAGES := libbenchmark-dev
 FUZZ_PACKAGES  := clang-14 libclang-rt-14-dev
 # dpkg-shlibdeps for the package's dependencies; the validators its check runs.
 PACKAGE_PACKAGES := dpkg-dev desktop-file-utils appstream
+# The real-engine test's: Debian's OpenArena server, which runs on ioquake3's ioq3ded.
+E2E_PACKAGES := ioquake3-server openarena-server openarena-data
 
 RELEASE_DIR := $(BUILD)/release
 TEST_DIR    := $(BUILD)/test
 FUZZ_DIR    := $(BUILD)/fuzz
+ENGINE_DIR  := $(RELEASE_DIR)/tests/engine
 
 SANDBOX     := $(BUILD)/sandbox
 PREFIX      ?= /usr/local
 
-.PHONY: all deps build run test bench fuzz install package clean
+.PHONY: all deps build run test e2e bench fuzz install package clean
 
 all: build
 
@@ -29,13 +32,12 @@ build: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKROVETH_TESTS=OFF -DKROVETH_BENCH=ON
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
-# Without GAME, the launcher starts in a sandbox: its own settings folder and a small sample
-# game folder inside the build tree. With GAME=/path/to/quake3 it uses your settings and game.
+# Without GAME, the launcher starts in a sandbox: its own settings folder inside the build tree
+# and, as the game, an installed OpenArena (read-only, its home folder in the sandbox) or else a
+# small sample game folder. With GAME=/path/to/quake3 it uses your settings and game.
 run: build
 ifeq ($(GAME),)
-	$(RELEASE_DIR)/tools/sample_game/make_sample_game $(SANDBOX)
-	XDG_CONFIG_HOME="$(abspath $(SANDBOX))/config" XDG_DATA_HOME="$(abspath $(SANDBOX))/data" \
-	    $(RELEASE_DIR)/src/app/kroveth
+	tools/sample_game/run-sandbox $(RELEASE_DIR) $(SANDBOX)
 else
 	$(RELEASE_DIR)/tools/sample_game/make_sample_game --use-game-folder "$(GAME)"
 	$(RELEASE_DIR)/src/app/kroveth
@@ -46,6 +48,14 @@ test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKROVETH_SANITIZE=ON -DKROVETH_TESTS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The built launcher starts a real OpenArena dedicated server on 127.0.0.1 and the server is
+# asked what it plays. Not part of make test: it needs the game's packages (about 420 MB).
+e2e: build
+	@tools/install-deps $(E2E_PACKAGES)
+	@mkdir -p $(ENGINE_DIR)
+	$(CXX) -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -o $(ENGINE_DIR)/q3_status tests/engine/q3_status.cpp
+	tests/engine/run_engine_e2e.sh $(RELEASE_DIR)/src/app/kroveth $(ENGINE_DIR)/q3_status
 
 bench: build
 	$(RELEASE_DIR)/bench/kroveth_bench

@@ -97,8 +97,9 @@ std::string ServerFragment(const GameSettings& s, std::string_view masterServer,
         text += set("port", std::to_string(s.port));
     if (s.fragLimit >= 0 && s.gameType != CaptureTheFlag)
         text += set("fraglimit", std::to_string(s.fragLimit));
+    // "maxclients" as it always was, and the engine's own name, which is what limits a server.
     if (s.maxClients >= 0)
-        text += set("maxclients", std::to_string(s.maxClients));
+        text += set("maxclients", std::to_string(s.maxClients)) + set("sv_maxclients", std::to_string(s.maxClients));
     if (s.timeLimit >= 0)
         text += set("timelimit", std::to_string(s.timeLimit));
     if (s.gameType == CaptureTheFlag && s.captureLimit >= 0)

@@ -42,7 +42,7 @@ TEST(ServerScriptTest, WorkedExampleOnTheCommandLine)
     EXPECT_EQ(ServerFragment(fridayFrags(), "master.ioquake3.org", false),
               "+set sv_pure 1 +set sv_pure 1 +set sv_cheats 0 +set bot_enable 1 "
               "+set g_teamForceBalance 0 +set g_friendlyFire 1 +set sv_hostname \"Friday Frags\" "
-              "+set listen 1 +set fraglimit 20 +set maxclients 8 +set timelimit 15 "
+              "+set listen 1 +set fraglimit 20 +set maxclients 8 +set sv_maxclients 8 +set timelimit 15 "
               "+set g_gametype 0 ");
 }
 

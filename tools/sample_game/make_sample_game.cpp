@@ -7,6 +7,11 @@
 //   make_sample_game --use-game-folder <folder>
 // instead remembers a real game folder in the player's own settings, as choosing it in the
 // launcher would.
+//   make_sample_game --openarena <sandbox folder> <data folder>
+// instead makes a sandbox over an installed OpenArena (the folder that holds baseoa, read-only):
+// a settings folder that points at it, the engine's home folder inside the sandbox, and a game
+// program that starts OpenArena with that home folder, or shows its command line when the game
+// itself is not installed.
 
 #include "platform/paths.h"
 #include "settings/settings_store.h"
@@ -15,6 +20,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -39,29 +46,75 @@ const char* kGameStandIn = R"SH(#!/bin/sh
 } | tee "$(dirname "$0")/last-launch.txt" >&2
 )SH";
 
+// The real game when it is installed, told to keep its files in the sandbox's home folder; the
+// stand-in otherwise.
+std::string openArenaProgram(const fs::path& home)
+{
+    std::string standIn = kGameStandIn;
+    standIn.erase(0, standIn.find('\n') + 1); // its own "#!" line
+    return "#!/bin/sh\n"
+           "# Starts OpenArena with the sandbox's home folder, where the game writes its files.\n"
+           "if [ -x /usr/games/openarena ]; then\n"
+           "    exec /usr/games/openarena \"$@\" +set fs_homepath '" +
+           home.string() + "'\nfi\n" + standIn;
+}
+
+// A folder named on the command line, absolute and without a trailing slash.
+std::string folderArgument(const char* argument)
+{
+    std::string folder = fs::absolute(argument).lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+void makeExecutable(const fs::path& path)
+{
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+}
+
+int makeOpenArenaSandbox(const fs::path& sandbox, const fs::path& data)
+{
+    fs::path home = sandbox / "home" / ".openarena";
+    fs::path program = sandbox / "openarena-game";
+    if (!fs::exists(program)) {
+        write(program, openArenaProgram(home));
+        makeExecutable(program);
+    }
+    SettingsStore settings((sandbox / "config" / "Kroveth").string(), "kroveth.ini");
+    // What the player changed in the sandbox stays.
+    for (const auto& [key, value] : {std::pair<const char*, std::string>{"Q3Path", data.string()},
+                                     {"HomePath", home.string()},
+                                     {"GameExe", program.string()}})
+        if (settings.GetOptionString(key, "").empty())
+            settings.SetOptionString(key, value);
+    return settings.lastWriteFailed() ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--use-game-folder") {
         SettingsStore settings(platform::settingsDirectory(), "kroveth.ini");
-        std::string folder = fs::absolute(argv[2]).lexically_normal().string();
-        while (folder.size() > 1 && folder.back() == '/')
-            folder.pop_back();
-        settings.SetOptionString("Q3Path", folder);
+        settings.SetOptionString("Q3Path", folderArgument(argv[2]));
         return settings.lastWriteFailed() ? 1 : 0;
     }
+    if (argc == 4 && std::string(argv[1]) == "--openarena")
+        return makeOpenArenaSandbox(folderArgument(argv[2]), folderArgument(argv[3]));
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <sandbox folder> | --use-game-folder <folder>\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s <sandbox folder> | --use-game-folder <folder> | "
+                     "--openarena <sandbox folder> <data folder>\n",
+                     argv[0]);
         return 2;
     }
     fs::path sandbox = fs::absolute(argv[1]);
     fs::path game = sandbox / "game";
     if (!fs::exists(game)) {
         write(game / "quake3.exe", kGameStandIn);
-        fs::permissions(game / "quake3.exe", fs::perms::owner_all | fs::perms::group_read |
-                                                 fs::perms::group_exec | fs::perms::others_read |
-                                                 fs::perms::others_exec);
+        makeExecutable(game / "quake3.exe");
         fs::path base = game / "baseq3";
         write(base / "maps" / "q3dm17.bsp", fakeMap("q3dm17"));
         write(base / "maps" / "sandbox_arena.bsp", fakeMap("sandbox_arena"));
