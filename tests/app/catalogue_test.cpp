@@ -20,13 +20,7 @@ namespace {
 
 class CatalogueTest : public LauncherFixture {
 protected:
-    std::vector<std::string> mapBox()
-    {
-        std::vector<std::string> items;
-        for (int i = 0; i < combo(IDC_MAP)->count(); ++i)
-            items.push_back(combo(IDC_MAP)->itemText(i).toStdString());
-        return items;
-    }
+    std::vector<std::string> mapBox() { return comboItems(IDC_MAP); }
     std::string mapText() { return combo(IDC_MAP)->lineEdit()->text().toStdString(); }
     void pak(const std::string& path, std::vector<std::string> names)
     {
@@ -176,10 +170,7 @@ TEST_F(CatalogueTest, ModsAreTheFoldersWithGameContent)
     dir.write("game/configs_only/x.cfg", "");
     dir.write("game/KroPlugin/gameplug.dll", "");
     start();
-    std::vector<std::string> mods;
-    for (int i = 0; i < combo(IDC_GAME_DIR)->count(); ++i)
-        mods.push_back(combo(IDC_GAME_DIR)->itemText(i).toStdString());
-    EXPECT_EQ(mods, (Names{"cpma", "Defrag", "osp"}));
+    EXPECT_EQ(comboItems(IDC_GAME_DIR), (Names{"cpma", "Defrag", "osp"}));
 }
 
 // ---- rename and delete -----------------------------------------------------------------------------
@@ -381,10 +372,7 @@ TEST_F(HomeFolderTest, TheModsOfBothFoldersOnceInTheGameFoldersSpelling)
     dir.write("home/baseq3/pak1.pk3", "");
     dir.write("home/configs_only/q3config.cfg", "");
     start();
-    std::vector<std::string> mods;
-    for (int i = 0; i < combo(IDC_GAME_DIR)->count(); ++i)
-        mods.push_back(combo(IDC_GAME_DIR)->itemText(i).toStdString());
-    EXPECT_EQ(mods, (Names{"defrag", "osp"}));
+    EXPECT_EQ(comboItems(IDC_GAME_DIR), (Names{"defrag", "osp"}));
 }
 
 TEST_F(HomeFolderTest, AMapOfTheHomeIsDeletedWithItsCompanions)

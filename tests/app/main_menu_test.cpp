@@ -44,13 +44,7 @@ public:
             out.push_back(item.separator ? "-" : item.text);
         return out;
     }
-    std::vector<std::string> mapEntries()
-    {
-        std::vector<std::string> out;
-        for (int i = 0; i < combo(IDC_MAP)->count(); ++i)
-            out.push_back(combo(IDC_MAP)->itemText(i).toStdString());
-        return out;
-    }
+    std::vector<std::string> mapEntries() { return comboItems(IDC_MAP); }
 };
 
 TEST_F(MainMenuTest, TheMenuHoldsEveryCommandWithTheModsUnderOpenDir)

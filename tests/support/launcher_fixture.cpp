@@ -32,3 +32,11 @@ void LauncherFixture::start(std::string arguments, std::string startFolder)
 }
 
 QComboBox* LauncherFixture::combo(int id) const { return window->control<ComboBox>(id).combo(); }
+
+std::vector<std::string> LauncherFixture::comboItems(int id) const
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < combo(id)->count(); ++i)
+        items.push_back(combo(id)->itemText(i).toStdString());
+    return items;
+}

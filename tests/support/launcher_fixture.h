@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // A main window over a game folder and a settings folder of its own, both in a temporary
 // folder: game/ holds the game's program (a script that records how it was started),
@@ -26,6 +27,8 @@ protected:
     std::string settingsFolder() const { return dir.file("config"); }
     std::string settingsFile(const std::string& name) const { return dir.read("config/" + name); }
     QComboBox* combo(int id) const;
+    // The entries of a combo box's list, in order.
+    std::vector<std::string> comboItems(int id) const;
 
     TempDir dir;
     SettingsStore settings{dir.file("config"), "kroveth.ini"};
