@@ -80,6 +80,7 @@ int main(int argc, char** argv)
     SilentDesktop desktop;
 
     std::unique_ptr<Dialog> dialog;
+    bool created = false;
     if (std::strcmp(argv[1], "main") == 0) {
         dialog = std::make_unique<CLauncherDlg>(desktop, settings);
     } else if (std::strcmp(argv[1], "plugin") == 0) {
@@ -88,6 +89,7 @@ int main(int argc, char** argv)
         std::filesystem::copy_file(KROVETH_EXAMPLE_PLUGIN, root + "/game/KroPlugin/KroExample.so");
         auto main = std::make_unique<CLauncherDlg>(desktop, settings);
         main->create();
+        created = true;
         main->control<TabControl>(IDC_TABS).setCurrentIndex(1);
         main->SelectTab(); // what a click on the tab does
         dialog = std::move(main);
@@ -122,7 +124,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "unknown dialog '%s'\n", argv[1]);
         return 2;
     }
-    if (!dialog->window())
+    if (!created)
         dialog->create();
     dialog->window()->show();
     QApplication::processEvents();
