@@ -15,13 +15,6 @@ namespace {
 
 // A path the launcher writes with '\' in its spelling on disk, absolute: what the editor and
 // the desktop get (the menus may show "BASEQ3" where the disk has "baseq3").
-std::string onDisk(const std::string& path)
-{
-    std::string resolved = platform::resolvePath(path);
-    return !resolved.empty() && resolved.front() == '/' ? resolved
-                                                        : platform::currentDirectory() + "/" + resolved;
-}
-
 // Where the game reads a config of a game dir (the base folder's or the mod's name): the first
 // home's copy, else the game folder's. A config gone since it was listed is looked for in the
 // game folder, whose absence the opening then reports.
@@ -138,7 +131,7 @@ void CLauncherDlg::OpenConfigById(int id)
 
 void CLauncherDlg::OpenConfig(const std::string& path)
 {
-    const std::string file = onDisk(path);
+    const std::string file = platform::absolutePathOnDisk(path);
     if (m_settings.GetOptionInt("CfgEditType", 0) == 1) {
         std::string program = m_settings.GetOptionString("CfgEditProgram", "");
         std::optional<platform::ProcessSpec> editor = EditorCommand(program, file);

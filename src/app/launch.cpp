@@ -185,9 +185,7 @@ void CLauncherDlg::LaunchGame(const std::string& commandLine)
         return;
 
     platform::ProcessSpec spec;
-    spec.program = platform::resolvePath(program);
-    if (spec.program.front() != '/')
-        spec.program = platform::currentDirectory() + "/" + spec.program;
+    spec.program = platform::absolutePathOnDisk(program);
     spec.arguments = GameArguments(commandLine);
     spec.workingFolder = platform::currentDirectory();
     platform::StartResult started = desktop().startProcess(spec);

@@ -51,7 +51,7 @@ std::string CLauncherDlg::NewConfigFolder(const std::string& mod)
 {
     const GameLayout layout = gameLayout();
     const std::string name = mod.empty() ? platform::lowerCopy(m_strBaseDir) : mod;
-    const std::string inGame = platform::currentDirectory() + "/" + platform::resolvePath(name);
+    const std::string inGame = platform::absolutePathOnDisk(name);
     if (CanWriteInto(inGame) || layout.homes.empty())
         return inGame;
     std::string home = platform::resolvePath(layout.homes.front() + "/" + name);

@@ -77,10 +77,7 @@ void CLauncherDlg::ShowMainMenu(const QPoint& at)
 // be opened (a folder that is not there).
 void CLauncherDlg::OpenInShell(const std::string& path)
 {
-    std::string resolved = platform::resolvePath(path);
-    if (resolved.empty() || resolved.front() != '/')
-        resolved = platform::currentDirectory() + (resolved == "." ? "" : "/" + resolved);
-    desktop().openWithSystem(resolved);
+    desktop().openWithSystem(platform::absolutePathOnDisk(path));
 }
 
 void CLauncherDlg::ShowOptions()

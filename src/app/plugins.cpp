@@ -12,18 +12,6 @@
 #include <QMetaObject>
 #include <QWidget>
 
-namespace {
-
-// The file a plug-in's relative path names, as the player finds it on disk.
-std::string absolutePluginPath(const std::string& relativePath)
-{
-    std::string resolved = platform::resolvePath(relativePath);
-    return !resolved.empty() && resolved.front() == '/' ? resolved
-                                                        : platform::currentDirectory() + "/" + resolved;
-}
-
-} // namespace
-
 PluginFailureReporter CLauncherDlg::pluginReporter()
 {
     return [this](const std::string& name, const std::string& path) { ReportPluginFailure(name, path); };
@@ -58,7 +46,8 @@ bool CLauncherDlg::pluginAllowed(const std::string& relativePath, const std::str
     case PluginApprovals::Decision::Unknown: break;
     }
     bool allowed =
-        messageBox("Kroveth found a plug-in:\n\n" + platform::displayPath(absolutePluginPath(relativePath)) +
+        messageBox("Kroveth found a plug-in:\n\n" +
+                       platform::displayPath(platform::absolutePathOnDisk(relativePath)) +
                        "\n\nA plug-in is a program: it runs with your rights and can do anything "
                        "you can. Load it only if you trust where it came from.\n\nLoad this plug-in?",
                    "Load Plug-in?", MessageIcon::Question, MessageButtons::YesNo) == IDYES;

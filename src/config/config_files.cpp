@@ -93,9 +93,7 @@ std::string findInPath(const std::string& name)
         size_t colon = folders.find(':');
         std::string_view folder = folders.substr(0, colon);
         std::string candidate = folder.empty() ? "./" + name : inFolder(std::string(folder), name);
-        struct stat st;
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::access(candidate.c_str(), X_OK) == 0)
+        if (platform::isExecutableFile(candidate))
             return candidate;
         if (colon == std::string_view::npos)
             return name;

@@ -11,13 +11,6 @@ namespace {
 
 bool isOpenArena(std::string_view baseDir) { return platform::equalsNoCase(baseDir, "BASEOA"); }
 
-std::string xdgFolder(const char* value, const std::string& home, const char* fallback)
-{
-    if (value && value[0] == '/')
-        return value;
-    return home.empty() ? std::string() : home + "/" + fallback;
-}
-
 // The usual home folders of a game, most recent engine first.
 std::vector<std::string> usualHomes(std::string_view baseDir, const char* home, const char* xdgDataHome,
                                     const char* xdgConfigHome)
@@ -29,8 +22,9 @@ std::vector<std::string> usualHomes(std::string_view baseDir, const char* home, 
             homes.push_back(root + "/.openarena");
         return homes;
     }
-    std::string data = xdgFolder(xdgDataHome, root, ".local/share");
-    std::string config = xdgFolder(xdgConfigHome, root, ".config");
+    const char* homeRoot = root.empty() ? nullptr : root.c_str();
+    std::string data = platform::xdgBaseFolder(xdgDataHome, homeRoot, ".local/share");
+    std::string config = platform::xdgBaseFolder(xdgConfigHome, homeRoot, ".config");
     if (!data.empty())
         homes.push_back(data + "/Quake3");
     if (!config.empty())

@@ -4,8 +4,6 @@
 #include "platform/paths.h"
 
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -21,14 +19,6 @@ constexpr EngineProgram kEnginePrograms[] = {
     {"openarena", "openarena", "baseoa"},
     {"openarena-server", "openarena", "baseoa"},
 };
-
-// Links are followed: packages often install the program as a link into /usr/lib.
-bool isExecutableFile(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
-}
 
 // Only absolute folders: a program found through "." or a relative entry would change meaning
 // with the current directory, which the launcher moves to the game folder.
@@ -80,7 +70,8 @@ FindInstalledEngines(std::string_view pathVariable, const std::vector<std::strin
         std::string program;
         for (const std::string& folder : folders) {
             std::string candidate = inFolder(folder, engine.name);
-            if (isExecutableFile(candidate)) {
+            // Links are followed: packages often install the program as a link into /usr/lib.
+            if (platform::isExecutableFile(candidate)) {
                 program = std::move(candidate);
                 break;
             }

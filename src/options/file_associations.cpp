@@ -13,7 +13,6 @@
 #include <optional>
 #include <spawn.h>
 #include <string_view>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -411,9 +410,7 @@ std::string findOnPath(const std::string& name)
         if (folder.empty())
             continue; // the current directory is the game folder: nothing to run from there
         std::string candidate = std::string(folder) + "/" + name;
-        struct stat st;
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::access(candidate.c_str(), X_OK) == 0)
+        if (platform::isExecutableFile(candidate))
             return candidate;
     }
     return {};
@@ -423,13 +420,9 @@ std::string findOnPath(const std::string& name)
 
 XdgFolders XdgFoldersFor(const char* xdgDataHome, const char* xdgConfigHome, const char* home)
 {
-    std::string homeFolder = home ? home : "";
-    XdgFolders folders;
-    folders.dataHome = xdgDataHome && xdgDataHome[0] == '/' ? std::string(xdgDataHome)
-                                                            : homeFolder + "/.local/share";
-    folders.configHome = xdgConfigHome && xdgConfigHome[0] == '/' ? std::string(xdgConfigHome)
-                                                                  : homeFolder + "/.config";
-    return folders;
+    const char* homeFolder = home ? home : "";
+    return {platform::xdgBaseFolder(xdgDataHome, homeFolder, ".local/share"),
+            platform::xdgBaseFolder(xdgConfigHome, homeFolder, ".config")};
 }
 
 XdgFolders XdgFoldersFromEnvironment()

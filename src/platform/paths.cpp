@@ -166,11 +166,30 @@ bool changeDirectory(std::string_view folder)
     return !path.empty() && ::chdir(path.c_str()) == 0;
 }
 
+std::string absolutePathOnDisk(std::string_view path)
+{
+    std::string resolved = resolvePath(path);
+    if (!resolved.empty() && resolved.front() == '/')
+        return resolved;
+    return currentDirectory() + (resolved.empty() || resolved == "." ? "" : "/" + resolved);
+}
+
+std::string xdgBaseFolder(const char* value, const char* home, std::string_view fallback)
+{
+    if (value && value[0] == '/')
+        return value;
+    return home ? std::string(home) + "/" + std::string(fallback) : std::string();
+}
+
+bool isExecutableFile(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
 std::string settingsDirectoryFor(const char* xdgConfigHome, const char* home)
 {
-    if (xdgConfigHome && xdgConfigHome[0] == '/')
-        return std::string(xdgConfigHome) + "/Kroveth";
-    return std::string(home ? home : "") + "/.config/Kroveth";
+    return xdgBaseFolder(xdgConfigHome, home ? home : "", ".config") + "/Kroveth";
 }
 
 std::string settingsDirectory()

@@ -19,6 +19,10 @@ std::string resolvePath(std::string_view path);
 // first, so the common case costs one system call. -1 when it cannot be opened.
 int openResolved(std::string_view path, int flags);
 
+// The absolute path of what `path` names on disk: resolvePath's result, with the current
+// directory in front when it is relative (the current directory itself for "" or ".").
+std::string absolutePathOnDisk(std::string_view path);
+
 // A path as a Linux user reads it: forward slashes only.
 std::string displayPath(std::string_view path);
 
@@ -37,6 +41,14 @@ bool makeDirectories(std::string_view folder);
 
 std::string currentDirectory();
 bool changeDirectory(std::string_view folder);
+
+// An XDG base folder: the variable's value when it is an absolute path (empty or relative values
+// are ignored, as the XDG rules ask), else `fallback` below `home`; empty when there is no home
+// either.
+std::string xdgBaseFolder(const char* value, const char* home, std::string_view fallback);
+
+// Whether the path names a regular file (links followed) that may be run.
+bool isExecutableFile(const std::string& path);
 
 // The folder bare settings-file names live in: $XDG_CONFIG_HOME/Kroveth, else
 // $HOME/.config/Kroveth. Empty or relative XDG values are ignored, as the XDG rules ask.

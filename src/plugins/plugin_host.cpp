@@ -38,9 +38,6 @@ private:
     std::unique_ptr<char[]> m_bytes;
 };
 
-// The file a relative path names, as found on disk.
-std::string onDisk(const std::string& relativePath) { return platform::resolvePath(relativePath); }
-
 bool sodiumReady()
 {
     static const bool ready = ::sodium_init() >= 0;
@@ -77,9 +74,7 @@ bool CPlugin::Load(const PluginFailureReporter& report, const std::string& expec
         m_loadError = "the file changed after it was allowed";
     } else {
         // Resolved to an absolute path: dlopen would search the library path for a bare name.
-        std::string file = onDisk(m_path);
-        if (file.empty() || file.front() != '/')
-            file = platform::currentDirectory() + "/" + file;
+        std::string file = platform::absolutePathOnDisk(m_path);
         // Every symbol is bound now: a plug-in that needs what is not there fails to load
         // instead of failing somewhere in the middle of a call.
         m_module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -252,7 +247,7 @@ void PluginApprovals::Remember(const std::string& relativePath, const std::strin
 
 std::string PluginApprovals::Hash(const std::string& relativePath)
 {
-    std::optional<std::string> bytes = platform::readFile(onDisk(relativePath));
+    std::optional<std::string> bytes = platform::readFile(platform::resolvePath(relativePath));
     if (!bytes || !sodiumReady())
         return {};
     unsigned char digest[crypto_generichash_BYTES];
