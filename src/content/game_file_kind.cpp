@@ -10,8 +10,6 @@
 #include "settings/settings_store.h"
 #include "widgets/text_prompt_dlg.h"
 
-#include <set>
-
 namespace {
 
 // `list`(out, folder) run for the game dir in the game folder (the path as the caller gave it,
@@ -21,24 +19,18 @@ template <class Lister>
 std::vector<std::string> mergeInGame(const GameFolderContext& context, const std::string& gameDir,
                                      Lister list)
 {
-    std::vector<std::string> names;
-    list(names, gameDir);
+    FolderNames names;
+    std::vector<std::string> inGame;
+    list(inGame, gameDir);
+    names.Add(std::move(inGame));
     if (!IsPlainFileName(gameDir))
-        return names;
-    std::set<std::string> listed;
-    for (const std::string& name : names)
-        listed.insert(UpperCopy(name));
+        return names.Take();
     for (const std::string& home : context.homes) {
         std::vector<std::string> inHome;
         list(inHome, home + "/" + gameDir);
-        size_t before = names.size();
-        for (std::string& name : inHome)
-            if (!listed.contains(UpperCopy(name)))
-                names.push_back(std::move(name));
-        for (size_t i = before; i < names.size(); ++i)
-            listed.insert(UpperCopy(names[i]));
+        names.Add(std::move(inHome));
     }
-    return names;
+    return names.Take();
 }
 
 } // namespace

@@ -1,9 +1,8 @@
 #include "content/mods.h"
 
+#include "content/path_helpers.h"
 #include "platform/ascii.h"
 #include "platform/paths.h"
-
-#include <set>
 
 namespace {
 
@@ -53,15 +52,8 @@ std::vector<std::string> FindModsIn(std::string_view root, std::string_view base
 std::vector<std::string> FindModsInAll(const std::vector<std::string>& roots,
                                        std::string_view baseDir)
 {
-    std::vector<std::string> mods;
-    std::set<std::string> listed; // upper case, of the folders before
-    for (const std::string& root : roots) {
-        size_t before = mods.size();
-        for (std::string& mod : FindModsIn(root, baseDir))
-            if (!listed.contains(platform::upperCopy(mod)))
-                mods.push_back(std::move(mod));
-        for (size_t i = before; i < mods.size(); ++i)
-            listed.insert(platform::upperCopy(mods[i]));
-    }
-    return mods;
+    FolderNames mods;
+    for (const std::string& root : roots)
+        mods.Add(FindModsIn(root, baseDir));
+    return mods.Take();
 }

@@ -71,3 +71,13 @@ void ListFiles(std::string_view folder, std::string_view extension, std::vector<
         out.push_back(prependFolder ? AddBackslash(folder) + name : name);
     }
 }
+
+void FolderNames::Add(std::vector<std::string> names)
+{
+    size_t before = m_names.size();
+    for (std::string& name : names)
+        if (!m_listed.contains(UpperCopy(name)))
+            m_names.push_back(std::move(name));
+    for (size_t i = before; i < m_names.size(); ++i)
+        m_listed.insert(UpperCopy(m_names[i]));
+}

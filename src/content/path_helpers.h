@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,3 +29,16 @@ std::string UpperCopy(std::string_view text);
 // and a '\' in front when `prependFolder`. Sub-folders are skipped.
 void ListFiles(std::string_view folder, std::string_view extension, std::vector<std::string>& out,
                bool stripExtension, bool prependFolder);
+
+// Names gathered from several folders in turn (the game folder, then the engine's home folders):
+// each folder adds only the names that no folder before it gave, without regard to case, so the
+// first spelling is kept; one folder's own names all go in as it listed them.
+class FolderNames {
+public:
+    void Add(std::vector<std::string> names);
+    std::vector<std::string> Take() { return std::move(m_names); }
+
+private:
+    std::vector<std::string> m_names;
+    std::set<std::string> m_listed; // upper case, of the folders before
+};
