@@ -5,6 +5,7 @@
 #include "settings/settings_store.h"
 
 #include "support/launcher_fixture.h"
+#include "support/test_plugins.h"
 
 #include <QCoreApplication>
 #include <QTabBar>
@@ -13,9 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -25,26 +24,9 @@ namespace fs = std::filesystem;
 // to one log ("<folder>/<file> <call> <arguments>") and acts as the control file tells it.
 class PluginWindowTest : public LauncherFixture {
 protected:
-    PluginWindowTest()
-    {
-        ::setenv("KRO_TEST_LOG", dir.file("calls.log").c_str(), 1);
-        ::setenv("KRO_TEST_CONTROL", dir.file("control.txt").c_str(), 1);
-        dir.write("control.txt", "");
-    }
-    ~PluginWindowTest() override
-    {
-        window.reset(); // the plug-ins are unloaded before their log goes
-        ::unsetenv("KRO_TEST_LOG");
-        ::unsetenv("KRO_TEST_CONTROL");
-    }
+    // The plug-ins are unloaded before their log and control file go.
+    ~PluginWindowTest() override { window.reset(); }
 
-    void install(const std::string& relative, const std::string& variant = "full")
-    {
-        fs::path target = fs::path(gameFolder()) / relative;
-        fs::create_directories(target.parent_path());
-        fs::copy_file(std::string(KROVETH_TEST_PLUGIN_DIR) + "/test_plugin_" + variant + ".so", target,
-                      fs::copy_options::overwrite_existing);
-    }
     // The question asked before a file is loaded for the first time, answered.
     void expectApproval(const std::string& relative, int answer = IDYES)
     {
@@ -54,17 +36,6 @@ protected:
                                   "from.\n\nLoad this plug-in?",
                               answer, "Load Plug-in?", MessageIcon::Question);
     }
-    void control(const std::string& lines) { dir.write("control.txt", lines); }
-    std::vector<std::string> calls(const std::string& containing = {}) const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(dir.file("calls.log"));
-        for (std::string line; std::getline(in, line);)
-            if (line.find(containing) != std::string::npos)
-                lines.push_back(line);
-        return lines;
-    }
-    void clearCalls() { fs::remove(dir.file("calls.log")); }
     std::vector<std::string> tabs() const
     {
         auto* bar = window->control(IDC_TABS).widget()->findChild<QTabBar*>();
@@ -81,10 +52,12 @@ protected:
     void restart()
     {
         window.reset();
-        clearCalls();
+        plugins.clearCalls();
         start();
     }
     std::string settingsPath() const { return settingsFolder() + "/Kroveth.ini"; }
+
+    TestPlugins plugins{dir.path(), gameFolder()};
 };
 
 TEST_F(PluginWindowTest, WithoutPluginsOnlyTheGeneralTabIsThere)
@@ -92,23 +65,24 @@ TEST_F(PluginWindowTest, WithoutPluginsOnlyTheGeneralTabIsThere)
     dir.write("game/osp/tools.so", "not a plug-in: no Kro in its name");
     start();
     EXPECT_EQ(tabs(), (std::vector<std::string>{"&General"}));
-    EXPECT_TRUE(calls().empty());
+    EXPECT_TRUE(plugins.calls().empty());
 }
 
 TEST_F(PluginWindowTest, EventsReachEveryPluginInOrderAndTheirTextsJoinTheCommandLine)
 {
     dir.write("game/osp/zz_osp.pk3", ""); // a mod folder: it holds an archive
-    install("osp/KroOsp.so");
-    install("KroPlugin/Tools.so");
-    control("osp/KroOsp.so caption &Osp\nosp/KroOsp.so before +set osp 1\n"
+    plugins.install("osp/KroOsp.so");
+    plugins.install("KroPlugin/Tools.so");
+    plugins.control("osp/KroOsp.so caption &Osp\nosp/KroOsp.so before +set osp 1\n"
             "osp/KroOsp.so after +set ospafter 1\n"
             "KroPlugin/Tools.so caption &Tools\nKroPlugin/Tools.so before +set tools 1\n");
     expectApproval("osp/KroOsp.so");
     expectApproval("KroPlugin/Tools.so");
     start();
     EXPECT_EQ(tabs(), (std::vector<std::string>{"&General", "&Osp", "&Tools"}));
-    const std::string page = calls("MakeDlg").at(0).substr(calls("MakeDlg").at(0).rfind("MakeDlg ") + 8);
-    EXPECT_EQ(calls(), (std::vector<std::string>{
+    const std::string firstPage = plugins.calls("MakeDlg").at(0);
+    const std::string page = firstPage.substr(firstPage.rfind("MakeDlg ") + 8);
+    EXPECT_EQ(plugins.calls(), (std::vector<std::string>{
                            "osp/KroOsp.so MakeDlg " + page,
                            "KroPlugin/Tools.so MakeDlg " + page,
                            "osp/KroOsp.so GetPluginCaption",
@@ -124,7 +98,7 @@ TEST_F(PluginWindowTest, EventsReachEveryPluginInOrderAndTheirTextsJoinTheComman
                         std::to_string(area.left() + area.width()) + "," +
                         std::to_string(area.top() + area.height()) + " parent");
 
-    clearCalls();
+    plugins.clearCalls();
     window->control<Button>(IDC_EXIT_ON_LAUNCH).click(); // stay open after the launch
     typeInto(*window, IDC_GAME_DIR, "osp");
     typeInto(*window, IDC_MAP, "q3dm17");
@@ -134,16 +108,16 @@ TEST_F(PluginWindowTest, EventsReachEveryPluginInOrderAndTheirTextsJoinTheComman
                     "\"q3dm17\" +set ospafter 1");
     desktop.expectStart();
     press(*window, IDC_LAUNCH);
-    EXPECT_EQ(calls("StartGame"),
+    EXPECT_EQ(plugins.calls("StartGame"),
               (std::vector<std::string>{"osp/KroOsp.so StartGame", "KroPlugin/Tools.so StartGame"}));
-    EXPECT_EQ(calls("GetCommandLineBeforeMap").front(),
+    EXPECT_EQ(plugins.calls("GetCommandLineBeforeMap").front(),
               "osp/KroOsp.so GetCommandLineBeforeMap osp " + std::to_string(window->GetServerMode()));
     ASSERT_EQ(desktop.started.size(), 1u);
 
     // exit with Save On Exit: the launcher's file is written before the plug-ins add to it
-    clearCalls();
+    plugins.clearCalls();
     window->ExitLauncher(true);
-    EXPECT_EQ(calls("DataSave"), (std::vector<std::string>{
+    EXPECT_EQ(plugins.calls("DataSave"), (std::vector<std::string>{
                                      "osp/KroOsp.so DataSave " + settingsPath() + " (exists)",
                                      "KroPlugin/Tools.so DataSave " + settingsPath() + " (exists)",
                                  }));
@@ -151,8 +125,8 @@ TEST_F(PluginWindowTest, EventsReachEveryPluginInOrderAndTheirTextsJoinTheComman
 
 TEST_F(PluginWindowTest, AVetoStopsTheLaterPluginsAndTheGame)
 {
-    install("KroPlugin/A.so");
-    install("KroPlugin/B.so");
+    plugins.install("KroPlugin/A.so");
+    plugins.install("KroPlugin/B.so");
     expectApproval("KroPlugin/A.so");
     expectApproval("KroPlugin/B.so");
     start();
@@ -172,11 +146,11 @@ TEST_F(PluginWindowTest, AVetoStopsTheLaterPluginsAndTheGame)
           "KroPlugin/A.so GetCommandLineAfterMap", "KroPlugin/B.so GetCommandLineAfterMap"}},
     };
     for (const Case& c : cases) {
-        control(c.control);
-        clearCalls();
+        plugins.control(c.control);
+        plugins.clearCalls();
         press(*window, IDC_LAUNCH);
         std::vector<std::string> got;
-        for (const std::string& call : calls())
+        for (const std::string& call : plugins.calls())
             got.push_back(call.substr(0, call.find(' ', call.find(' ') + 1)));
         EXPECT_EQ(got, c.expected) << c.control;
     }
@@ -186,11 +160,11 @@ TEST_F(PluginWindowTest, AVetoStopsTheLaterPluginsAndTheGame)
 
 TEST_F(PluginWindowTest, TabsFollowTheSortOption)
 {
-    install("amod/KroA.so");
-    install("KroPlugin/b.so");
-    install("KroPlugin/A.so");
+    plugins.install("amod/KroA.so");
+    plugins.install("KroPlugin/b.so");
+    plugins.install("KroPlugin/A.so");
     dir.write("game/amod/pak0.pk3", "");
-    control("amod/KroA.so caption zeta\nKroPlugin/b.so caption Alpha\nKroPlugin/A.so caption mid\n");
+    plugins.control("amod/KroA.so caption zeta\nKroPlugin/b.so caption Alpha\nKroPlugin/A.so caption mid\n");
     struct Case {
         int order;
         std::vector<std::string> expected;
@@ -213,46 +187,46 @@ TEST_F(PluginWindowTest, TabsFollowTheSortOption)
 
 TEST_F(PluginWindowTest, ChoosingATabShowsItsPageBeforeTheOldOneIsHidden)
 {
-    install("KroPlugin/A.so");
-    install("KroPlugin/B.so");
+    plugins.install("KroPlugin/A.so");
+    plugins.install("KroPlugin/B.so");
     expectApproval("KroPlugin/A.so");
     expectApproval("KroPlugin/B.so");
     start();
     QWidget* general = window->m_gameTab.window();
-    clearCalls();
+    plugins.clearCalls();
     chooseTab(2);
-    EXPECT_EQ(calls("ShowDlg"), (std::vector<std::string>{"KroPlugin/B.so ShowDlg 1"}));
+    EXPECT_EQ(plugins.calls("ShowDlg"), (std::vector<std::string>{"KroPlugin/B.so ShowDlg 1"}));
     EXPECT_FALSE(general->isVisible());
-    clearCalls();
+    plugins.clearCalls();
     chooseTab(2);
-    EXPECT_TRUE(calls().empty()) << "the chosen tab again calls nothing";
+    EXPECT_TRUE(plugins.calls().empty()) << "the chosen tab again calls nothing";
     chooseTab(1);
-    EXPECT_EQ(calls("ShowDlg"),
+    EXPECT_EQ(plugins.calls("ShowDlg"),
               (std::vector<std::string>{"KroPlugin/A.so ShowDlg 1", "KroPlugin/B.so ShowDlg 0"}));
     EXPECT_FALSE(general->isVisible());
-    clearCalls();
+    plugins.clearCalls();
     chooseTab(0);
-    EXPECT_EQ(calls("ShowDlg"), (std::vector<std::string>{"KroPlugin/A.so ShowDlg 0"}));
+    EXPECT_EQ(plugins.calls("ShowDlg"), (std::vector<std::string>{"KroPlugin/A.so ShowDlg 0"}));
     EXPECT_TRUE(general->isVisible());
 }
 
 TEST_F(PluginWindowTest, ThePlayerIsAskedOncePerFileContent)
 {
-    install("KroPlugin/Yes.so");
-    install("KroPlugin/No.so");
+    plugins.install("KroPlugin/Yes.so");
+    plugins.install("KroPlugin/No.so");
     expectApproval("KroPlugin/No.so", IDNO);
     expectApproval("KroPlugin/Yes.so");
     start();
     EXPECT_EQ(tabs(), (std::vector<std::string>{"&General", "Yes.so"}));
-    EXPECT_TRUE(calls("KroPlugin/No.so").empty()) << "a refused plug-in is never called";
+    EXPECT_TRUE(plugins.calls("KroPlugin/No.so").empty()) << "a refused plug-in is never called";
 
     restart(); // both answers are remembered: nothing is asked
     EXPECT_EQ(tabs(), (std::vector<std::string>{"&General", "Yes.so"}));
     EXPECT_TRUE(desktop.done());
 
     window.reset(); // a loaded file is not rewritten under the running code
-    install("KroPlugin/Yes.so", "no_info"); // a new build of an allowed file is asked about again
-    install("KroPlugin/No.so", "no_info");  // and so is a new build of a refused one
+    plugins.install("KroPlugin/Yes.so", "no_info"); // a new build of an allowed file is asked about again
+    plugins.install("KroPlugin/No.so", "no_info");  // and so is a new build of a refused one
     expectApproval("KroPlugin/No.so", IDNO);
     expectApproval("KroPlugin/Yes.so", IDNO);
     restart();
@@ -262,7 +236,7 @@ TEST_F(PluginWindowTest, ThePlayerIsAskedOncePerFileContent)
 
 TEST_F(PluginWindowTest, AMissingStartGameEndsTheRunWithoutSaving)
 {
-    install("KroPlugin/NoStart.so", "no_start");
+    plugins.install("KroPlugin/NoStart.so", "no_start");
     expectApproval("KroPlugin/NoStart.so");
     start();
     typeInto(*window, IDC_MAP, "q3dm17");
@@ -275,20 +249,20 @@ TEST_F(PluginWindowTest, AMissingStartGameEndsTheRunWithoutSaving)
     EXPECT_EQ(window->ExitCode(), 1);
     window->ExitLauncher(true); // even a later normal exit saves nothing
     EXPECT_FALSE(fs::exists(settingsPath()));
-    EXPECT_TRUE(calls("DataSave").empty());
+    EXPECT_TRUE(plugins.calls("DataSave").empty());
 }
 
 TEST_F(PluginWindowTest, AFileThatDoesNotLoadIsReportedOnceAndGetsAnErrorTab)
 {
     dir.write("game/KroPlugin/Broken.so", "not a shared object");
-    install("KroPlugin/Good.so");
+    plugins.install("KroPlugin/Good.so");
     expectApproval("KroPlugin/Broken.so");
     expectApproval("KroPlugin/Good.so");
     desktop.expectMessage("LoadLibrary() failed for KroPlugin\\Broken.so", IDOK, "LoadLibrary Failed!",
                           MessageIcon::Information);
     start();
     EXPECT_EQ(tabs(), (std::vector<std::string>{"&General", "Error", "Good.so"}));
-    EXPECT_EQ(calls("MakeDlg").size(), 1u) << "start-up goes on with the other plug-ins";
+    EXPECT_EQ(plugins.calls("MakeDlg").size(), 1u) << "start-up goes on with the other plug-ins";
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->isEnded());
     EXPECT_EQ(window->ExitCode(), 1);
@@ -300,9 +274,9 @@ namespace {
 
 TEST_F(PluginWindowTest, AboutListsThePluginsDescriptionsInTabOrder)
 {
-    install("KroPlugin/A.so");
-    install("KroPlugin/B.so", "no_info");
-    control("KroPlugin/A.so info Adds bots\n");
+    plugins.install("KroPlugin/A.so");
+    plugins.install("KroPlugin/B.so", "no_info");
+    plugins.control("KroPlugin/A.so info Adds bots\n");
     expectApproval("KroPlugin/A.so");
     expectApproval("KroPlugin/B.so");
     start();

@@ -5,54 +5,26 @@
 #include "settings/settings_store.h"
 
 #include "support/temp_dir.h"
+#include "support/test_plugins.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // A game folder as the current directory, with the test plug-ins copied in under the names a
-// test needs, and the plug-ins' call log and control file.
+// test needs.
 class PluginFolder : public ::testing::Test {
 protected:
     PluginFolder() : m_previous(platform::currentDirectory())
     {
         dir.makeDir("game");
         platform::changeDirectory(dir.file("game"));
-        ::setenv("KRO_TEST_LOG", dir.file("calls.log").c_str(), 1);
-        ::setenv("KRO_TEST_CONTROL", dir.file("control.txt").c_str(), 1);
-        dir.write("control.txt", "");
     }
-    ~PluginFolder() override
-    {
-        platform::changeDirectory(m_previous);
-        ::unsetenv("KRO_TEST_LOG");
-        ::unsetenv("KRO_TEST_CONTROL");
-    }
-
-    // Copies a built test plug-in ("full", "no_start", "no_info") to a path in the game folder.
-    void install(const std::string& relative, const std::string& variant = "full")
-    {
-        fs::path target = fs::path(dir.file("game")) / relative;
-        fs::create_directories(target.parent_path());
-        fs::copy_file(std::string(KROVETH_TEST_PLUGIN_DIR) + "/test_plugin_" + variant + ".so", target,
-                      fs::copy_options::overwrite_existing);
-    }
-    void control(const std::string& lines) { dir.write("control.txt", lines); }
-    std::vector<std::string> calls() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(dir.file("calls.log"));
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    ~PluginFolder() override { platform::changeDirectory(m_previous); }
 
     // Every report made through `report`, as "<name> <path>".
     std::vector<std::string> reports;
@@ -61,6 +33,7 @@ protected:
     };
 
     TempDir dir;
+    TestPlugins plugins{dir.path(), dir.file("game")};
 
 private:
     std::string m_previous;
@@ -136,8 +109,8 @@ TEST_F(CPluginTest, ANewRecordIsUnloadedAndNamedDefault)
 
 TEST_F(CPluginTest, EveryExportIsCalledWithItsArgumentsAndResults)
 {
-    install("KroPlugin/Rec.so");
-    control("KroPlugin/Rec.so caption &Recorder\n"
+    plugins.install("KroPlugin/Rec.so");
+    plugins.control("KroPlugin/Rec.so caption &Recorder\n"
             "KroPlugin/Rec.so before +set a 1\n"
             "KroPlugin/Rec.so after +set b \"two words\"\n"
             "KroPlugin/Rec.so info records calls\n");
@@ -160,7 +133,7 @@ TEST_F(CPluginTest, EveryExportIsCalledWithItsArgumentsAndResults)
     plugin.FreeModule();
 
     EXPECT_TRUE(reports.empty());
-    EXPECT_EQ(calls(), (std::vector<std::string>{
+    EXPECT_EQ(plugins.calls(), (std::vector<std::string>{
                            "KroPlugin/Rec.so MakeDlg 10,20,310,220 parent",
                            "KroPlugin/Rec.so GetPluginCaption",
                            "KroPlugin/Rec.so ShowDlg 1",
@@ -176,8 +149,8 @@ TEST_F(CPluginTest, EveryExportIsCalledWithItsArgumentsAndResults)
 
 TEST_F(CPluginTest, CancelsComeBackAsFalse)
 {
-    install("KroPlugin/Rec.so");
-    control("KroPlugin/Rec.so cancel before\nKroPlugin/Rec.so cancel start\n");
+    plugins.install("KroPlugin/Rec.so");
+    plugins.control("KroPlugin/Rec.so cancel before\nKroPlugin/Rec.so cancel start\n");
     CPlugin plugin("KroPlugin\\Rec.so");
     ASSERT_TRUE(plugin.Load(report));
     std::string text;
@@ -190,8 +163,8 @@ TEST_F(CPluginTest, CancelsComeBackAsFalse)
 
 TEST_F(CPluginTest, BuffersAreCutAtTheirSizeWhenAPluginWritesPastThemWithoutANul)
 {
-    install("KroPlugin/Flood.so");
-    control("KroPlugin/Flood.so flood caption\nKroPlugin/Flood.so flood info\n"
+    plugins.install("KroPlugin/Flood.so");
+    plugins.control("KroPlugin/Flood.so flood caption\nKroPlugin/Flood.so flood info\n"
             "KroPlugin/Flood.so flood before\n");
     CPlugin plugin("KroPlugin\\Flood.so");
     ASSERT_TRUE(plugin.Load(report));
@@ -201,18 +174,18 @@ TEST_F(CPluginTest, BuffersAreCutAtTheirSizeWhenAPluginWritesPastThemWithoutANul
     EXPECT_TRUE(plugin.GetCommandLineBeforeMap(text, "", 0, report));
     EXPECT_EQ(text, std::string(KROVETH_COMMAND_LINE_SIZE - 1, 'X'));
     // the next call gets an empty buffer again: nothing of the flood is left in it
-    control("");
+    plugins.control("");
     EXPECT_TRUE(plugin.GetCommandLineBeforeMap(text, "", 0, report));
     EXPECT_EQ(text, "");
     plugin.FreeModule();
-    for (const std::string& call : calls())
+    for (const std::string& call : plugins.calls())
         EXPECT_EQ(call.find("buffer-not-empty"), std::string::npos) << call;
 }
 
 TEST_F(CPluginTest, MissingExportsAreReportedWithTheirFailureValues)
 {
-    install("KroPlugin/NoStart.so", "no_start");
-    install("KroPlugin/NoInfo.so", "no_info");
+    plugins.install("KroPlugin/NoStart.so", "no_start");
+    plugins.install("KroPlugin/NoInfo.so", "no_info");
     CPlugin noStart("KroPlugin\\NoStart.so");
     CPlugin noInfo("KroPlugin\\NoInfo.so");
     ASSERT_TRUE(noStart.Load(report));
@@ -244,9 +217,9 @@ TEST_F(CPluginTest, AFileThatDoesNotLoadIsReportedAndEveryCallFails)
 
 TEST_F(CPluginTest, AFileChangedSinceItWasAllowedIsNotLoaded)
 {
-    install("KroPlugin/Rec.so");
+    plugins.install("KroPlugin/Rec.so");
     std::string allowed = PluginApprovals::Hash("KroPlugin\\Rec.so");
-    install("KroPlugin/Rec.so", "no_info");
+    plugins.install("KroPlugin/Rec.so", "no_info");
     CPlugin plugin("KroPlugin\\Rec.so");
     EXPECT_FALSE(plugin.Load(report, allowed));
     EXPECT_EQ(reports, (std::vector<std::string>{"LoadLibrary KroPlugin\\Rec.so"}));
@@ -256,7 +229,7 @@ TEST_F(CPluginTest, AFileChangedSinceItWasAllowedIsNotLoaded)
 
 TEST_F(CPluginTest, CopiesShareTheModule)
 {
-    install("KroPlugin/Rec.so");
+    plugins.install("KroPlugin/Rec.so");
     CPlugin plugin("KroPlugin\\Rec.so");
     ASSERT_TRUE(plugin.Load(report));
     CPlugin copy = plugin;
