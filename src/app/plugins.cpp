@@ -120,9 +120,9 @@ void CLauncherDlg::savePluginData(std::string_view file)
 bool CLauncherDlg::pluginTexts(std::string& t, bool beforeMap)
 {
     const PluginFailureReporter report = pluginReporter();
+    const int mode = GetServerMode();
     for (CPlugin& plugin : m_plugins) {
         std::string text;
-        int mode = GetServerMode();
         bool goOn = beforeMap ? plugin.GetCommandLineBeforeMap(text, m_strGameDir, mode, report)
                               : plugin.GetCommandLineAfterMap(text, m_strGameDir, mode, report);
         if (!goOn)
