@@ -36,15 +36,14 @@ void CLauncherDlg::RegisterFileTypes()
     const std::string launcher = platform::executablePath();
     if (folders.dataHome.empty() || launcher.empty())
         return;
-    ::RegisterFileTypes(m_settings, launcher, folders);
+    const RegisteredTypes registered = ::RegisterFileTypes(m_settings, launcher, folders);
     // Failures are of no consequence here: the launcher runs the same without them.
     const std::string theme = folders.dataHome + "/icons/hicolor/scalable/";
-    bool profiles = m_settings.GetOptionInt("RegFileType .kvp", 1) != 0;
-    bool maps = m_settings.GetOptionInt("RegFileType .bsp", 1) != 0;
-    if (profiles || maps)
+    if (registered.profiles || registered.maps)
         installIcon(QStringLiteral(":/icons/kroveth.svg"), theme + "apps/kroveth.svg");
-    if (profiles)
-        installIcon(QStringLiteral(":/icons/kroveth-profile.svg"), theme + "mimetypes/application-x-kroveth-profile.svg");
-    if (maps)
+    if (registered.profiles)
+        installIcon(QStringLiteral(":/icons/kroveth-profile.svg"),
+                    theme + "mimetypes/application-x-kroveth-profile.svg");
+    if (registered.maps)
         installIcon(QStringLiteral(":/icons/kroveth-map.svg"), theme + "mimetypes/application-x-quake3-map.svg");
 }

@@ -518,26 +518,30 @@ void RunInstalledProgram(const std::vector<std::string>& argv)
     posix_spawn_file_actions_destroy(&actions);
 }
 
-void RegisterFileTypes(const SettingsStore& settings, const std::string& appPath,
-                       const XdgFolders& folders, const CommandRunner& run)
+RegisteredTypes RegisterFileTypes(const SettingsStore& settings, const std::string& appPath,
+                                  const XdgFolders& folders, const CommandRunner& run)
 {
+    RegisteredTypes registered;
     struct FileType {
         const char* option;
         CFileAssociation association;
         bool openIsDefault;
         const char* argument; // the switch that takes the file
+        bool RegisteredTypes::*asked;
     };
     const FileType types[] = {
         {"RegFileType .kvp",
          {appPath, "Kroveth Profile", ".kvp", "", "", appPath + ",3", "Kroveth Profile (.kvp)",
           "application/x-kroveth-profile", "application-x-kroveth-profile"},
          true,
-         "/load:"},
+         "/load:",
+         &RegisteredTypes::profiles},
         {"RegFileType .bsp",
          {appPath, "Quake3 Map", ".bsp", "", "", appPath + ",1", "Q3Map (.bsp)",
           "application/x-quake3-map", "application-x-quake3-map"},
          false,
-         "/map:"},
+         "/map:",
+         &RegisteredTypes::maps},
     };
 
     // Each registration's result is passed over: a desktop that refuses them leaves the
@@ -546,6 +550,7 @@ void RegisterFileTypes(const SettingsStore& settings, const std::string& appPath
     for (const FileType& type : types) {
         if (settings.GetOptionInt(type.option, 1) == 0)
             continue;
+        registered.*type.asked = true;
         CFileAssociation association = type.association;
         association.m_strVerb = "Open";
         association.m_strVerbArgs = std::string(type.argument) + " \"%1\"";
@@ -558,4 +563,5 @@ void RegisterFileTypes(const SettingsStore& settings, const std::string& appPath
         run({"update-mime-database", folders.dataHome + "/mime"});
     if (changes.desktopEntry)
         run({"update-desktop-database", folders.dataHome + "/applications"});
+    return registered;
 }

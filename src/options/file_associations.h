@@ -71,6 +71,12 @@ using CommandRunner = std::function<void(const std::vector<std::string>& argv)>;
 void RunInstalledProgram(const std::vector<std::string>& argv);
 
 // Registers the two file types as the options "RegFileType .kvp" and "RegFileType .bsp" ask
-// (both on by default), then lets the desktop rebuild its caches of what changed.
-void RegisterFileTypes(const SettingsStore& settings, const std::string& appPath,
-                       const XdgFolders& folders, const CommandRunner& run = RunInstalledProgram);
+// (both on by default), then lets the desktop rebuild its caches of what changed. Tells which
+// of the two the options asked for.
+struct RegisteredTypes {
+    bool profiles = false;
+    bool maps = false;
+};
+RegisteredTypes RegisterFileTypes(const SettingsStore& settings, const std::string& appPath,
+                                  const XdgFolders& folders,
+                                  const CommandRunner& run = RunInstalledProgram);
