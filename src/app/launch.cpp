@@ -7,7 +7,9 @@
 #include "launch/batch_file.h"
 #include "launch/command_line_dlg.h"
 #include "launch/command_line_text.h"
+#include "launch/engine_programs.h"
 #include "launch/game_arguments.h"
+#include "launch/launch_command.h"
 #include "platform/ascii.h"
 #include "platform/paths.h"
 #include "resources/ids.h"
@@ -15,6 +17,7 @@
 #include "resources/version.h"
 #include "settings/combo_history.h"
 #include "settings/launcher_settings.h"
+#include "settings/settings_store.h"
 #include "widgets/problem_dlg.h"
 
 #include <cerrno>
@@ -70,18 +73,41 @@ void CLauncherDlg::OnLaunch()
 int CLauncherDlg::GetServerMode() { return m_gameTab.GetServerMode(); }
 
 // The mod and map names go between double quotes; one that would end them must not reach
-// the game, wherever it came from (typed, a settings or profile file, the command line).
+// the game, wherever it came from (typed, a settings or profile file, the command line). So do
+// the game folder and the home folder, which the engine may be told.
 bool CLauncherDlg::checkQuotedValues()
+{
+    struct Field {
+        std::string value;
+        const char* name;
+    };
+    for (const Field& field : {Field{m_strGameDir, "the Game Dir name"},
+                               Field{m_strMap, "the map or demo name"},
+                               Field{platform::currentDirectory(), "the game folder's path"},
+                               Field{m_settings.GetOptionString("HomePath", ""), "the home folder (option HomePath)"}}) {
+        if (FitsBetweenQuotes(field.value))
+            continue;
+        messageBox(UnquotableValueMessage(field.name), kUnquotableValueCaption, MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+// A server puts its map and mod into the info it sends, where the engine drops a value holding
+// ";" or "\\".
+bool CLauncherDlg::checkServerInfoValues()
 {
     struct Field {
         const std::string& value;
         const char* name;
+        int control;
     };
-    for (const Field& field : {Field{m_strGameDir, "the Game Dir name"},
-                               Field{m_strMap, "the map or demo name"}}) {
-        if (FitsBetweenQuotes(field.value))
+    for (const Field& field : {Field{m_strGameDir, "the Game Dir name", IDC_GAME_DIR},
+                               Field{m_strMap, "the map name", IDC_MAP}}) {
+        if (FitsServerInfo(field.value) || (field.control == IDC_MAP && IsDemoName(field.value)))
             continue;
-        messageBox(UnquotableValueMessage(field.name), kUnquotableValueCaption, MessageIcon::Error);
+        messageBox(ServerInfoValueMessage(field.name), kUnquotableValueCaption, MessageIcon::Error);
+        control(field.control).setFocus();
         return false;
     }
     return true;
@@ -117,35 +143,91 @@ std::string CLauncherDlg::spellingOnDisk(const std::string& gameDir, const std::
 bool CLauncherDlg::BuildCommandLine(std::string& out)
 {
     UpdateData(true);
+    m_strLaunchProgram.clear();
     if (!checkQuotedValues())
         return false;
     std::string gameDir = m_strGameDir;
     if (!gameDir.empty() && platform::isDirectory(gameDir))
         gameDir = platform::resolvePath(gameDir);
-    std::string s;
-    if (!gameDir.empty())
-        s += ModPart(gameDir);
-    if (!AddBeforeMapText(s))
+    LaunchCommand command;
+    command.mod = gameDir;
+    if (!AddBeforeMapText(command.beforeMap))
+        return false;
+    const int mode = GetServerMode();
+    if (mode != 0 && !checkServerInfoValues())
+        return false;
+    std::optional<ProgramChoice> program = chooseProgram(mode);
+    if (!program)
         return false;
     bool stopped = false; // the player chose not to go on
-    if (GetServerMode() != 0 && m_bUseMapCycle && WriteMapCycleScript(stopped)) {
-        s += kMapCycleCommand;
+    if (mode != 0 && m_bUseMapCycle && WriteMapCycleScript(stopped)) {
+        command.mapPart = kMapCycleCommand;
     } else if (stopped) {
         return false;
-    } else if (GetServerMode() != 0) {
+    } else if (mode != 0) {
         if (m_strMap.empty()) {
             if (messageBox("No map selected, continue?", "No Map", MessageIcon::Question,
                            MessageButtons::YesNo) != IDYES)
                 return false;
         } else {
-            s += MapPart(spellingOnDisk(gameDir, m_strMap), m_gameTab.m_values.cheats);
+            const GameSettings& tab = m_gameTab.m_values;
+            command.mapPart = MapPart(spellingOnDisk(gameDir, MapCommandName(m_strMap)),
+                                      {tab.cheats, tab.gameType == SinglePlayer});
         }
     }
-    if (!AddAfterMapText(s))
+    if (!AddAfterMapText(command.afterMap))
         return false;
-    s += m_strExtraArgs;
-    out += TidyCommandLine(s);
+    command.extraArgs = m_strExtraArgs;
+    enginePart(command, *program, mode);
+    // What the player typed and what the plug-ins add win over the tab's script on the real
+    // engine, which applies every "+set" before it runs "+exec".
+    m_gameTab.LeaveOutOfScript(CvarsSetBy(command.beforeMap + " " + command.afterMap + " " + m_strExtraArgs));
+    out += AssembleCommandLine(command);
+    m_strLaunchProgram = program->program;
     return true;
+}
+
+// The settings the engine must have before it runs anything: where the game is, which home
+// folder, whether it is a dedicated server and on which port.
+void CLauncherDlg::enginePart(LaunchCommand& command, const ProgramChoice& program, int mode)
+{
+    const std::string gameFolder = platform::currentDirectory();
+    if (!ProgramReadsGameFolder(platform::absolutePathOnDisk(program.program), gameFolder))
+        command.basePath = gameFolder;
+    command.homePath = m_settings.GetOptionString("HomePath", "");
+    const GameSettings& tab = m_gameTab.m_values;
+    if (program.dedicated)
+        command.dedicated = tab.publicServer ? 2 : 1;
+    if (mode != 0 && tab.usePort)
+        command.netPort = tab.port;
+}
+
+// The program a launch starts. A dedicated server of a client program that cannot be one runs
+// on that engine's server program; when there is none, the player is asked before anything
+// starts.
+std::optional<CLauncherDlg::ProgramChoice> CLauncherDlg::chooseProgram(int mode)
+{
+    const std::string game = GameProgram();
+    if (mode != 2)
+        return ProgramChoice{game, false};
+    std::string server = m_settings.GetOptionString("ServerExe", "");
+    if (!server.empty())
+        return ProgramChoice{server, true};
+    const std::string client = platform::absolutePathOnDisk(game);
+    const std::string serverName = ServerProgramName(client.substr(client.rfind('/') + 1));
+    if (serverName.empty())
+        return ProgramChoice{game, true}; // such as quake3.exe, which hosts one itself
+    server = FindServerProgram(client, m_programFolders ? m_programFolders() : std::vector<std::string>{});
+    if (!server.empty())
+        return ProgramChoice{server, true};
+    std::string question = game + " cannot host a dedicated server, and its server program (" + serverName +
+                           ") was not found beside it, on PATH, in /usr/games or in /usr/lib/ioquake3.\n\n"
+                           "Name the server program on the options sheet (right-click the window, "
+                           "Options), or start a listen server, which you play on yourself.\n\n"
+                           "Start a listen server instead?";
+    if (messageBox(question, "No Server Program", MessageIcon::Question, MessageButtons::YesNo) != IDYES)
+        return std::nullopt;
+    return ProgramChoice{game, false};
 }
 
 bool CLauncherDlg::AddBeforeMapText(std::string& s)
@@ -172,7 +254,7 @@ void CLauncherDlg::LaunchGame(const std::string& commandLine)
     if (!StartAll())
         return;
     AddComboHistory(m_strExtraArgs, control<ComboBox>(IDC_EXTRA_ARGS), kHistoryLimit);
-    std::string program = GameProgram();
+    std::string program = m_strLaunchProgram.empty() ? GameProgram() : m_strLaunchProgram;
     if (!FileExists(program)) {
         CProblemDlg problem(desktop());
         problem.m_strText = kGameMissingText + platform::currentDirectory().substr(0, 260) + "'";
@@ -230,7 +312,8 @@ void CLauncherDlg::WriteBatchFile(const std::string& file, const std::string& co
 {
     const char* caption = "Error Writing Batch File";
     std::string content =
-        shellScript ? ShellScriptContent(m_strGamePath, GameProgram(), GameArguments(commandLine), g_strVersion)
+        shellScript ? ShellScriptContent(m_strGamePath, m_strLaunchProgram.empty() ? GameProgram() : m_strLaunchProgram,
+                                         GameArguments(commandLine), g_strVersion)
                     : BatchFileContent(m_strGamePath, commandLine, g_strVersion);
     // A script may hold a password: only its owner may read it.
     int fd = ::open(platform::resolvePath(file).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,

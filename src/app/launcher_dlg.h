@@ -4,7 +4,9 @@
 #include "content/game_layout.h"
 #include "content/menu_item_list.h"
 #include "gametab/game_settings_dlg.h"
+#include "launch/engine_programs.h"
 #include "launch/installed_engines.h"
+#include "launch/launch_command.h"
 #include "mapcycle/map_cycle.h"
 #include "plugins/plugin_host.h"
 #include "platform/dialog.h"
@@ -80,6 +82,8 @@ public:
     std::string GameProgram() const;
     // The installed engines offered when the remembered folder no longer holds the game.
     std::function<std::vector<InstalledEngine>()> m_findEngines = FindSystemEngines;
+    // The folders a client program's server program is looked for in, after the client's own.
+    std::function<std::vector<std::string>()> m_programFolders = SystemProgramFolders;
 
     // The launch (launch.cpp)
     void OnLaunch();
@@ -177,10 +181,18 @@ private:
     void abandonRun();
     bool saveSetup(std::string_view file, bool full, bool fresh);
     bool checkQuotedValues();
+    bool checkServerInfoValues();
+    struct ProgramChoice {
+        std::string program; // as GameExe names one: a name in the game folder or a path
+        bool dedicated = false;
+    };
+    std::optional<ProgramChoice> chooseProgram(int mode);
+    void enginePart(LaunchCommand& command, const ProgramChoice& program, int mode);
     std::string spellingOnDisk(const std::string& gameDir, const std::string& map) const;
 
     SettingsStore& m_settings;
     std::string m_strArguments;
+    std::string m_strLaunchProgram; // what the last command line built is for
     std::string m_strStartFolder;
     bool m_bRunAbandoned = false;
     bool m_bPluginFailed = false; // the run ends without saving

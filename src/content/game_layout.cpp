@@ -154,11 +154,13 @@ ScriptPlace PlaceScript(const GameLayout& layout, std::string_view mod, std::str
             break;
         }
     place.folder = folders[chosen].path;
-    for (size_t i = 0; i <= chosen; ++i) {
+    // Within one folder the engine reads a loose file before its archives, so only the folders
+    // searched before the place can hold a copy that wins over the fresh one.
+    for (size_t i = 0; i < chosen; ++i) {
+        if (holdsLooseCopy(folders[i].path, fileName))
+            place.winningCopies.push_back(platform::resolvePath(folders[i].path + "/" + std::string(fileName)));
         for (std::string& copy : copiesInArchives(folders[i].path, fileName))
             place.winningCopies.push_back(std::move(copy));
-        if (i < chosen && holdsLooseCopy(folders[i].path, fileName))
-            place.winningCopies.push_back(platform::resolvePath(folders[i].path + "/" + std::string(fileName)));
     }
     return place;
 }

@@ -49,8 +49,9 @@ bool CanWriteInto(const std::string& folder);
 struct ScriptPlace {
     std::string folder; // empty: nowhere to write
     // Copies of the file the engine would run instead: loose files in folders that come before
-    // `folder` and cannot be written, and files inside archives of `folder` or of folders before
-    // it ("<archive path>" then "/" and the entry's name). Empty when the fresh copy runs.
+    // `folder` and cannot be written, and files inside archives of folders before it ("<archive
+    // path>" then "/" and the entry's name); the engine reads a folder's loose files before its
+    // archives, so the archives of `folder` itself never win. Empty when the fresh copy runs.
     std::vector<std::string> winningCopies;
 };
 // The place is the install's folder of the mod (when chosen) or else its base folder, as the

@@ -18,11 +18,14 @@ namespace {
 constexpr int kHistoryLimit = 15;
 constexpr int kFirstServerCommand = 100;
 constexpr std::string_view kMasterServerKey = "MasterServer";
-constexpr std::string_view kDefaultMasterServer = "master.ioquake3.org";
 // The script may hold the password: only its owner may read it.
 constexpr int kScriptMode = 0600;
 
 const char* const kNoPassword = "You need to enter a password or turn the password off";
+const char* const kSinglePlayerDedicated =
+    "A dedicated server cannot host Single Player: the game's dedicated server answers no one in "
+    "that game type, so nobody could join it.\n\nChoose another game type, or untick Dedicated "
+    "to play Single Player on your own computer.";
 
 } // namespace
 
@@ -164,9 +167,19 @@ void CGameSettingsDlg::followPasswordCheck()
     control(IDC_GT_PASSWORD).enable(m_values.usePassword);
 }
 
-std::string CGameSettingsDlg::masterServer() const
+std::string CGameSettingsDlg::masterServer()
 {
-    return m_settings.GetOptionString(kMasterServerKey, kDefaultMasterServer);
+    return m_settings.GetOptionString(kMasterServerKey, DefaultMasterServer(m_owner.BaseDir()));
+}
+
+// The engine drops a server-info value holding ";" or "\\": the server would have no name.
+bool CGameSettingsDlg::serverInfoFits(std::string_view value, std::string_view what, int focus)
+{
+    if (FitsServerInfo(value))
+        return true;
+    messageBox(ServerInfoValueMessage(what), kUnquotableValueCaption, MessageIcon::Error);
+    control(focus).setFocus();
+    return false;
 }
 
 // A value that goes between quotes into the script or the command line must not be able to end
@@ -216,7 +229,16 @@ bool CGameSettingsDlg::GetCommandLineAfterMap(std::string&, const std::string&)
 
 bool CGameSettingsDlg::WriteServerScript(std::string& out, const std::string& gameDir)
 {
+    m_writtenScript = {};
+    // The engine's dedicated server answers no one while it plays Single Player: no status, no
+    // info, no challenge.
+    if (m_values.dedicated && m_values.gameType == SinglePlayer) {
+        messageBox(kSinglePlayerDedicated, "Single Player Server", MessageIcon::Information);
+        control(IDC_GT_SINGLE_PLAYER).setFocus();
+        return false;
+    }
     if (!valueFits(m_values.hostName, "the host name", IDC_GT_HOST_NAME) ||
+        !serverInfoFits(m_values.hostName, "the host name", IDC_GT_HOST_NAME) ||
         (m_values.publicServer && !valueFits(masterServer(), "the master server (option MasterServer)", IDC_GT_PUBLIC)))
         return false;
     std::vector<std::string> lines = ServerScriptLines(m_values, masterServer());
@@ -235,6 +257,7 @@ bool CGameSettingsDlg::WriteServerScript(std::string& out, const std::string& ga
     // Written completely or not at all; when it cannot be written the command line carries it.
     if (path.empty() || !platform::replaceFile(path, ScriptText(lines), kScriptMode))
         return BuildServerCommandLine(out, gameDir);
+    m_writtenScript = {path, std::move(lines)};
     out += kServerScriptCommand;
     UpdateData(false);
     return true;
@@ -251,13 +274,38 @@ bool CGameSettingsDlg::BuildClientCommandLine(std::string& out)
             return false;
     } else {
         address = ResolveServerAlias(m_values.hostName);
-        std::string what = address == m_values.hostName ? "the host name"
-                                                        : "the address-book entry's address";
+        bool alias = address != m_values.hostName;
+        std::string what = alias ? "the address-book entry's address" : "the host name";
         if (!valueFits(address, what, IDC_GT_HOST_NAME))
             return false;
+        // A name with a blank is what a server calls itself ("Unnamed KroServer", left from
+        // hosting), not where it is: the game would try to connect to nothing.
+        if (!alias && address.find_first_of(" \t") != std::string::npos) {
+            messageBox("The host name \"" + address + "\" is not a server address: an address "
+                       "holds no blank.\n\nType the server's address (such as 192.168.1.5 or "
+                       "example.org:27961) or an alias from the address book; the game was not "
+                       "started.",
+                       "Not A Server Address", MessageIcon::Error);
+            control(IDC_GT_HOST_NAME).setFocus();
+            return false;
+        }
     }
     out += ClientFragment(m_values, address);
     return true;
+}
+
+bool CGameSettingsDlg::LeaveOutOfScript(const std::set<std::string>& cvars)
+{
+    if (m_writtenScript.path.empty())
+        return true;
+    std::vector<std::string> kept;
+    for (const std::string& line : m_writtenScript.lines)
+        if (!cvars.contains(ScriptLineCvar(line)))
+            kept.push_back(line);
+    if (kept.size() == m_writtenScript.lines.size())
+        return true;
+    m_writtenScript.lines = std::move(kept);
+    return platform::replaceFile(m_writtenScript.path, ScriptText(m_writtenScript.lines), kScriptMode);
 }
 
 bool CGameSettingsDlg::BuildServerCommandLine(std::string& out, const std::string& gameDir)

@@ -5,8 +5,10 @@
 #include "widgets/menu_button.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class PasswordVault;
 class SettingsStore;
@@ -44,6 +46,11 @@ public:
     void UpdateControlStates(bool server);
     bool GetCommandLineBeforeMap(std::string& out, const std::string& gameDir);
     bool GetCommandLineAfterMap(std::string& out, const std::string& gameDir);
+    // Takes the lines of the cvars in `cvars` (lower case) out of the server script written by
+    // the last GetCommandLineBeforeMap: the engine runs "+set" before "+exec", so without this
+    // the script would undo what the command line sets. The file is rewritten only when a line
+    // goes; false when that rewrite failed.
+    bool LeaveOutOfScript(const std::set<std::string>& cvars);
 
     GameSettings m_values;
     CArrowButton m_btnHostMenu;
@@ -62,7 +69,8 @@ private:
     std::string ResolveServerAlias(const std::string& hostName) const;
     bool passwordGiven();
     bool valueFits(std::string_view value, std::string_view what, int focus);
-    std::string masterServer() const;
+    bool serverInfoFits(std::string_view value, std::string_view what, int focus);
+    std::string masterServer();
     void OnHostMenu();
     void OnAddressBook();
     void followPortCheck();
@@ -71,4 +79,8 @@ private:
     SettingsStore& m_settings;
     const PasswordVault& m_vault;
     GameTabOwner& m_owner;
+    struct WrittenScript {
+        std::string path;
+        std::vector<std::string> lines;
+    } m_writtenScript;
 };

@@ -1,5 +1,7 @@
 #include "gametab/server_script.h"
 
+#include "platform/ascii.h"
+
 namespace {
 
 std::string quoted(std::string_view value) { return "\"" + std::string(value) + "\""; }
@@ -53,6 +55,22 @@ std::string ScriptText(const std::vector<std::string>& lines)
     for (const std::string& line : lines)
         text += line + "\r\n";
     return text;
+}
+
+std::string ScriptLineCvar(std::string_view line)
+{
+    for (std::string_view command : {"set ", "seta ", "sets ", "setu "}) {
+        if (line.size() <= command.size() || !platform::equalsNoCase(line.substr(0, command.size()), command))
+            continue;
+        std::string_view name = line.substr(command.size());
+        return platform::lowerCopy(name.substr(0, name.find(' ')));
+    }
+    return {};
+}
+
+std::string DefaultMasterServer(std::string_view baseDir)
+{
+    return platform::equalsNoCase(baseDir, "BASEOA") ? "dpmaster.deathmask.net" : "master.ioquake3.org";
 }
 
 std::string ClientFragment(const GameSettings& s, std::string_view address)

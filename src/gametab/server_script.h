@@ -23,6 +23,13 @@ std::vector<std::string> ServerScriptLines(const GameSettings& settings, std::st
 std::vector<std::string> ServerPasswordLines(std::string_view password);
 // The file's text: every line followed by CR LF, nothing after the last.
 std::string ScriptText(const std::vector<std::string>& lines);
+// The cvar a script line sets ("set sv_hostname ..." gives "sv_hostname"), in lower case; empty
+// for a line that sets none.
+std::string ScriptLineCvar(std::string_view line);
+
+// The master server a public server announces itself to when the player named none: the one of
+// the game's own community ("BASEOA" is OpenArena).
+std::string DefaultMasterServer(std::string_view baseDir);
 
 // The client's fragment: the password when one is used, and "+connect" to the address (with
 // ":port" after its closing quote) when there is one.

@@ -53,8 +53,39 @@ std::string ModPart(std::string_view gameDir)
     return "+set fs_game \"" + std::string(gameDir) + "\" ";
 }
 
-std::string MapPart(std::string_view map, bool cheats)
+bool FitsServerInfo(std::string_view value)
 {
-    const char* command = IsDemoName(map) ? "+demo \"" : cheats ? "+devmap \"" : "+map \"";
-    return command + std::string(map) + "\" ";
+    return value.find_first_of(";\\") == std::string_view::npos;
+}
+
+std::string ServerInfoValueMessage(std::string_view what)
+{
+    std::string text(what);
+    if (!text.empty())
+        text[0] = platform::upperAscii(text[0]);
+    return text + " holds a semicolon or a backslash, which the game does not allow in a "
+                  "server's settings: it would drop the value.\n\nPlease correct it; the game "
+                  "was not started.";
+}
+
+std::string MapCommandName(std::string_view map)
+{
+    constexpr std::string_view kExtension = ".bsp";
+    if (map.size() > kExtension.size() &&
+        platform::equalsNoCase(map.substr(map.size() - kExtension.size()), kExtension))
+        map.remove_suffix(kExtension.size());
+    return std::string(map);
+}
+
+std::string MapCommandWord(MapCommandChoice choice)
+{
+    std::string word = choice.cheats ? "devmap " : "map ";
+    return choice.singlePlayer ? "sp" + word : word;
+}
+
+std::string MapPart(std::string_view map, MapCommandChoice choice)
+{
+    if (IsDemoName(map))
+        return "+demo \"" + std::string(map) + "\" ";
+    return "+" + MapCommandWord(choice) + "\"" + MapCommandName(map) + "\" ";
 }

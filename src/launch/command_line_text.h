@@ -28,7 +28,25 @@ bool FitsBetweenQuotes(std::string_view value);
 std::string UnquotableValueMessage(std::string_view what);
 inline constexpr std::string_view kUnquotableValueCaption = "Value Not Allowed";
 
+// Whether a value can stand in the server's info string (host name, map, mod): the engine drops a
+// value that holds ";" or "\\" ("Can't use keys or values with a ';'"), and the server then has
+// no name, or no map.
+bool FitsServerInfo(std::string_view value);
+std::string ServerInfoValueMessage(std::string_view what);
+
+// A map name as the engine's map commands take it: without a trailing ".bsp" (any case), which
+// the engine adds itself ("maps/<name>.bsp").
+std::string MapCommandName(std::string_view map);
+
 // "+set fs_game \"<mod>\" ".
 std::string ModPart(std::string_view gameDir);
-// "+demo \"<name>\" " for a demo, else "+devmap" with cheats or "+map", the map, "\" ".
-std::string MapPart(std::string_view map, bool cheats);
+// How a server starts its map. The engine's "map" turns the Single Player game type into Free
+// For All; only "spmap" (and "spdevmap" with cheats) keeps it.
+struct MapCommandChoice {
+    bool cheats = false;
+    bool singlePlayer = false;
+};
+// "map ", "devmap ", "spmap " or "spdevmap ".
+std::string MapCommandWord(MapCommandChoice choice);
+// "+demo \"<name>\" " for a demo, else "+" and the map command, the map without ".bsp", "\" ".
+std::string MapPart(std::string_view map, MapCommandChoice choice);

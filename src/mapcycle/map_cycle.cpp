@@ -1,6 +1,7 @@
 #include "mapcycle/map_cycle.h"
 
 #include "gametab/game_settings.h"
+#include "launch/command_line_text.h"
 #include "settings/settings_store.h"
 
 namespace {
@@ -61,7 +62,7 @@ std::string MapCycleScript(const MapCycle& cycle, const GameSettings& tab)
     const bool ctf = tab.gameType == CaptureTheFlag;
     const std::string limitWord = ctf ? "capturelimit " : "fraglimit ";
     const int tabLimit = ctf ? tab.captureLimit : tab.fragLimit;
-    const std::string mapCommand = tab.cheats ? "devmap " : "map ";
+    const std::string mapCommand = MapCommandWord({tab.cheats, tab.gameType == SinglePlayer});
     std::string text = "//\r\n//map cycle - created by Kroveth\r\n//\r\n";
     for (size_t k = 0; k < cycle.size(); ++k) {
         const MapCycleEntry& entry = cycle[k];
@@ -70,7 +71,7 @@ std::string MapCycleScript(const MapCycle& cycle, const GameSettings& tab)
         size_t next = k + 1 < cycle.size() ? k + 1 : 0;
         text += "set map_" + std::to_string(k) + " \"set " + limitWord + std::to_string(limit) +
                 ";set timelimit " + std::to_string(timeLimit) + ";" + mapCommand + "\"" +
-                entry.mapName + "\";set nextmap \"vstr map_" + std::to_string(next) + "\" \"\r\n";
+                MapCommandName(entry.mapName) + "\";set nextmap \"vstr map_" + std::to_string(next) + "\" \"\r\n";
     }
     text += "\r\nvstr map_0\r\n";
     return text;

@@ -32,12 +32,17 @@ std::string_view GameTabToolTip(int id)
     case IDC_GT_CLIENTS: return "Set max number of clients allowed to connect";
     case IDC_GT_FFA: return "Set the game type to Free for All (FFA)";
     case IDC_GT_TOURNAMENT: return "Set the game type to 'Tournament' (Tourney)";
-    case IDC_GT_SINGLE_PLAYER: return "Set the game type to 'Single Player' (SP)";
+    case IDC_GT_SINGLE_PLAYER:
+        return "Set the game type to 'Single Player' (SP)\nA dedicated server cannot host it: nobody "
+               "could join.";
     case IDC_GT_TEAM_DM: return "Set the game type to 'Team Deathmatch' (TDM)";
     case IDC_GT_CTF: return "Set the game type to 'Capture the Flag' (CTF)";
     case IDC_GT_DEDICATED: return "Start a dedicated server";
     case IDC_GT_PURE: return "Only allow server-certified game meterial";
-    case IDC_GT_PUBLIC: return "Show server in server browsers? (e.g. GameSpy)";
+    // The engine announces only a dedicated server to the master server.
+    case IDC_GT_PUBLIC:
+        return "Show server in server browsers? (e.g. GameSpy)\nOnly a dedicated server is announced; "
+               "a listen server cannot announce itself.";
     case IDC_GT_USE_PORT:
     case IDC_GT_PORT: return "Specify port to use (Default = 27960)";
     case IDC_GT_USE_PASSWORD:

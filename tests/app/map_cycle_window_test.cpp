@@ -109,6 +109,7 @@ TEST_F(MapCycleWindowTest, AClientWritesNoScript)
     expectEditorAddingAll("15", "20");
     press(*window, IDC_USE_MAP_CYCLE);
     press(window->m_gameTab, IDC_GT_CLIENT);
+    typeInto(window->m_gameTab, IDC_GT_HOST_NAME, "127.0.0.1");
     commandLine();
     EXPECT_FALSE(std::filesystem::exists(dir.file("game/baseq3/kro_mapcycle.cfg")));
 }

@@ -52,12 +52,21 @@ TEST_F(ScriptPlaceTest, TheServerScriptGoesWhereTheGameLooksFirst)
 
 TEST_F(ScriptPlaceTest, ACopyInAnArchiveThatWouldWinIsToldBeforeTheLaunch)
 {
+    // The engine reads the loose script of a folder before that folder's archives: no question.
     ASSERT_TRUE(writeZip(dir.file("game/baseq3/zz-server.pk3"), {{"kro_bmap.cfg", "set g_gametype 4", true}}));
     start();
     typeInto(*window, IDC_MAP, "q3dm17");
+    desktop.expectStart();
+    press(*window, IDC_LAUNCH);
+    ASSERT_EQ(desktop.started.size(), 1u);
+    desktop.started.clear();
+
+    // An archive of the home folder is searched before the game folder's loose files.
+    dir.makeDir("home/baseq3");
+    ASSERT_TRUE(writeZip(dir.file("home/baseq3/zz-server.pk3"), {{"kro_bmap.cfg", "set g_gametype 4", true}}));
     const std::string question =
         "The game would run an older \"kro_bmap.cfg\" instead of the one Kroveth writes now into\n  " +
-        dir.file("game/baseq3") + "\nbecause it finds this copy first:\n  " + dir.file("game/baseq3/zz-server.pk3") +
+        dir.file("game/baseq3") + "\nbecause it finds this copy first:\n  " + dir.file("home/baseq3/zz-server.pk3") +
         "/kro_bmap.cfg\n\nRemove or rename it to have your settings take effect. Continue anyway?";
     desktop.expectMessage(question, IDNO, "Older Script Found", MessageIcon::Warning);
     press(*window, IDC_LAUNCH);

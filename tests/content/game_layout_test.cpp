@@ -158,8 +158,14 @@ TEST_F(PlaceScriptTest, CopiesThatWouldStillWinAreNamed)
     ASSERT_TRUE(writeZip(dir.file("install/baseq3/pak9.pk3"), {{"scripts/kro_bmap.cfg", "", true}}));
     ScriptPlace place = PlaceScript(layout(), "osp", "kro_bmap.cfg");
     EXPECT_EQ(place.folder, dir.file("install/osp"));
-    EXPECT_EQ(place.winningCopies, (std::vector<std::string>{dir.file("install/osp/zz_old.pk3") + "/kro_bmap.cfg"}))
-        << "an archive of the place's own folder wins over its loose files; one below it does not";
+    EXPECT_TRUE(place.winningCopies.empty())
+        << "the engine reads a folder's loose files before its archives, and one below it later";
+
+    dir.makeDir("home/osp");
+    ASSERT_TRUE(writeZip(dir.file("home/osp/zz_home.pk3"), {{"KRO_BMAP.CFG", "set a 2", true}}));
+    EXPECT_EQ(PlaceScript(layout(), "osp", "kro_bmap.cfg").winningCopies,
+              (std::vector<std::string>{dir.file("home/osp/zz_home.pk3") + "/KRO_BMAP.CFG"}))
+        << "an archive of a folder searched before the place";
     dir.write("home/osp/kro_bmap.cfg", "");
     readOnly("home/osp");
     EXPECT_EQ(unprivileged([&] {
@@ -168,8 +174,8 @@ TEST_F(PlaceScriptTest, CopiesThatWouldStillWinAreNamed)
                       copies += copy + "|";
                   return copies;
               }),
-              dir.file("home/osp/kro_bmap.cfg") + "|" + dir.file("install/osp/zz_old.pk3") + "/kro_bmap.cfg|")
-        << "a loose copy before the place that cannot be replaced";
+              dir.file("home/osp/kro_bmap.cfg") + "|" + dir.file("home/osp/zz_home.pk3") + "/KRO_BMAP.CFG|")
+        << "a loose copy before the place that cannot be replaced, then that folder's archive";
     fs::permissions(dir.file("home/osp"), fs::perms::owner_all, fs::perm_options::add);
 }
 

@@ -1,4 +1,5 @@
 #include "gametab/server_script.h"
+#include "platform/ascii.h"
 
 #include "support/case_name.h"
 
@@ -103,6 +104,22 @@ TEST(ServerScriptTest, PasswordProtectsTheServerToo)
     std::string fragment = ServerFragment(s, "m", false);
     EXPECT_TRUE(fragment.ends_with(" +set g_gametype 0 +set password \"pw\" +set g_password \"pw\" "))
         << fragment;
+}
+
+TEST(ServerScriptTest, EachLineNamesTheCvarItSets)
+{
+    for (const std::string& line : ServerScriptLines(GameSettings{}, "m"))
+        EXPECT_EQ(ScriptLineCvar(line), platform::lowerCopy(line.substr(4, line.find(' ', 4) - 4))) << line;
+    EXPECT_EQ(ScriptLineCvar("SETA Sv_HostName \"x\""), "sv_hostname");
+    EXPECT_EQ(ScriptLineCvar("vstr map_0"), "");
+    EXPECT_EQ(ScriptLineCvar("set"), "");
+}
+
+TEST(ServerScriptTest, TheMasterServerOfTheGamesCommunity)
+{
+    EXPECT_EQ(DefaultMasterServer("BASEQ3"), "master.ioquake3.org");
+    EXPECT_EQ(DefaultMasterServer("DEMOQ3"), "master.ioquake3.org");
+    EXPECT_EQ(DefaultMasterServer("baseoa"), "dpmaster.deathmask.net");
 }
 
 TEST(ServerScriptTest, EmptyHostNameOnTheCommandLine)

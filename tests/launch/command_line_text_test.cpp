@@ -52,6 +52,7 @@ struct NameCase {
     const char* what;
     const char* map;
     bool cheats;
+    bool singlePlayer;
     const char* part;
 };
 
@@ -59,20 +60,35 @@ class MapPartTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(MapPartTest, DemoDevmapOrMap)
 {
-    EXPECT_EQ(MapPart(GetParam().map, GetParam().cheats), GetParam().part) << GetParam().what;
+    EXPECT_EQ(MapPart(GetParam().map, {GetParam().cheats, GetParam().singlePlayer}), GetParam().part)
+        << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MapPartTest,
-    ::testing::Values(NameCase{"map", "q3dm17", false, "+map \"q3dm17\" "},
-                      NameCase{"map with cheats", "q3dm17", true, "+devmap \"q3dm17\" "},
-                      NameCase{"demo keeps its extension", "duel.dm3", false, "+demo \"duel.dm3\" "},
-                      NameCase{"demo in any case, cheats or not", "Duel.Dm3", true, "+demo \"Duel.Dm3\" "},
-                      NameCase{"a name merely holding dm3", "dm3arena", false, "+map \"dm3arena\" "},
-                      NameCase{"quake3 1.32 demo", "duel.dm_68", false, "+demo \"duel.dm_68\" "},
-                      NameCase{"ioquake3 demo", "Duel.DM_71", true, "+demo \"Duel.DM_71\" "},
-                      NameCase{"no protocol is a map", "duel.dm_", false, "+map \"duel.dm_\" "}),
+    ::testing::Values(NameCase{"map", "q3dm17", false, false, "+map \"q3dm17\" "},
+                      NameCase{"map with cheats", "q3dm17", true, false, "+devmap \"q3dm17\" "},
+                      NameCase{"single player keeps its game type", "q3dm17", false, true, "+spmap \"q3dm17\" "},
+                      NameCase{"single player with cheats", "q3dm17", true, true, "+spdevmap \"q3dm17\" "},
+                      NameCase{"a typed .bsp is dropped", "oa_dm1.bsp", false, false, "+map \"oa_dm1\" "},
+                      NameCase{"in any case", "Q3DM17.BSP", true, false, "+devmap \"Q3DM17\" "},
+                      NameCase{"only a trailing one", "x.bsp.old", false, false, "+map \"x.bsp.old\" "},
+                      NameCase{"a name that is only the extension stays", ".bsp", false, false, "+map \".bsp\" "},
+                      NameCase{"demo keeps its extension", "duel.dm3", false, false, "+demo \"duel.dm3\" "},
+                      NameCase{"demo in any case, cheats or not", "Duel.Dm3", true, true, "+demo \"Duel.Dm3\" "},
+                      NameCase{"a name merely holding dm3", "dm3arena", false, false, "+map \"dm3arena\" "},
+                      NameCase{"quake3 1.32 demo", "duel.dm_68", false, false, "+demo \"duel.dm_68\" "},
+                      NameCase{"ioquake3 demo", "Duel.DM_71", true, false, "+demo \"Duel.DM_71\" "},
+                      NameCase{"no protocol is a map", "duel.dm_", false, false, "+map \"duel.dm_\" "}),
     CaseName());
+
+TEST(ServerInfoTest, SemicolonsAndBackslashesDoNotFit)
+{
+    EXPECT_TRUE(FitsServerInfo("Friday Frags: \"best\" 1/2"));
+    EXPECT_FALSE(FitsServerInfo("Frags; Fun"));
+    EXPECT_FALSE(FitsServerInfo("a\\b"));
+    EXPECT_EQ(ServerInfoValueMessage("the host name").rfind("The host name holds a semicolon", 0), 0u);
+}
 
 struct DemoCase {
     const char* what;

@@ -67,6 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"cheats start each map with devmap", {{1, 2, "a"}, {3, 4, "b"}}, 0, true,
                    "set map_0 \"set fraglimit 1;set timelimit 2;devmap \"a\";set nextmap \"vstr map_1\" \"\r\n"
                    "set map_1 \"set fraglimit 3;set timelimit 4;devmap \"b\";set nextmap \"vstr map_0\" \"\r\n"},
+        ScriptCase{"single player keeps its game type with spmap", {{1, 2, "a"}}, 2, false,
+                   "set map_0 \"set fraglimit 1;set timelimit 2;spmap \"a\";set nextmap \"vstr map_0\" \"\r\n"},
+        ScriptCase{"and spdevmap with cheats", {{1, 2, "a"}}, 2, true,
+                   "set map_0 \"set fraglimit 1;set timelimit 2;spdevmap \"a\";set nextmap \"vstr map_0\" \"\r\n"},
+        ScriptCase{"a typed .bsp is dropped, the engine adds its own", {{1, 2, "oa_dm1.BSP"}}, 0, false,
+                   "set map_0 \"set fraglimit 1;set timelimit 2;map \"oa_dm1\";set nextmap \"vstr map_0\" \"\r\n"},
         ScriptCase{"a zero limit is a limit, not the tab's", {{0, 0, "q3dm1"}}, 0, false,
                    "set map_0 \"set fraglimit 0;set timelimit 0;map \"q3dm1\";set nextmap \"vstr map_0\" \"\r\n"}),
     CaseName());
