@@ -1,6 +1,7 @@
 #include "launch/launch_command.h"
 
 #include "launch/command_line_text.h"
+#include "launch/game_arguments.h"
 #include "platform/ascii.h"
 #include "platform/process.h"
 
@@ -32,6 +33,11 @@ std::string AssembleCommandLine(const LaunchCommand& c)
     s += c.afterMap;
     s += c.extraArgs;
     return TidyCommandLine(s);
+}
+
+std::vector<std::string> LaunchArguments(const LaunchCommand& command)
+{
+    return GameArguments(AssembleCommandLine(command));
 }
 
 std::set<std::string> CvarsSetBy(std::string_view commandText)

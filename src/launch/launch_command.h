@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The game's command line as a function of plain values: the window gathers them from its
 // controls, tabs and plug-ins, and this puts them in the order the engine needs.
@@ -29,6 +30,8 @@ struct LaunchCommand {
 // the mod, the before-map text, the dedicated mode and the port, the map part, the after-map
 // text and the extra arguments, tidied as every command line is.
 std::string AssembleCommandLine(const LaunchCommand& command);
+// The arguments the program is started with: that text split as the game would split it.
+std::vector<std::string> LaunchArguments(const LaunchCommand& command);
 
 // The cvars a command text sets itself with "+set", "+seta", "+sets" or "+setu", in lower case
 // (the engine's cvar names ignore case).

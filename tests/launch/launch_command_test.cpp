@@ -21,6 +21,10 @@ TEST(AssembleCommandLineTest, TheEnginesSettingsComeWhereItReadsThem)
     EXPECT_EQ(AssembleCommandLine(command),
               "+set fs_basepath \"/games/quake 3\" +set fs_homepath \"/home/me/.q3a\" +set fs_game \"osp\" "
               "+exec \"kro_bmap.cfg\" +set dedicated 2 +set net_port 27961 +map \"q3dm17\" +set logfile 1");
+    EXPECT_EQ(LaunchArguments(command),
+              (std::vector<std::string>{"+set", "fs_basepath", "/games/quake 3", "+set", "fs_homepath", "/home/me/.q3a",
+                                        "+set", "fs_game", "osp", "+exec", "kro_bmap.cfg", "+set", "dedicated", "2",
+                                        "+set", "net_port", "27961", "+map", "q3dm17", "+set", "logfile", "1"}));
 }
 
 TEST(CvarsSetByTest, EverySetCommandInAnyCase)
