@@ -25,7 +25,7 @@ void installIcon(const QString& resource, const std::string& target)
         return;
     std::string folder = target.substr(0, target.rfind('/'));
     if (platform::makeDirectories(folder))
-        platform::replaceFile(target, content);
+        platform::replaceFileThroughLink(target, content);
 }
 
 } // namespace

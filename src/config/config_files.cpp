@@ -301,6 +301,10 @@ bool WriteNewConfig(const std::string& path, std::string_view commands)
 
 bool AppendToAutoexec(const std::string& path, std::string_view line)
 {
+    // A link could bring any file of the player's into the game folder: it is not followed.
+    struct stat st;
+    if (::lstat(platform::resolvePath(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return false;
     std::optional<std::string> old = platform::readFile(path);
     if (!old)
         return false;

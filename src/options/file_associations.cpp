@@ -64,7 +64,7 @@ int updateFile(const std::string& path, const std::string& current, const std::s
         return kErrorSuccess;
     if (!platform::makeDirectories(path.substr(0, path.find_last_of('/'))))
         return errorCodeFor(errno);
-    if (!platform::replaceFile(path, content))
+    if (!platform::replaceFileThroughLink(path, content))
         return errorCodeFor(errno);
     changed = true;
     return kErrorSuccess;

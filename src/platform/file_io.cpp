@@ -82,9 +82,11 @@ std::optional<std::string> readFile(std::string_view path)
     return content;
 }
 
-bool replaceFile(std::string_view path, std::string_view content, int requestedMode)
+namespace {
+
+// Writes the content beside `target` and renames it over `target`, whatever `target` is.
+bool writeAndRename(const std::string& target, std::string_view content, int requestedMode, bool keepOldMode)
 {
-    std::string target = writeTarget(resolvePath(path));
     size_t slash = target.find_last_of('/');
     std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -98,7 +100,7 @@ bool replaceFile(std::string_view path, std::string_view content, int requestedM
     mode_t mode;
     if (requestedMode >= 0) {
         mode = mode_t(requestedMode);
-    } else if (::stat(target.c_str(), &old) == 0) {
+    } else if (keepOldMode && ::stat(target.c_str(), &old) == 0) {
         mode = old.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
@@ -111,6 +113,26 @@ bool replaceFile(std::string_view path, std::string_view content, int requestedM
     if (!ok)
         ::unlink(temporary.c_str());
     return ok;
+}
+
+} // namespace
+
+bool replaceFile(std::string_view path, std::string_view content, int requestedMode)
+{
+    std::string target = resolvePath(path);
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            return writeAndRename(target, content, requestedMode, false);
+        if (!S_ISREG(st.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+            return false;
+    }
+    return writeAndRename(target, content, requestedMode, true);
+}
+
+bool replaceFileThroughLink(std::string_view path, std::string_view content, int requestedMode)
+{
+    return writeAndRename(writeTarget(resolvePath(path)), content, requestedMode, true);
 }
 
 bool writeAll(int fd, std::string_view data)

@@ -161,7 +161,7 @@ void SettingsStore::writeValues(std::string_view section, const std::vector<KeyV
         if (anySet && !(bytes && updated == *bytes)) {
             if (isBareName(file))
                 platform::makeDirectories(m_settingsFolder);
-            ok = platform::replaceFile(path, updated) && ok;
+            ok = platform::replaceFileThroughLink(path, updated) && ok;
         }
     }
     m_lastWriteFailed = !ok;
@@ -306,7 +306,7 @@ bool SettingsStore::Batch::commit()
     std::string target = platform::resolvePath(m_path);
     bool writable = !platform::pathExists(target) || ::access(target.c_str(), W_OK) == 0;
     m_result = !collected.blocked && writable &&
-               platform::replaceFile(target, collected.text.serialize()) && !collected.refused;
+               platform::replaceFileThroughLink(target, collected.text.serialize()) && !collected.refused;
     m_store.m_lastWriteFailed = !m_result;
     m_store.m_anyWriteFailed = m_store.m_anyWriteFailed || !m_result;
     return m_result;

@@ -2,6 +2,7 @@
 
 #include "support/case_name.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -577,6 +578,24 @@ TEST(ConfigAppendToAutoexec, MissingFileIsNotCreated)
     EXPECT_TRUE(folderNames(dir.path()).empty());
     dir.makeDir("autoexec.cfg");
     EXPECT_FALSE(AppendToAutoexec(dir.file("autoexec.cfg"), "exec duel.cfg"));
+}
+
+TEST(ConfigAppendToAutoexec, ALinkOrAFileThePlayerCannotWriteIsLeftAlone)
+{
+    TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    std::string secret = dir.write("home/notes.txt", "private");
+    dir.makeDir("baseq3");
+    std::filesystem::create_symlink(secret, dir.file("baseq3/autoexec.cfg"));
+    EXPECT_FALSE(AppendToAutoexec(dir.file("baseq3/autoexec.cfg"), "exec duel.cfg"));
+    EXPECT_EQ(dir.read("home/notes.txt"), "private");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("baseq3/autoexec.cfg")));
+
+    std::string readOnly = dir.write("autoexec.cfg", "seta a 1");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    EXPECT_EQ(unprivileged([&] { return AppendToAutoexec(readOnly, "exec duel.cfg") ? "appended" : "refused"; }),
+              "refused");
+    EXPECT_EQ(dir.read("autoexec.cfg"), "seta a 1");
 }
 
 TEST(ConfigAppendToAutoexec, KeepsTheFilesMode)

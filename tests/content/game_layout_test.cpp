@@ -1,6 +1,7 @@
 #include "content/game_layout.h"
 
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "support/zip_fixture.h"
 
 #include <gtest/gtest.h>
@@ -59,33 +60,6 @@ TEST(EngineSearchFoldersTest, ModBeforeBaseHomesBeforeTheInstall)
         paths.push_back(folder.path);
     EXPECT_EQ(paths, (std::vector<std::string>{dir.file("home/osp"), dir.file("install/osp"),
                                                dir.file("home/baseq3"), dir.file("install/BaseQ3")}));
-}
-
-// The result of `check` as a user without root's right to write anywhere: in a child process
-// that gives up root when the tests run as root.
-std::string unprivileged(const std::function<std::string()>& check)
-{
-    if (::geteuid() != 0)
-        return check();
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-        return "no pipe";
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe[0]);
-        std::string result = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? check() : "cannot drop root";
-        ssize_t written = ::write(pipe[1], result.data(), result.size());
-        ::_exit(written == ssize_t(result.size()) ? 0 : 1);
-    }
-    ::close(pipe[1]);
-    std::string result;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, size_t(n));
-    ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return result;
 }
 
 // An install folder and a home folder, each with baseq3 and a mod.
