@@ -35,7 +35,8 @@ bool IsDemoName(std::string_view map)
 
 bool FitsBetweenQuotes(std::string_view value)
 {
-    return value.find_first_of(std::string_view("\"\r\n\0", 4)) == std::string_view::npos;
+    return value.find_first_of(std::string_view("\"\r\n\0", 4)) == std::string_view::npos &&
+           (value.empty() || value.back() != '\\');
 }
 
 std::string UnquotableValueMessage(std::string_view what)
@@ -43,8 +44,8 @@ std::string UnquotableValueMessage(std::string_view what)
     std::string text(what);
     if (!text.empty())
         text[0] = platform::upperAscii(text[0]);
-    return text + " holds a double quote or a line break, which the game would take as the end "
-                  "of the value and the start of console commands.\n\nPlease correct it; the "
+    return text + " holds a double quote or a line break, or ends with a backslash, which the "
+                  "game would take as the end of the value and the start of console commands.\n\nPlease correct it; the "
                   "game was not started.";
 }
 

@@ -20,7 +20,9 @@ bool IsDemoName(std::string_view map);
 
 // Whether a value can go between double quotes on the command line. A double quote, CR, LF or
 // NUL in it would end the quotes or the line, and the game's console would run what follows
-// as commands of its own.
+// as commands of its own. So would a backslash at its end: the command line is split into the
+// game's arguments by the C runtime's rules, where a backslash before a double quote makes the
+// quote a character of the value, and the value then runs on into the next command.
 bool FitsBetweenQuotes(std::string_view value);
 
 // What the player is told when a value cannot go between quotes; `what` names the field ("the

@@ -119,7 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UnsafeNameTest,
     ::testing::Values(BadName{"quote in the map", IDC_MAP, "q3dm17\" +rcon_password x", "the map or demo name"},
                       BadName{"line break in the map", IDC_MAP, "q3dm17\nquit", "the map or demo name"},
-                      BadName{"quote in the mod", IDC_GAME_DIR, "osp\";quit;\"", "the Game Dir name"}),
+                      BadName{"quote in the mod", IDC_GAME_DIR, "osp\";quit;\"", "the Game Dir name"},
+                      // The argument split would take the closing quote as a character and run
+                      // the value on into the map's: the engine got "+quit".
+                      BadName{"a mod ending in a backslash", IDC_GAME_DIR, "m\\", "the Game Dir name"},
+                      BadName{"a map ending in a backslash", IDC_MAP, "q3dm1 +quit\\", "the map or demo name"}),
     CaseName());
 
 // ---- starting the game ---------------------------------------------------------------------------

@@ -213,7 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
         QuotedValue{"server host name", false, IDC_GT_HOST_NAME, "x\";rcon_password y;\"", "the host name"},
         QuotedValue{"client host name", true, IDC_GT_HOST_NAME, "10.0.0.1\nquit", "the host name"},
         QuotedValue{"server password", false, IDC_GT_PASSWORD, "pw\"; quit", "the password"},
-        QuotedValue{"client password", true, IDC_GT_PASSWORD, "pw\rquit", "the password"}),
+        QuotedValue{"client password", true, IDC_GT_PASSWORD, "pw\rquit", "the password"},
+        QuotedValue{"a password ending in a backslash", true, IDC_GT_PASSWORD, "pw\\", "the password"},
+        QuotedValue{"an address ending in a backslash", true, IDC_GT_HOST_NAME, "10.0.0.1\\", "the host name"}),
     CaseName());
 
 TEST_F(GameTabTest, AliasWithAHostileAddressIsStopped)

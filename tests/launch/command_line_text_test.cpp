@@ -126,8 +126,10 @@ TEST(CommandLineTextTest, ValuesThatCannotGoBetweenQuotes)
     EXPECT_TRUE(FitsBetweenQuotes("q3dm17"));
     EXPECT_TRUE(FitsBetweenQuotes("map with blanks; and semicolons"));
     for (std::string bad : {std::string("x\" +set rcon 1"), std::string("x\r+quit"),
-                            std::string("x\nquit"), std::string("x\0y", 3)})
+                            std::string("x\nquit"), std::string("x\0y", 3), std::string("m\\"),
+                            std::string("pass\\\\")})
         EXPECT_FALSE(FitsBetweenQuotes(bad)) << bad;
+    EXPECT_TRUE(FitsBetweenQuotes("C:\\games\\q3 x")) << "a backslash inside is a character like any other";
     EXPECT_EQ(ModPart("osp"), "+set fs_game \"osp\" ");
 }
 
