@@ -2,7 +2,7 @@
 
 #include "app/launcher_dlg.h"
 
-CLauncherApp::CLauncherApp(Desktop& desktop, SettingsStore& settings, std::string arguments,
+CLauncherApp::CLauncherApp(Desktop& desktop, SettingsStore& settings, StartupArguments arguments,
                            std::string startFolder)
     : m_desktop(desktop), m_settings(settings), m_arguments(std::move(arguments)),
       m_startFolder(std::move(startFolder))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "launch/startup_arguments.h"
+
 #include <string>
 
 class Desktop;
@@ -9,13 +11,13 @@ class SettingsStore;
 class CLauncherApp {
 public:
     // `arguments`: the launcher's command text; `startFolder`: where it was started.
-    CLauncherApp(Desktop& desktop, SettingsStore& settings, std::string arguments,
+    CLauncherApp(Desktop& desktop, SettingsStore& settings, StartupArguments arguments,
                  std::string startFolder);
     int run();
 
 private:
     Desktop& m_desktop;
     SettingsStore& m_settings;
-    std::string m_arguments;
+    StartupArguments m_arguments;
     std::string m_startFolder;
 };

@@ -15,11 +15,11 @@ namespace {
 constexpr std::string_view kCustomisationFile = "Kroveth.dat";
 } // namespace
 
-CLauncherDlg::CLauncherDlg(Desktop& desktop, SettingsStore& settings, std::string arguments,
+CLauncherDlg::CLauncherDlg(Desktop& desktop, SettingsStore& settings, StartupArguments arguments,
                            std::string startFolder)
     : Dialog(mainWindowTemplate(), desktop), m_vault(settings.settingsFolder()),
       m_gameTab(desktop, settings, m_vault, *this), m_settings(settings),
-      m_strArguments(std::move(arguments)), m_strStartFolder(std::move(startFolder))
+      m_startup(std::move(arguments.request)), m_strStartFolder(std::move(startFolder))
 {
     on(IDC_TABS, Notification::SelChange, [this] { SelectTab(); });
     onClick(IDC_MAP_MENU, [this] { OnMapMenu(); });

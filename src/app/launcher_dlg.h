@@ -7,6 +7,7 @@
 #include "launch/engine_programs.h"
 #include "launch/installed_engines.h"
 #include "launch/launch_command.h"
+#include "launch/startup_arguments.h"
 #include "mapcycle/map_cycle.h"
 #include "plugins/plugin_host.h"
 #include "platform/dialog.h"
@@ -28,7 +29,7 @@ class CLauncherDlg : public Dialog, private GameTabOwner {
 public:
     // `arguments` is the launcher's own command text ("/load: ... /go"); relative paths in it
     // are taken from `startFolder`, the folder the launcher was started in.
-    CLauncherDlg(Desktop& desktop, SettingsStore& settings, std::string arguments = {},
+    CLauncherDlg(Desktop& desktop, SettingsStore& settings, StartupArguments arguments = {},
                  std::string startFolder = {});
     ~CLauncherDlg() override;
 
@@ -191,7 +192,7 @@ private:
     std::string spellingOnDisk(const std::string& gameDir, const std::string& map) const;
 
     SettingsStore& m_settings;
-    std::string m_strArguments;
+    StartupRequest m_startup;
     std::string m_strLaunchProgram; // what the last command line built is for
     std::string m_strStartFolder;
     bool m_bRunAbandoned = false;

@@ -72,5 +72,5 @@ int main(int argc, char** argv)
             }
         });
     }
-    return CLauncherApp(desktop, settings, JoinArguments(arguments), startFolder).run();
+    return CLauncherApp(desktop, settings, StartupArguments(arguments), startFolder).run();
 }

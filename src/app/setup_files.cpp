@@ -123,7 +123,7 @@ void CLauncherDlg::SaveProfile()
 
 void CLauncherDlg::ProcessStartupArguments()
 {
-    StartupRequest request = ParseStartupArguments(m_strArguments);
+    const StartupRequest& request = m_startup;
     if (request.load) {
         std::string path = StartupPath(*request.load, m_strStartFolder);
         if (!request.load->empty() && isRegularFile(path))

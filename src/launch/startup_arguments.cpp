@@ -127,6 +127,43 @@ StartupRequest ParseStartupArguments(std::string_view text)
     return request;
 }
 
+StartupRequest ParseStartupArgv(const std::vector<std::string>& arguments)
+{
+    StartupRequest request;
+    auto mapName = [](std::string_view value) { return std::string(withoutExtension(afterLastSeparator(value))); };
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string_view argument = arguments[i];
+        if (sameText(argument, "/go", false)) {
+            request.go = true;
+            continue;
+        }
+        for (std::string_view name : {std::string_view("/load"), std::string_view("/map")}) {
+            if (argument.size() < name.size() || !sameText(argument.substr(0, name.size()), name, false))
+                continue;
+            std::string_view rest = argument.substr(name.size());
+            if (rest.empty() && i + 1 < arguments.size() && arguments[i + 1] == ":") {
+                ++i; // "/load" ":" "file"
+                rest = ":";
+            }
+            std::string value;
+            if (rest == ":") {
+                if (i + 1 < arguments.size())
+                    value = arguments[++i];
+            } else if (!rest.empty() && rest.front() == ':') {
+                value = std::string(rest.substr(1));
+            } else if (!rest.empty()) {
+                continue; // "/loader": no switch of ours
+            }
+            if (name == "/load")
+                request.load = std::move(value);
+            else
+                request.map = mapName(value);
+            break;
+        }
+    }
+    return request;
+}
+
 std::string StartupPath(std::string_view value, std::string_view startFolder)
 {
     if (value.empty() || value[0] == '/' || startFolder.empty())

@@ -33,6 +33,24 @@ struct StartupRequest {
 
 StartupRequest ParseStartupArguments(std::string_view text);
 
+// The same from the program's own arguments, as a shell or a file manager passes them. A value
+// is exactly one argument, whatever it holds (blanks, double quotes, text that looks like a
+// switch): the one after "/load:" or "/map:" (or after "/load" or "/map" and a lone ":"), or
+// the rest of an argument that starts with "/load:" or "/map:" ("/load:/home/me/my duel.kvp",
+// as a shell passes /load:"...").
+StartupRequest ParseStartupArgv(const std::vector<std::string>& arguments);
+
+// What the launcher was started with: the command text of the Windows form, or the program's
+// arguments.
+struct StartupArguments {
+    StartupArguments() = default;
+    StartupArguments(std::string_view text) : request(ParseStartupArguments(text)) {}
+    StartupArguments(const std::string& text) : request(ParseStartupArguments(text)) {}
+    StartupArguments(const char* text) : request(ParseStartupArguments(text)) {}
+    explicit StartupArguments(const std::vector<std::string>& arguments) : request(ParseStartupArgv(arguments)) {}
+    StartupRequest request;
+};
+
 // A "/load" or "/map" path as the launcher uses it: a relative one is taken relative to the
 // folder the launcher was started in.
 std::string StartupPath(std::string_view value, std::string_view startFolder);

@@ -134,6 +134,19 @@ TEST_F(LauncherEndToEndTest, LoadedProfileIsWhatStarts)
                                         "+map", "q3dm17"}));
 }
 
+TEST_F(LauncherEndToEndTest, AProfileIsThatFileWhateverItsNameHolds)
+{
+    // A folder from a download whose name would end a quoted value and add switches of its own.
+    dir.write("evil.kvp", "[Settings]\r\nMap=q3dm17\r\nAddCom=+quit\r\n");
+    std::string profile = dir.write("x\" /load: \"" + dir.file("evil.kvp") + "\" /map: \"/duel.kvp",
+                                    "[Settings]\r\nMap=q3dm17\r\nMod=osp\r\n");
+    LauncherRun run = runLauncher({"/load:" + profile, "/go"}, dir.path(), config);
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(waitForRecord(record),
+              (std::vector<std::string>{game, "+set", "fs_game", "osp", "+exec", "kro_bmap.cfg",
+                                        "+map", "q3dm17"}));
+}
+
 TEST_F(LauncherEndToEndTest, ASavedMapCycleIsWhatTheServerPlays)
 {
     dir.write("config/Kroveth/Kroveth.ini",

@@ -150,6 +150,41 @@ TEST(StartupJoinParseTest, AJoinedPathWithBlanksParsesBackWhole)
     EXPECT_TRUE(request.go);
 }
 
+struct ArgvCase {
+    const char* what;
+    std::vector<std::string> arguments;
+    const char* load; // nullptr: "/load" not given
+    const char* map;  // nullptr: "/map" not given
+    bool go;
+};
+
+class StartupArgvTest : public ::testing::TestWithParam<ArgvCase> {};
+
+TEST_P(StartupArgvTest, AValueIsExactlyOneArgument)
+{
+    const ArgvCase& c = GetParam();
+    StartupRequest request = ParseStartupArgv(c.arguments);
+    EXPECT_EQ(request.load, c.load ? std::optional<std::string>(c.load) : std::nullopt) << c.what;
+    EXPECT_EQ(request.map, c.map ? std::optional<std::string>(c.map) : std::nullopt) << c.what;
+    EXPECT_EQ(request.go, c.go) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartupArgvTest,
+    ::testing::Values(
+        ArgvCase{"a file manager's map", {"/map:", "/home/x/go/Q3DM17.bsp", "/go"}, nullptr, "Q3DM17", true},
+        ArgvCase{"quotes and switches inside a file name are the file's",
+                 {"/map:", "/dl/x\" /load: \"evil.kvp\" /map: \"/m.bsp"}, nullptr, "m", false},
+        ArgvCase{"a profile whose name looks like a switch", {"/load:", "/go"}, "/go", nullptr, false},
+        ArgvCase{"a switch glued to a value with blanks", {"/load:/home/me/my profiles/duel.kvp", "/go"},
+                 "/home/me/my profiles/duel.kvp", nullptr, true},
+        ArgvCase{"and for a map", {"/MAP:/home/me/new maps/arena.v2.bsp"}, nullptr, "arena.v2", false},
+        ArgvCase{"a lone colon", {"/load", ":", "duel.kvp"}, "duel.kvp", nullptr, false},
+        ArgvCase{"nothing after the switch", {"/load:"}, "", nullptr, false},
+        ArgvCase{"no colon", {"/load", "duel.kvp"}, "", nullptr, false},
+        ArgvCase{"a longer word is no switch", {"/loader", "/gone", "/go"}, nullptr, nullptr, true}),
+    CaseName());
+
 struct TrimCase {
     const char* what;
     const char* text;
