@@ -11,6 +11,7 @@
 #include "launch/game_arguments.h"
 #include "launch/launch_command.h"
 #include "platform/ascii.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 #include "resources/ids.h"
 #include "resources/menus.h"
@@ -315,25 +316,15 @@ void CLauncherDlg::WriteBatchFile(const std::string& file, const std::string& co
         shellScript ? ShellScriptContent(m_strGamePath, m_strLaunchProgram.empty() ? GameProgram() : m_strLaunchProgram,
                                          GameArguments(commandLine), g_strVersion)
                     : BatchFileContent(m_strGamePath, commandLine, g_strVersion);
-    // A script may hold a password: only its owner may read it.
-    int fd = ::open(platform::resolvePath(file).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                    shellScript ? 0700 : 0666);
-    if (fd < 0) {
+    // A file that holds a password is for its owner's eyes only; a shell script must run.
+    std::set<std::string> cvars = CvarsSetBy(commandLine);
+    bool secret = false;
+    for (const char* name : {"password", "g_password", "rconpassword", "sv_privatepassword"})
+        secret = secret || cvars.contains(name);
+    int mode = shellScript ? 0700 : secret ? 0600 : -1;
+    // Written whole or not at all, and never through a link at the chosen name.
+    if (!platform::replaceFile(file, content, mode))
         messageBox("Error opening batch file\nPlease check disk is not full or read only\n", caption,
                    MessageIcon::Error);
-    } else {
-        bool ok = !shellScript || ::fchmod(fd, 0700) == 0;
-        for (size_t done = 0; ok && done < content.size();) {
-            ssize_t written = ::write(fd, content.data() + done, content.size() - done);
-            if (written < 0 && errno == EINTR)
-                continue;
-            ok = written > 0;
-            done += ok ? size_t(written) : 0;
-        }
-        ok = ::close(fd) == 0 && ok;
-        if (!ok)
-            messageBox("Error writing to batch file\nPlease check disk is not full or read only\n",
-                       caption, MessageIcon::Error);
-    }
     FindGameFolder();
 }

@@ -181,6 +181,7 @@ private:
     // no base folder); the rest of the start-up then does nothing that acts for the player.
     void abandonRun();
     bool saveSetup(std::string_view file, bool full, bool fresh);
+    bool isProfile(const std::string& path);
     bool checkQuotedValues();
     bool checkServerInfoValues();
     struct ProgramChoice {

@@ -37,6 +37,19 @@ bool isRegularFile(const std::string& path)
 
 } // namespace
 
+// A file without any of a set-up's sections (a config, any text) would load as every default,
+// which "Save On Exit" would then keep: it is refused instead.
+bool CLauncherDlg::isProfile(const std::string& path)
+{
+    for (std::string_view section : {kSettingsSection, kGameSection, kMapCycleSection})
+        if (m_settings.HasSection(section, path))
+            return true;
+    messageBox("Cant load '" + path + "'\nIt is not a Kroveth profile: it has none of the sections [Settings], "
+               "[General] or [MapCycle]. Nothing was changed.",
+               "Not A Profile", MessageIcon::Error);
+    return false;
+}
+
 void CLauncherDlg::LoadSettings(std::string_view file)
 {
     LauncherSettings loaded = ReadLauncherSettings(m_settings, file);
@@ -109,7 +122,8 @@ void CLauncherDlg::LoadProfile()
                    MessageIcon::Error);
         return;
     }
-    LoadSettings(chosen->path);
+    if (isProfile(chosen->path))
+        LoadSettings(chosen->path);
 }
 
 void CLauncherDlg::SaveProfile()
@@ -126,9 +140,11 @@ void CLauncherDlg::ProcessStartupArguments()
     const StartupRequest& request = m_startup;
     if (request.load) {
         std::string path = StartupPath(*request.load, m_strStartFolder);
-        if (!request.load->empty() && isRegularFile(path))
+        if (!request.load->empty() && isRegularFile(path)) {
+            if (!isProfile(path))
+                return; // nothing of what it asked for is done with another set-up
             LoadSettings(path);
-        else
+        } else
             messageBox("Cant load '" + *request.load + "'\nFile not found", "File Not Found",
                        MessageIcon::Error);
         if (m_bRunAbandoned)

@@ -182,6 +182,8 @@ std::vector<IniText::Entry> IniText::sectionEntries(std::string_view section) co
     return entries;
 }
 
+bool IniText::hasSection(std::string_view section) const { return findSection(section) != std::string::npos; }
+
 size_t IniText::sectionLineCount(std::string_view section) const
 {
     size_t header = findSection(section);

@@ -29,6 +29,7 @@ public:
     std::vector<Entry> sectionEntries(std::string_view section) const;
     // How many lines follow the first matching section's header up to the next section.
     size_t sectionLineCount(std::string_view section) const;
+    bool hasSection(std::string_view section) const;
 
     // Replaces the key's line where it stands, or adds the key at the end of its section, or the
     // section at the end of the text. False (and nothing changed) when the section or key could

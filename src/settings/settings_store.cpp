@@ -173,6 +173,11 @@ size_t SettingsStore::SectionLineCount(std::string_view section, std::string_vie
     return load(filePath(file)).sectionLineCount(section);
 }
 
+bool SettingsStore::HasSection(std::string_view section, std::string_view file) const
+{
+    return load(filePath(file)).hasSection(section);
+}
+
 std::vector<std::optional<std::string>> SettingsStore::ReadNumberedList(std::string_view name,
                                                                         std::string_view section,
                                                                         std::string_view file) const

@@ -56,6 +56,7 @@ public:
     // How many lines a section of a file holds (0 when it is missing): no list or record stored
     // in it can have more entries than that, whatever its count says.
     size_t SectionLineCount(std::string_view section, std::string_view file) const;
+    bool HasSection(std::string_view section, std::string_view file) const;
 
     // Section "Options" of "KrovethPerm.ini".
     std::string GetOptionString(std::string_view key, std::string_view defaultValue) const;

@@ -272,6 +272,23 @@ TEST_F(LaunchTest, ShellScriptStartsTheGameWithTheSameArgumentsAndIsPrivate)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+TEST_F(LaunchTest, ABatchFileWithAPasswordIsPrivateAndNeverWrittenThroughALink)
+{
+    typeInto(*window, IDC_MAP, "q3dm17");
+    typeInto(*window, IDC_EXTRA_ARGS, "+set password \"s3cret\"");
+    std::string precious = dir.write("notes.txt", "mine");
+    dir.makeDir("out");
+    std::filesystem::create_symlink(precious, dir.file("out/Kroveth.bat"));
+    desktop.expectMenu(ID_MAKE_BATCH_FILE).expectFile(dir.file("out/Kroveth.bat"), 0);
+    pressLaunchArrow();
+    EXPECT_EQ(dir.read("notes.txt"), "mine");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("out/Kroveth.bat")));
+    EXPECT_NE(dir.read("out/Kroveth.bat").find("s3cret"), std::string::npos);
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("out/Kroveth.bat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 TEST_F(LaunchTest, BatchFileThatCannotBeCreatedIsReported)
 {
     typeInto(*window, IDC_MAP, "q3dm17");

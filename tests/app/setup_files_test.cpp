@@ -147,3 +147,30 @@ TEST_F(SetupFilesTest, ALoadedMapOrDemoSetsTheGroupCaption)
 }
 
 } // namespace
+
+namespace {
+
+class NotAProfileTest : public LauncherFixture {};
+
+TEST_F(NotAProfileTest, AFileWithoutAnySetUpSectionIsRefusedAndChangesNothing)
+{
+    start();
+    typeInto(*window, IDC_MAP, "q3dm17");
+    typeInto(*window, IDC_EXTRA_ARGS, "+set logfile 1");
+    std::string config = dir.write("autoexec.cfg", "seta name \"Player\"\r\nbind x quit\r\n");
+    desktop.expectFile(config).expectMessage(
+        "Cant load '" + config + "'\nIt is not a Kroveth profile: it has none of the sections [Settings], "
+        "[General] or [MapCycle]. Nothing was changed.",
+        IDOK, "Not A Profile", MessageIcon::Error);
+    window->LoadProfile();
+    EXPECT_EQ(window->control<ComboBox>(IDC_MAP).text(), "q3dm17");
+    EXPECT_EQ(window->control<ComboBox>(IDC_EXTRA_ARGS).text(), "+set logfile 1");
+
+    // Any one of its sections makes a profile.
+    std::string profile = dir.write("duel.kvp", "[mapcycle]\r\nMapCycleCount=0\r\n");
+    desktop.expectFile(profile);
+    window->LoadProfile();
+    EXPECT_TRUE(desktop.done());
+}
+
+} // namespace
