@@ -13,7 +13,9 @@
  *   - in the base folder (baseq3 or demoq3): files "*.so" whose name contains "Kro".
  * Names are matched without regard to case. Before a file is loaded the first time, and again
  * whenever its content changes, the player is asked whether to load it: plug-ins run with the
- * player's rights.
+ * player's rights. Only a regular file is considered, and it is loaded from the very file that
+ * was hashed for that question, through its open descriptor: dladdr() therefore names the
+ * plug-in "/proc/self/fd/<n>"; realpath() of that name gives the file's own path.
  *
  * Order of calls over a run:
  *   MakeDlg (once, right after loading) -> GetPluginCaption (tabs, sorting) -> ModListAdd (each

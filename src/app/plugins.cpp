@@ -3,6 +3,8 @@
 
 #include "app/launcher_dlg.h"
 
+#include <cstdio>
+
 #include "kroveth_plugin.h"
 #include "platform/paths.h"
 #include "resources/ids.h"
@@ -38,7 +40,7 @@ void CLauncherDlg::ReportPluginFailure(const std::string& name, const std::strin
 bool CLauncherDlg::pluginAllowed(const std::string& relativePath, const std::string& hash)
 {
     if (hash.empty())
-        return true; // unreadable: loading it fails and is reported as any broken plug-in
+        return false; // unreadable: no bytes the player could have allowed
     PluginApprovals approvals(m_settings);
     switch (approvals.Lookup(relativePath, hash)) {
     case PluginApprovals::Decision::Allowed: return true;
@@ -63,7 +65,14 @@ void CLauncherDlg::FindPlugins()
         mods.push_back(box.itemText(i));
     std::vector<std::string> hashes; // of each file as the player allowed it: what is loaded
     for (const std::string& path : FindPluginFiles(mods, m_strBaseDir)) {
-        std::string hash = PluginApprovals::Hash(path);
+        std::string why;
+        std::string hash = PluginApprovals::Hash(path, &why);
+        if (hash.empty()) {
+            // A FIFO, a device, a file that cannot be read: never asked about, never loaded.
+            std::fprintf(stderr, "kroveth: plug-in %s skipped: it %s\n",
+                         platform::absolutePathOnDisk(path).c_str(), why.empty() ? "cannot be read" : why.c_str());
+            continue;
+        }
         if (pluginAllowed(path, hash)) {
             m_plugins.emplace_back(path);
             hashes.push_back(hash);

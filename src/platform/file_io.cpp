@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,24 +14,6 @@
 namespace platform {
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
-
 
 // Where the bytes of `path` really live: a link is followed to its final target, even when
 // that target does not exist yet.
@@ -55,6 +38,64 @@ std::string writeTarget(const std::string& path)
 }
 
 } // namespace
+
+FileDescriptor::~FileDescriptor()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.release();
+    }
+    return *this;
+}
+
+int FileDescriptor::release() { return std::exchange(m_fd, -1); }
+
+FileDescriptor openRegularFile(std::string_view path, size_t maxSize, std::string* error)
+{
+    auto fail = [error](const char* why) {
+        if (error)
+            *error = why;
+        return FileDescriptor();
+    };
+    FileDescriptor fd(openResolved(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid())
+        return fail("cannot be opened");
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+        return fail("cannot be read");
+    if (!S_ISREG(st.st_mode))
+        return fail("is not a regular file");
+    if (uint64_t(st.st_size) > maxSize)
+        return fail("is too large");
+    return fd;
+}
+
+std::optional<std::string> readWhole(int fd, size_t maxSize)
+{
+    std::string content;
+    char chunk[65536];
+    for (off_t offset = 0;;) {
+        ssize_t got = ::pread(fd, chunk, sizeof chunk, offset);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (got == 0)
+            return content;
+        if (content.size() + size_t(got) > maxSize)
+            return std::nullopt;
+        content.append(chunk, size_t(got));
+        offset += got;
+    }
+}
 
 std::optional<std::string> readFile(std::string_view path)
 {

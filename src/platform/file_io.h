@@ -6,6 +6,31 @@
 
 namespace platform {
 
+// An open file descriptor, closed with its owner.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor();
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(other.release()) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    int release();
+
+private:
+    int m_fd;
+};
+
+// Opens a file for reading only when it is a regular file of at most `maxSize` bytes: a FIFO
+// is opened without blocking and refused, a device (a link to /dev/zero) is refused before it
+// is read. `error` says why not, in a few words.
+FileDescriptor openRegularFile(std::string_view path, size_t maxSize, std::string* error = nullptr);
+// All bytes of an open file from its start (pread: the file position does not matter), at most
+// `maxSize`; nothing when it cannot be read or is larger.
+std::optional<std::string> readWhole(int fd, size_t maxSize);
+
 // The whole content of a file, or nothing when it cannot be read (missing, a folder, no rights).
 std::optional<std::string> readFile(std::string_view path);
 

@@ -70,17 +70,29 @@ std::string approvalKey(const std::string& relativePath)
 bool CPlugin::Load(const PluginFailureReporter& report, const std::string& expectedHash)
 {
     m_loadError.clear();
-    if (!expectedHash.empty() && PluginApprovals::Hash(m_path) != expectedHash) {
+    // The bytes hashed are the bytes loaded: one open file serves both, so a file swapped in
+    // under the same name in between is never what runs.
+    std::string why;
+    platform::FileDescriptor file = platform::openRegularFile(m_path, kMaxPluginSize, &why);
+    if (!file.valid()) {
+        m_loadError = "the file " + why;
+    } else if (!expectedHash.empty() && PluginApprovals::HashOf(file.get()) != expectedHash) {
         m_loadError = "the file changed after it was allowed";
     } else {
-        // Resolved to an absolute path: dlopen would search the library path for a bare name.
-        std::string file = platform::absolutePathOnDisk(m_path);
+        std::string opened = "/proc/self/fd/" + std::to_string(file.get());
         // Every symbol is bound now: a plug-in that needs what is not there fails to load
         // instead of failing somewhere in the middle of a call.
-        m_module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        m_module = ::dlopen(opened.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!m_module) {
-            const char* why = ::dlerror();
-            m_loadError = why ? why : "unknown error";
+            const char* error = ::dlerror();
+            m_loadError = error ? error : "unknown error";
+        } else if (!expectedHash.empty() && PluginApprovals::HashOf(file.get()) != expectedHash) {
+            // Written over in place while it was loaded: what was mapped is not what was allowed.
+            ::dlclose(m_module);
+            m_module = nullptr;
+            m_loadError = "the file changed while it was loaded";
+        } else {
+            m_file = std::make_shared<platform::FileDescriptor>(std::move(file));
         }
     }
     if (!m_module && report)
@@ -92,6 +104,7 @@ void CPlugin::FreeModule()
 {
     if (m_module)
         ::dlclose(m_module);
+    m_file.reset();
 }
 
 void* CPlugin::symbol(const char* name) const { return m_module ? ::dlsym(m_module, name) : nullptr; }
@@ -245,9 +258,15 @@ void PluginApprovals::Remember(const std::string& relativePath, const std::strin
                             kApprovalSection, kPermanentFile);
 }
 
-std::string PluginApprovals::Hash(const std::string& relativePath)
+std::string PluginApprovals::Hash(const std::string& relativePath, std::string* error)
 {
-    std::optional<std::string> bytes = platform::readFile(platform::resolvePath(relativePath));
+    platform::FileDescriptor file = platform::openRegularFile(relativePath, kMaxPluginSize, error);
+    return file.valid() ? HashOf(file.get()) : std::string();
+}
+
+std::string PluginApprovals::HashOf(int fd)
+{
+    std::optional<std::string> bytes = platform::readWhole(fd, kMaxPluginSize);
     if (!bytes || !sodiumReady())
         return {};
     unsigned char digest[crypto_generichash_BYTES];

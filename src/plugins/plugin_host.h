@@ -1,12 +1,19 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct KrovethRect;
+namespace platform {
+class FileDescriptor;
+}
+
+// No plug-in is larger: a bigger "plug-in" is not read (a link to /dev/zero would never end).
+inline constexpr size_t kMaxPluginSize = 256u << 20;
 class SettingsStore;
 
 // The launcher's side of the plug-in interface (sdk/kroveth_plugin.h): finding plug-in files,
@@ -32,7 +39,8 @@ public:
     // Loads the file (relative to the current directory, the game folder; folder and file
     // names without regard to case). With an `expectedHash` (PluginApprovals::Hash) the file is
     // loaded only while its content still has that hash, so what runs is what the player
-    // allowed. False, after reporting "LoadLibrary", when it cannot be loaded; the reason is
+    // allowed: it is hashed and loaded from one open file, and refused when it is no regular
+    // file or its bytes change while it is loaded. False, after reporting "LoadLibrary", when it cannot be loaded; the reason is
     // kept in LastLoadError().
     bool Load(const PluginFailureReporter& report, const std::string& expectedHash = {});
     std::string LastLoadError() const { return m_loadError; }
@@ -62,6 +70,9 @@ private:
                          const PluginFailureReporter& report);
 
     void* m_module = nullptr;
+    // The open file the module was loaded from ("/proc/self/fd/N"), kept open while it is
+    // loaded so that the name the plug-in sees of itself (dladdr) still leads to its file.
+    std::shared_ptr<platform::FileDescriptor> m_file;
     std::string m_path = "<default>";
     std::string m_loadError;
 };
@@ -92,8 +103,11 @@ public:
     // none, when the file changed since, or when the hash is empty (the file cannot be read).
     Decision Lookup(const std::string& relativePath, const std::string& hash) const;
     void Remember(const std::string& relativePath, const std::string& hash, bool allowed);
-    // The file's hash in hex; empty when it cannot be read.
-    static std::string Hash(const std::string& relativePath);
+    // The file's hash in hex; empty when it cannot be read or is no regular file of at most
+    // kMaxPluginSize bytes (`error` then says why).
+    static std::string Hash(const std::string& relativePath, std::string* error = nullptr);
+    // The hash of an open file's bytes.
+    static std::string HashOf(int fd);
 
 private:
     SettingsStore& m_settings;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 namespace {
@@ -232,6 +234,20 @@ TEST_F(PluginWindowTest, ThePlayerIsAskedOncePerFileContent)
     restart();
     EXPECT_EQ(tabs(), (std::vector<std::string>{"&General"}));
     EXPECT_NE(settingsFile("KrovethPerm.ini").find("[Plugins]"), std::string::npos);
+}
+
+TEST_F(PluginWindowTest, WhatIsNoRegularFileIsNeitherAskedAboutNorLoaded)
+{
+    // A FIFO would block start-up for ever, a link to /dev/zero would be read until memory ran out.
+    fs::create_directories(gameFolder() + "/KroPlugin");
+    ASSERT_EQ(::mkfifo((gameFolder() + "/KroPlugin/KroFifo.so").c_str(), 0666), 0);
+    fs::create_symlink("/dev/zero", gameFolder() + "/KroPlugin/KroZero.so");
+    plugins.install("KroPlugin/Real.so");
+    expectApproval("KroPlugin/Real.so");
+    start();
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General", "Real.so"}));
+    EXPECT_TRUE(desktop.done());
+    EXPECT_EQ(settingsFile("KrovethPerm.ini").find("Fifo"), std::string::npos) << "nothing remembered of them";
 }
 
 TEST_F(PluginWindowTest, AMissingStartGameEndsTheRunWithoutSaving)

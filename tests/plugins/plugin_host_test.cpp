@@ -6,10 +6,12 @@
 
 #include "support/temp_dir.h"
 #include "support/test_plugins.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -310,6 +312,30 @@ TEST_F(PluginApprovalsTest, DecisionsHoldForTheContentTheyWereMadeFor)
     EXPECT_NE(stored.find("[Plugins]"), std::string::npos);
     EXPECT_NE(stored.find("KroPlugin\\a.so=allow:" + a), std::string::npos) << stored;
     EXPECT_NE(stored.find("KroPlugin\\b.so=deny:" + b), std::string::npos) << stored;
+}
+
+TEST_F(PluginApprovalsTest, OnlyARegularFileThatCanBeReadHasAHash)
+{
+    dir.makeDir("game/KroPlugin");
+    ASSERT_EQ(::mkfifo(dir.file("game/KroPlugin/fifo.so").c_str(), 0666), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.file("game/KroPlugin/zero.so"));
+    std::string why;
+    EXPECT_EQ(PluginApprovals::Hash("KroPlugin\\fifo.so", &why), "") << "opened without blocking";
+    EXPECT_EQ(why, "is not a regular file");
+    EXPECT_EQ(PluginApprovals::Hash("KroPlugin\\zero.so", &why), "");
+    EXPECT_EQ(why, "is not a regular file");
+
+    std::string locked = dir.write("game/KroPlugin/locked.so", "code");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    std::filesystem::permissions(dir.file("game"), std::filesystem::perms::all);
+    std::filesystem::permissions(dir.file("game/KroPlugin"), std::filesystem::perms::all);
+    EXPECT_EQ(unprivileged([&] { return PluginApprovals::Hash(locked); }), "")
+        << "a file that cannot be read is never taken as allowed";
+
+    CPlugin fifo("KroPlugin\\fifo.so");
+    EXPECT_FALSE(fifo.Load(report, ""));
+    EXPECT_EQ(fifo.LastLoadError(), "the file is not a regular file");
 }
 
 TEST_F(PluginApprovalsTest, FileNamesThatWouldBreakTheFileMakeOneKeyEach)

@@ -22,8 +22,10 @@ static void own_name(char* out, size_t size)
 {
     Dl_info info;
     const char* path = "?";
+    char resolved[4096];
+    /* Loaded from its open file ("/proc/self/fd/N"), which leads to the file itself. */
     if (dladdr((void*)&own_name, &info) && info.dli_fname)
-        path = info.dli_fname;
+        path = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
     /* the last two segments: "KroPlugin/A.so" */
     const char* end = path + strlen(path);
     const char* start = end;
