@@ -727,7 +727,7 @@ run_private() {
     write_server_setup "HostName=Kroveth Private" "PublicServer=0"
     launch || return
     server_answers || return
-    sleep "$QUIET_WAIT"
+    in_background /dev/null sleep "$QUIET_WAIT"
     if heartbeat_came; then
         fail "no heartbeat reached the fake master on 127.0.0.1:$master_port within ${QUIET_WAIT} s" \
             "it received: $(heartbeats | head -n 1)"
