@@ -10,8 +10,9 @@ BENCH_PACKAGES := libbenchmark-dev
 FUZZ_PACKAGES  := clang-14 libclang-rt-14-dev
 # dpkg-shlibdeps for the package's dependencies; the validators its check runs.
 PACKAGE_PACKAGES := dpkg-dev desktop-file-utils appstream
-# The real-engine test's: Debian's OpenArena server, which runs on ioquake3's ioq3ded.
-E2E_PACKAGES := ioquake3-server openarena-server openarena-data
+# The real-engine test's: Debian's OpenArena server, which runs on ioquake3's ioq3ded, and zip
+# for a mod archive of the test's own.
+E2E_PACKAGES := ioquake3-server openarena-server openarena-data zip
 
 RELEASE_DIR := $(BUILD)/release
 TEST_DIR    := $(BUILD)/test

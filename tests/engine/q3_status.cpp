@@ -5,9 +5,16 @@
 //                                      repeated every quarter second until an answer or the
 //                                      time is up (exit 1)
 //   q3_status free-port                prints a UDP port on 127.0.0.1 that nothing holds now
-// Only the loopback address is ever asked: a server started by a test listens there alone.
+//   q3_status master <port> <seconds>  a stand-in master server on 127.0.0.1:<port>: prints
+//                                      each out-of-band datagram it receives, without its four
+//                                      0xFF bytes and trailing line breaks (for a server's
+//                                      "heartbeat QuakeArena-1"), and exits after <seconds>:
+//                                      0 when a heartbeat came, 1 when none did
+// Only the loopback address is ever asked or listened on: a server started by a test listens
+// there alone, and its master servers are this stand-in or none.
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -125,9 +132,52 @@ int freePort()
     return 0;
 }
 
+int master(unsigned short port, double seconds)
+{
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = loopback(port);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        std::perror("master");
+        return 2;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    constexpr std::string_view kOutOfBand = "\xff\xff\xff\xff";
+    bool heartbeat = false;
+    char buffer[65536];
+    while (Clock::now() < deadline) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd ready{fd, POLLIN, 0};
+        int polled = ::poll(&ready, 1, int(left.count()) + 1);
+        if (polled < 0 && errno != EINTR) {
+            std::perror("poll");
+            break;
+        }
+        if (polled <= 0)
+            continue;
+        ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            continue;
+        std::string_view packet(buffer, size_t(got));
+        if (packet.substr(0, kOutOfBand.size()) != kOutOfBand)
+            continue; // a game datagram, not one for a master
+        packet.remove_prefix(kOutOfBand.size());
+        while (!packet.empty() && (packet.back() == '\n' || packet.back() == '\r' || packet.back() == '\0'))
+            packet.remove_suffix(1);
+        if (packet.substr(0, 10) == "heartbeat ")
+            heartbeat = true;
+        std::string line = std::string(packet) + '\n';
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        // The test reads the output while this runs.
+        std::fflush(stdout);
+    }
+    ::close(fd);
+    return heartbeat ? 0 : 1;
+}
+
 int usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s query <port> <seconds> | free-port\n", program);
+    std::fprintf(stderr, "usage: %s query <port> <seconds> | master <port> <seconds> | free-port\n", program);
     return 2;
 }
 
@@ -137,7 +187,7 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::string_view(argv[1]) == "free-port")
         return freePort();
-    if (argc != 4 || std::string_view(argv[1]) != "query")
+    if (argc != 4 || (std::string_view(argv[1]) != "query" && std::string_view(argv[1]) != "master"))
         return usage(argv[0]);
     char* end = nullptr;
     long port = std::strtol(argv[2], &end, 10);
@@ -146,5 +196,7 @@ int main(int argc, char** argv)
     double seconds = std::strtod(argv[3], &end);
     if (*end != '\0' || seconds <= 0)
         return usage(argv[0]);
+    if (std::string_view(argv[1]) == "master")
+        return master(static_cast<unsigned short>(port), seconds);
     return query(static_cast<unsigned short>(port), seconds);
 }
