@@ -3,7 +3,10 @@
 #include "platform/paths.h"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <sys/file.h>
+#include <thread>
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
@@ -174,6 +177,25 @@ bool replaceFile(std::string_view path, std::string_view content, int requestedM
 bool replaceFileThroughLink(std::string_view path, std::string_view content, int requestedMode)
 {
     return writeAndRename(writeTarget(resolvePath(path)), content, requestedMode, true);
+}
+
+FileLock FileLock::acquire(const std::string& lockFile, int timeoutMs)
+{
+    FileLock lock;
+    lock.m_fd = FileDescriptor(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+    if (!lock.m_fd.valid())
+        return lock;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (::flock(lock.m_fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+            lock.m_result = Result::TimedOut;
+            lock.m_fd = FileDescriptor();
+            return lock;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    lock.m_result = Result::Held;
+    return lock;
 }
 
 bool writeAll(int fd, std::string_view data)

@@ -50,6 +50,21 @@ bool replaceFile(std::string_view path, std::string_view content, int mode = -1)
 // is a symbolic link stays one, and the write goes through to the link's target.
 bool replaceFileThroughLink(std::string_view path, std::string_view content, int mode = -1);
 
+// An advisory lock (flock) on a lock file, held while the object lives. Two launchers that
+// change the same settings file read, change and write it one after the other this way.
+class FileLock {
+public:
+    enum class Result { Held, NoLockFile, TimedOut };
+    // Waits at most `timeoutMs` for the lock. NoLockFile when the lock file cannot be made (a
+    // folder that does not exist or cannot be written): there is nothing to share a lock with.
+    static FileLock acquire(const std::string& lockFile, int timeoutMs);
+    Result result() const { return m_result; }
+
+private:
+    FileDescriptor m_fd;
+    Result m_result = Result::NoLockFile;
+};
+
 // Writes all of `data` to an open file, going on after interrupted or partial writes.
 bool writeAll(int fd, std::string_view data);
 

@@ -69,6 +69,13 @@ std::string SettingsStore::filePath(std::string_view file) const
 // Batches are found by their file's path without regard to case, as every file name is.
 std::string SettingsStore::pendingKey(const std::string& path) { return platform::upperCopy(path); }
 
+platform::FileLock SettingsStore::lockFiles() const
+{
+    // Long enough for any other launcher's write, short enough never to hang the window.
+    constexpr int kLockWaitMs = 3000;
+    return platform::FileLock::acquire(m_settingsFolder + "/.Kroveth.lock", kLockWaitMs);
+}
+
 const IniText* SettingsStore::pending(const std::string& path) const
 {
     auto found = m_pending.find(pendingKey(path));
@@ -137,17 +144,21 @@ void SettingsStore::writeValues(std::string_view section, const std::vector<KeyV
     std::string path = filePath(file);
     if (auto batch = m_pending.find(pendingKey(path)); batch != m_pending.end()) {
         bool ok = true;
-        for (const KeyValue& kv : values)
+        for (const KeyValue& kv : values) {
             ok = batch->second.text.set(section, kv.key, kv.value) && ok;
+            batch->second.writes.push_back({std::string(section), kv});
+        }
         batch->second.refused = batch->second.refused || !ok;
         m_lastWriteFailed = !ok;
         m_anyWriteFailed = m_anyWriteFailed || !ok;
         return;
     }
+    platform::FileLock lock = lockFiles();
     std::optional<std::string> bytes = platform::readFile(path);
     // Replacing a file we could not read, or may not write, would lose what it holds.
     bool exists = platform::pathExists(path);
-    bool ok = !exists || (bytes && ::access(path.c_str(), W_OK) == 0);
+    bool ok = lock.result() != platform::FileLock::Result::TimedOut &&
+              (!exists || (bytes && ::access(path.c_str(), W_OK) == 0));
     if (ok) {
         IniText ini = bytes ? IniText::parse(*bytes) : IniText();
         bool anySet = false;
@@ -284,6 +295,7 @@ SettingsStore::Batch::Batch(SettingsStore& store, std::string_view file, bool fr
         return; // an outer batch of the same file collects these writes too
     m_owner = true;
     PendingFile collected;
+    collected.fresh = fresh;
     collected.bare = store.isBareName(file);
     if (!fresh) {
         std::optional<std::string> bytes = platform::readFile(m_path);
@@ -309,9 +321,19 @@ bool SettingsStore::Batch::commit()
         platform::makeDirectories(m_store.m_settingsFolder);
     // Resolved again: a file of another case may have appeared meanwhile.
     std::string target = platform::resolvePath(m_path);
+    platform::FileLock lock = m_store.lockFiles();
+    IniText text = std::move(collected.text);
+    if (!collected.fresh && !collected.blocked) {
+        // The file as it is now, with this batch's writes: another launcher's stay.
+        std::optional<std::string> bytes = platform::readFile(target);
+        collected.blocked = !bytes && platform::pathExists(target);
+        text = bytes ? IniText::parse(*bytes) : IniText();
+        for (const PendingFile::Write& write : collected.writes)
+            text.set(write.section, write.value.key, write.value.value);
+    }
     bool writable = !platform::pathExists(target) || ::access(target.c_str(), W_OK) == 0;
-    m_result = !collected.blocked && writable &&
-               platform::replaceFileThroughLink(target, collected.text.serialize()) && !collected.refused;
+    m_result = lock.result() != platform::FileLock::Result::TimedOut && !collected.blocked && writable &&
+               platform::replaceFileThroughLink(target, text.serialize()) && !collected.refused;
     m_store.m_lastWriteFailed = !m_result;
     m_store.m_anyWriteFailed = m_store.m_anyWriteFailed || !m_result;
     return m_result;

@@ -18,6 +18,9 @@
 // default); a write that cannot be carried out is lost silently, and lastWriteFailed() tells a
 // caller saving a whole set-up that it should tell the player.
 class StringListControl;
+namespace platform {
+class FileLock;
+}
 
 class SettingsStore {
 public:
@@ -111,10 +114,20 @@ private:
 
     struct PendingFile {
         IniText text;
+        // The writes themselves, applied again at the commit to the file as it is then: what
+        // another launcher wrote meanwhile stays.
+        struct Write {
+            std::string section;
+            KeyValue value;
+        };
+        std::vector<Write> writes;
+        bool fresh = false;    // starts from an empty file
         bool bare = false;     // the settings folder must exist before it is written
         bool blocked = false;  // the file exists but could not be read: it must not be replaced
         bool refused = false;  // a write could not be taken
     };
+    // The lock that serialises the read-change-write of settings files between launchers.
+    platform::FileLock lockFiles() const;
     std::map<std::string, PendingFile> m_pending;
 
     std::string m_settingsFolder;

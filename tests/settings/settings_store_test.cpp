@@ -1,4 +1,5 @@
 #include "settings/settings_store.h"
+#include "platform/file_io.h"
 
 #include "support/temp_dir.h"
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -255,10 +257,11 @@ TEST_F(SettingsStoreTest, FullDiskLeavesTheOldFileIntact)
 
     EXPECT_TRUE(store.lastWriteFailed());
     EXPECT_EQ(content("test.ini"), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
-                            std::filesystem::directory_iterator()),
-              1)
-        << "no temporary file is left behind";
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename() != ".Kroveth.lock") // the launchers' shared lock
+            left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"test.ini"}) << "no temporary file is left behind";
 }
 
 TEST_F(SettingsStoreTest, ReadOnlyFileIsNotReplaced)
@@ -510,6 +513,53 @@ TEST_F(SettingsStoreTest, BatchReportsAFileItCouldNotWrite)
     store.WriteSetting("good", "v", "S", "ok.ini");
     EXPECT_FALSE(refused.commit()) << "a refused key makes the save incomplete";
     EXPECT_EQ(content("ok.ini"), "[S]\r\ngood=v\r\n");
+}
+
+} // namespace
+
+namespace {
+
+// Two launchers writing the same settings file at once: every write of both is kept.
+TEST(SettingsStoreLockTest, TwoProcessesWritingAtOnceLoseNothing)
+{
+    TempDir dir;
+    constexpr int kWrites = 150;
+    auto writer = [&](const char* prefix) {
+        SettingsStore store(dir.path(), "kroveth.ini");
+        for (int i = 0; i < kWrites; ++i) {
+            if (i % 2 == 0) {
+                store.WriteSettingInt(prefix + std::to_string(i), i, "Settings", "Kroveth.ini");
+            } else {
+                SettingsStore::Batch batch(store, "Kroveth.ini");
+                store.WriteSettingInt(prefix + std::to_string(i), i, "Settings", "Kroveth.ini");
+            }
+        }
+    };
+    pid_t child = ::fork();
+    if (child == 0) {
+        writer("b");
+        ::_exit(0);
+    }
+    writer("a");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    SettingsStore store(dir.path(), "kroveth.ini");
+    int missing = 0;
+    for (const char* prefix : {"a", "b"})
+        for (int i = 0; i < kWrites; ++i)
+            missing += store.ReadSettingInt(prefix + std::to_string(i), -1, "Settings", "Kroveth.ini") != i;
+    EXPECT_EQ(missing, 0);
+}
+
+TEST(SettingsStoreLockTest, ALockThatIsNotFreedInTimeFailsTheWriteInsteadOfHanging)
+{
+    TempDir dir;
+    platform::FileLock held = platform::FileLock::acquire(dir.file(".Kroveth.lock"), 100);
+    ASSERT_EQ(held.result(), platform::FileLock::Result::Held);
+    platform::FileLock second = platform::FileLock::acquire(dir.file(".Kroveth.lock"), 50);
+    EXPECT_EQ(second.result(), platform::FileLock::Result::TimedOut);
+    EXPECT_EQ(platform::FileLock::acquire(dir.file("no/such/folder/.lock"), 50).result(),
+              platform::FileLock::Result::NoLockFile);
 }
 
 } // namespace
