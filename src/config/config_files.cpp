@@ -101,26 +101,6 @@ std::string findInPath(const std::string& name)
     }
 }
 
-mode_t newFileMode()
-{
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// Creates `target` with the content only when nothing of that name exists. Directly with
-// O_EXCL; used where the file system has neither a no-replace rename nor hard links.
-bool createExclusive(const std::string& target, std::string_view content)
-{
-    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    bool ok = platform::writeAll(fd, content) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok)
-        ::unlink(target.c_str());
-    return ok;
-}
 
 // Whether the whole text holds `line` as one of its lines (split at CR LF, LF or CR).
 bool hasLine(std::string_view text, std::string_view line)
@@ -258,45 +238,8 @@ std::string NewConfigText(std::string_view commands)
 
 bool WriteNewConfig(const std::string& path, std::string_view commands)
 {
-    // The name as it is on disk when a file of that name exists in another case, so that one
-    // is refused too: the game would not tell the two apart.
-    std::string target = platform::resolvePath(path);
-    struct stat st;
-    if (target.empty() || ::lstat(target.c_str(), &st) == 0)
-        return false;
-    const std::string content = NewConfigText(commands);
-
-    // Written in full to a temporary file first and then moved to its name without replacing
-    // anything, so the config never shows half written.
-    size_t slash = target.find_last_of('/');
-    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    std::string temporary = folder + "." + target.substr(slash + 1) + ".XXXXXX";
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool written = ::fchmod(fd, newFileMode()) == 0 && platform::writeAll(fd, content) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (!written) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // No no-replace rename here: a hard link never replaces either.
-    int linked = ::link(temporary.c_str(), target.c_str());
-    int linkError = errno;
-    ::unlink(temporary.c_str());
-    if (linked == 0)
-        return true;
-    if (linkError != EPERM && linkError != EOPNOTSUPP && linkError != ENOSYS)
-        return false;
-    // Neither (some FUSE and Windows file systems): create the file itself, exclusively.
-    return createExclusive(target, content);
+    // A file of that name in another case is refused too: the game would not tell the two apart.
+    return platform::createNewFile(path, NewConfigText(commands));
 }
 
 bool AppendToAutoexec(const std::string& path, std::string_view line)

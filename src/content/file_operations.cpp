@@ -2,6 +2,7 @@
 
 #include "content/path_helpers.h"
 #include "platform/ascii.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 #include <cerrno>
@@ -146,39 +147,14 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Moves `from` to `to` unless `to` exists. RENAME_NOREPLACE makes the check and the move one
-// step. File systems without the flag get a hard link, which fails as well when the target
-// exists, and the old name is then dropped. Only where neither is available (FAT and some
-// network file systems refuse hard links) is the target checked first and then renamed: a file
-// that appears in that short window between the check and the rename would be replaced.
 RenameResult moveNoReplace(const std::string& from, const std::string& to)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return RenameResult::Renamed;
-    if (errno == EEXIST)
-        return RenameResult::TargetExists;
-    if (errno != EINVAL && errno != ENOSYS)
-        return RenameResult::Refused;
-
-    // linkat without AT_SYMLINK_FOLLOW links a symbolic link itself, as rename would move it.
-    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0) {
-        if (::unlink(from.c_str()) == 0)
-            return RenameResult::Renamed;
-        ::unlink(to.c_str()); // keep the file under its old name only
-        return RenameResult::Refused;
+    switch (platform::moveNoReplace(from, to)) {
+    case platform::MoveResult::Moved: return RenameResult::Renamed;
+    case platform::MoveResult::TargetExists: return RenameResult::TargetExists;
+    case platform::MoveResult::Refused: break;
     }
-    if (errno == EEXIST)
-        return RenameResult::TargetExists;
-    // EPERM also covers a folder, which cannot be hard-linked anywhere.
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
-        return RenameResult::Refused;
-
-    struct stat st;
-    if (::lstat(to.c_str(), &st) == 0)
-        return RenameResult::TargetExists;
-    if (errno != ENOENT)
-        return RenameResult::Refused;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? RenameResult::Renamed : RenameResult::Refused;
+    return RenameResult::Refused;
 }
 
 // Gives a file a name that differs only in case from its own. Where the file system ignores

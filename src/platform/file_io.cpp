@@ -5,12 +5,13 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <sys/file.h>
-#include <thread>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -59,6 +60,8 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
 }
 
 int FileDescriptor::release() { return std::exchange(m_fd, -1); }
+
+bool FileDescriptor::close() { return m_fd >= 0 && ::close(release()) == 0; }
 
 FileDescriptor openRegularFile(std::string_view path, size_t maxSize, std::string* error)
 {
@@ -196,6 +199,84 @@ FileLock FileLock::acquire(const std::string& lockFile, int timeoutMs)
     }
     lock.m_result = Result::Held;
     return lock;
+}
+
+// Moves `from` to `to` unless `to` exists. RENAME_NOREPLACE makes the check and the move one
+// step. File systems without the flag get a hard link, which fails as well when the target
+// exists, and the old name is then dropped. Only where neither is available (FAT and some
+// network file systems refuse hard links) is the target checked first and then renamed: a file
+// that appears in that short window between the check and the rename would be replaced.
+MoveResult moveNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return MoveResult::Moved;
+    if (errno == EEXIST)
+        return MoveResult::TargetExists;
+    if (errno != EINVAL && errno != ENOSYS)
+        return MoveResult::Refused;
+
+    // linkat without AT_SYMLINK_FOLLOW links a symbolic link itself, as rename would move it.
+    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0) {
+        if (::unlink(from.c_str()) == 0)
+            return MoveResult::Moved;
+        ::unlink(to.c_str()); // keep the file under its old name only
+        return MoveResult::Refused;
+    }
+    if (errno == EEXIST)
+        return MoveResult::TargetExists;
+    // EPERM also covers a folder, which cannot be hard-linked anywhere.
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return MoveResult::Refused;
+
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0)
+        return MoveResult::TargetExists;
+    if (errno != ENOENT)
+        return MoveResult::Refused;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? MoveResult::Moved : MoveResult::Refused;
+}
+
+bool createNewFile(std::string_view path, std::string_view content)
+{
+    // The name as it is on disk when a file of that name exists in another case, so that one
+    // counts as there too.
+    std::string target = resolvePath(path);
+    struct stat st;
+    if (target.empty() || ::lstat(target.c_str(), &st) == 0)
+        return false;
+    // Written in full aside first and then moved to its name without replacing anything, so
+    // the file never shows half written.
+    size_t slash = target.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string temporary = folder + "." + target.substr(slash + 1) + ".XXXXXX";
+    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd.valid())
+        return false;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    bool written = ::fchmod(fd.get(), 0666 & ~mask) == 0 && writeAll(fd.get(), content) &&
+                   ::fsync(fd.get()) == 0;
+    written = fd.close() && written;
+    if (!written) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    MoveResult moved = moveNoReplace(temporary, target);
+    if (moved == MoveResult::Moved)
+        return true;
+    ::unlink(temporary.c_str());
+    if (moved == MoveResult::TargetExists)
+        return false;
+    // Neither a no-replace rename nor a hard link here (some FUSE and Windows file systems):
+    // the file itself, created exclusively.
+    FileDescriptor direct(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!direct.valid())
+        return false;
+    bool ok = writeAll(direct.get(), content) && ::fsync(direct.get()) == 0;
+    ok = direct.close() && ok;
+    if (!ok)
+        ::unlink(target.c_str());
+    return ok;
 }
 
 bool writeAll(int fd, std::string_view data)

@@ -18,6 +18,8 @@ public:
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
     int release();
+    // Closes now, telling whether the close went well (it can report a failed write).
+    bool close();
 
 private:
     int m_fd;
@@ -64,6 +66,15 @@ private:
     FileDescriptor m_fd;
     Result m_result = Result::NoLockFile;
 };
+
+// Moves `from` to `to` unless `to` exists, without a moment in which `to` could be replaced.
+enum class MoveResult { Moved, TargetExists, Refused };
+MoveResult moveNoReplace(const std::string& from, const std::string& to);
+
+// Creates the file with the content only when nothing of that name (in any case) exists: written
+// whole aside and moved to its name without replacing anything. False when something is there
+// or the file cannot be written.
+bool createNewFile(std::string_view path, std::string_view content);
 
 // Writes all of `data` to an open file, going on after interrupted or partial writes.
 bool writeAll(int fd, std::string_view data);

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,6 +212,44 @@ StartResult StartDetached(const ProcessSpec& spec)
     if (failure.step == FailedStep::EnterFolder)
         return {false, "cannot enter the folder " + spec.workingFolder + ": " + reason};
     return {false, reason};
+}
+
+int RunAndWait(const ProcessSpec& spec)
+{
+    std::vector<char*> arguments{const_cast<char*>(spec.program.c_str())};
+    for (const std::string& argument : spec.arguments)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (!spec.workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, spec.workingFolder.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    int result = -1;
+    pid_t child;
+    if (posix_spawn(&child, spec.program.c_str(), &actions, &attributes, arguments.data(), environ) == 0) {
+        int status = 0;
+        pid_t waited;
+        while ((waited = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+        }
+        if (waited == child && WIFEXITED(status))
+            result = WEXITSTATUS(status);
+    }
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return result;
 }
 
 } // namespace platform

@@ -39,4 +39,9 @@ struct StartResult {
 // is reported as not started with the reason.
 StartResult StartDetached(const ProcessSpec& spec);
 
+// Runs the program directly with the arguments and waits for it, with standard input and output
+// on /dev/null and the signal state a fresh program expects. Its exit status, or -1 when it
+// could not be started or did not exit normally.
+int RunAndWait(const ProcessSpec& spec);
+
 } // namespace platform

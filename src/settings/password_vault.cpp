@@ -1,5 +1,7 @@
 #include "settings/password_vault.h"
 
+#include "platform/file_io.h"
+
 #include "platform/paths.h"
 
 #include <sodium.h>
@@ -37,31 +39,6 @@ struct Key {
     Key& operator=(const Key&) = delete;
 };
 
-// Closes a descriptor on every way out.
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : m_fd(fd) {}
-    ~FileHandle()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-
-    int get() const { return m_fd; }
-    // Closes now, reporting whether the close went well (it can report a failed write).
-    bool close()
-    {
-        int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
 enum class KeyRead { Ok, Missing, Unusable };
 
 // Reads up to `size` bytes, going on after interruptions and short reads; -1 on an error.
@@ -81,27 +58,13 @@ ssize_t readFully(int fd, unsigned char* data, size_t size)
     return ssize_t(done);
 }
 
-bool writeFully(int fd, const unsigned char* data, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 // A key file holds exactly the key and nothing else. Its permissions are left as they are: a
 // key readable by others still opens the player's passwords rather than locking them out.
 KeyRead readKey(const std::string& path, Key& key)
 {
     // O_NONBLOCK so that a FIFO in the key's place cannot hang the launcher; it does not change
     // reads from a regular file.
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    platform::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0)
         return errno == ENOENT ? KeyRead::Missing : KeyRead::Unusable;
     struct stat st;
@@ -122,14 +85,14 @@ enum class KeyWrite { Ok, Exists, Failed };
 KeyWrite createKey(const std::string& path, Key& key)
 {
     // O_EXCL: when two launchers start at once, only one of them makes the key.
-    FileHandle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600));
+    platform::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600));
     if (file.get() < 0)
         return errno == EEXIST ? KeyWrite::Exists : KeyWrite::Failed;
     // The umask can only take bits away; a stricter one must not leave the owner unable to read
     // the key back. The file is our own, just made, so this loosens nothing someone chose.
     bool ok = ::fchmod(file.get(), 0600) == 0;
     ::randombytes_buf(key.bytes, kKeyBytes);
-    ok = ok && writeFully(file.get(), key.bytes, kKeyBytes) && ::fsync(file.get()) == 0;
+    ok = ok && platform::writeAll(file.get(), std::string_view(reinterpret_cast<const char*>(key.bytes), kKeyBytes)) && ::fsync(file.get()) == 0;
     ok = file.close() && ok;
     if (!ok) {
         // A short key file would make every later Protect fail; leave no file rather than that.
