@@ -52,7 +52,11 @@ void CLauncherDlg::FindGameFolder()
         }
     }
     while (!found) {
-        std::optional<std::string> chosen = desktop().chooseFolder(this, "Select Quake3:Arena Folder");
+        // Opens where the game was last looked for: a remembered folder that only lost its
+        // program is usually the one the player means.
+        std::string start = platform::isDirectory(m_strGamePath) ? m_strGamePath : std::string();
+        std::optional<std::string> chosen =
+            desktop().chooseFolder(this, "Select Quake3:Arena Folder", start);
         if (!chosen) {
             abandonRun();
             return;

@@ -211,7 +211,9 @@ private:
 
     void OnBrowseHomePath()
     {
-        if (std::optional<std::string> folder = desktop().chooseFolder(this, "Select the Game's Home Folder"))
+        std::optional<std::string> folder = desktop().chooseFolder(
+            this, "Select the Game's Home Folder", control(IDC_OPT_HOME_PATH).text());
+        if (folder)
             control(IDC_OPT_HOME_PATH).setText(*folder);
     }
 

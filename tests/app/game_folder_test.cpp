@@ -71,19 +71,24 @@ TEST_F(GameFolderTest, FolderThatIsGoneBringsTheQuestionBack)
     EXPECT_FALSE(window->isEnded());
     ASSERT_EQ(desktop.folderTitles.size(), 1u);
     EXPECT_EQ(desktop.folderTitles[0], "Select Quake3:Arena Folder");
+    EXPECT_EQ(desktop.folderStarts[0], "") << "no folder to open in: the chooser's own start";
     EXPECT_EQ(rememberedFolder(), gameFolder()) << "the chosen folder, as the chooser gave it";
 }
 
 TEST_F(GameFolderTest, FolderWithoutTheGameIsRefusedUntilTheRightOne)
 {
     settings.SetOptionString("Q3Path", dir.makeDir("empty"));
-    desktop.expectFolder(dir.file("empty"))
-        .expectMessage("Quake3:Arena not found in " + dir.file("empty"), IDOK,
+    dir.makeDir("games/maps");
+    desktop.expectFolder(dir.file("games/maps"))
+        .expectMessage("Quake3:Arena not found in " + dir.file("games/maps"), IDOK,
                        "Quake3:Arena Not Found", MessageIcon::Information)
         .expectFolder(gameFolder());
     start();
     EXPECT_EQ(window->m_strGamePath, gameFolder());
     EXPECT_EQ(rememberedFolder(), gameFolder());
+    // First in the remembered folder, then where the player looked last.
+    EXPECT_EQ(desktop.folderStarts,
+              (std::vector<std::string>{dir.file("empty"), dir.file("games/maps")}));
 }
 
 TEST_F(GameFolderTest, CancelClosesWithoutSavingAndKeepsTheRememberedFolder)

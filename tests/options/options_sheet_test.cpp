@@ -603,6 +603,29 @@ TEST_F(OptionsSheetTest, GameProgramButtonNamesAProgramOfTheGameFolderAlone)
     }
 }
 
+TEST_F(OptionsSheetTest, HomeFolderButtonOpensInTheFolderShown)
+{
+    std::string shown = dir.makeDir("home/.q3a");
+    std::string chosen = dir.makeDir("home/.openarena");
+    bool ok = run([&](PropertySheet& s) {
+        PropertyPage& general = s.page(kGeneral);
+        typeInto(general, IDC_OPT_HOME_PATH, shown);
+        desktop.expectFolder(chosen);
+        press(general, IDC_OPT_HOME_PATH_BROWSE);
+        EXPECT_EQ(desktop.folderTitles.back(), "Select the Game's Home Folder");
+        EXPECT_EQ(desktop.folderStarts.back(), shown);
+        EXPECT_EQ(text(general, IDC_OPT_HOME_PATH), chosen);
+
+        desktop.expectFolder(std::nullopt);
+        press(general, IDC_OPT_HOME_PATH_BROWSE);
+        EXPECT_EQ(desktop.folderStarts.back(), chosen);
+        EXPECT_EQ(text(general, IDC_OPT_HOME_PATH), chosen) << "a cancelled choice";
+        press(s, IDOK);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(option("HomePath"), chosen);
+}
+
 // ---- the standard commands ----------------------------------------------------------------------
 
 TEST_F(OptionsSheetTest, CommandsAreLoadedFromAndSavedToTheGameFolder)

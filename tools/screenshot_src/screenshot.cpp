@@ -37,7 +37,11 @@ public:
     }
     int trackMenu(const Menu&, QWidget*, const QPoint&, bool) override { return 0; }
     int runModal(Dialog& dialog) override { return dialog.result(); }
-    std::optional<std::string> chooseFolder(const Dialog*, std::string_view) override { return std::nullopt; }
+    std::optional<std::string> chooseFolder(const Dialog*, std::string_view,
+                                            std::string_view) override
+    {
+        return std::nullopt;
+    }
     std::optional<ChosenFile> chooseFile(const Dialog*, const FileChoice&) override { return std::nullopt; }
     platform::StartResult startProcess(const platform::ProcessSpec&) override { return {}; }
     bool openWithSystem(std::string_view) override { return false; }
