@@ -1,6 +1,7 @@
 #include "options/options_sheet.h"
 
 #include "config/config_files.h"
+#include "launch/game_install.h"
 #include "options/options_ids.h"
 #include "options/options_templates.h"
 #include "platform/data_exchange.h"
@@ -37,12 +38,6 @@ const std::vector<FileFilter> kProgramFilters = {{"Programs (*)", "*"}, {"All Fi
 bool Storable(std::string_view value)
 {
     return value.find_first_of(std::string_view("\"\r\n\0", 4)) == std::string_view::npos;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 std::string WithoutTrailingSlashes(std::string folder)
@@ -192,21 +187,13 @@ private:
             m_actions.clearCommandLineHistory();
     }
 
-    // A program in the game folder is named alone, as the option is read relative to it.
     void OnBrowseGameProgram()
     {
-        FileChoice choice;
-        choice.kind = FileChoice::Kind::Open;
-        choice.title = "Select Game Program";
-        choice.filters = kProgramFilters;
-        std::optional<ChosenFile> chosen = desktop().chooseFile(this, choice);
-        if (!chosen)
-            return;
-        std::string folder = WithoutTrailingSlashes(m_actions.gameFolder);
-        std::string program = chosen->path;
-        if (!folder.empty() && FolderOf(program) == folder)
-            program = program.substr(program.rfind('/') + 1);
-        control(IDC_OPT_GAME_PROGRAM).setText(program);
+        std::optional<ChosenFile> chosen =
+            desktop().chooseFile(this, ProgramChoice("Select Game Program", m_actions.gameFolder));
+        if (chosen)
+            control(IDC_OPT_GAME_PROGRAM)
+                .setText(ProgramOption(chosen->path, m_actions.gameFolder));
     }
 
     void OnBrowseHomePath()
@@ -300,11 +287,8 @@ protected:
 private:
     void OnBrowseEditor()
     {
-        FileChoice choice;
-        choice.kind = FileChoice::Kind::Open;
-        choice.title = "Select Config Editor";
-        choice.filters = kProgramFilters;
-        std::optional<ChosenFile> chosen = desktop().chooseFile(this, choice);
+        std::optional<ChosenFile> chosen =
+            desktop().chooseFile(this, ProgramChoice("Select Config Editor", ""));
         if (!chosen)
             return;
         control(IDC_OPT_EDITOR).setText("\"" + chosen->path + "\" \"%1\"");
@@ -390,6 +374,16 @@ public:
 };
 
 } // namespace
+
+FileChoice ProgramChoice(std::string title, std::string folder)
+{
+    FileChoice choice;
+    choice.kind = FileChoice::Kind::Open;
+    choice.title = std::move(title);
+    choice.initialFolder = std::move(folder);
+    choice.filters = kProgramFilters;
+    return choice;
+}
 
 bool ShowOptions(Desktop& desktop, SettingsStore& settings, Dialog* owner, const OptionsActions& actions)
 {

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/desktop.h"
+
 #include <functional>
 #include <string>
 
-class Desktop;
 class Dialog;
 class SettingsStore;
 
@@ -25,3 +26,7 @@ struct OptionsActions {
 // again. A game program or master server that cannot be stored is refused on OK, the sheet
 // staying open. Cancel or closing the sheet writes nothing.
 bool ShowOptions(Desktop& desktop, SettingsStore& settings, Dialog* owner, const OptionsActions& actions);
+
+// The file chooser the sheet asks for a program with (the game's, the server's): every file is
+// offered, as programs have no extension here; it opens in `folder`.
+FileChoice ProgramChoice(std::string title, std::string folder);

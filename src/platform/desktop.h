@@ -26,7 +26,7 @@ struct FileChoice {
     Kind kind = Kind::Open;
     std::string title;
     std::string initialName;      // offered at first
-    std::string initialFolder;    // where the chooser opens; empty: where it opens by default
+    std::string initialFolder;    // where the chooser opens when it is a folder
     std::string defaultExtension; // without its dot; added to a saved name typed without one
     std::vector<FileFilter> filters;
     bool confirmOverwrite = false; // a save asks before it replaces a file

@@ -122,8 +122,9 @@ std::optional<ChosenFile> QtDesktop::chooseFile(const Dialog* owner, const FileC
                             !pattern.mid(2).contains(QLatin1Char('*'));
         dialog.setDefaultSuffix(oneExtension ? pattern.mid(2) : toQString(choice.defaultExtension));
     });
-    if (!choice.initialFolder.empty())
-        dialog.setDirectory(toQString(choice.initialFolder));
+    QString folder = toQString(choice.initialFolder);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        dialog.setDirectory(folder);
     if (!choice.initialName.empty())
         dialog.selectFile(toQString(choice.initialName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
