@@ -172,13 +172,13 @@ private:
     // The mod folder named in the Game Dir box, empty when none or not a plain folder name.
     std::string modFolder();
 
-    // The start-up's search for the game folder (game_folder.cpp): each true once the current
-    // directory is a folder with the game.
+    // The start-up's search for the game folder (game_folder.cpp). These are true once the
+    // current directory is a folder with the game:
     bool enterGameFolder(const std::string& folder);
-    bool offerAnotherProgram();
     bool takeInstalledEngine();
     bool askForGameFolder();
-    // True once a program that can be run was chosen and stored as the game's.
+    // These once a program that can be run was chosen and stored as the game's:
+    bool offerAnotherProgram();
     bool chooseGameProgram(const std::string& folder);
 
     // Ends the run without saving anything (the game folder question was cancelled, or there is

@@ -34,8 +34,8 @@ constexpr std::string_view kTabSortOrder = "TabSortOrder";
 // Programs have no extension here: every file is offered, twice over.
 const std::vector<FileFilter> kProgramFilters = {{"Programs (*)", "*"}, {"All Files (*.*)", "*"}};
 
-// The game and server programs and the master server end up between double quotes on the game's command
-// line or in its script, and in a one-line settings value: neither may hold what ends those.
+// The game and server programs and the master server end up between double quotes on the game's
+// command line or in its script, and in a one-line settings value: none may hold what ends those.
 bool Storable(std::string_view value)
 {
     return value.find_first_of(std::string_view("\"\r\n\0", 4)) == std::string_view::npos;
@@ -73,12 +73,10 @@ public:
     {
         onClick(IDC_OPT_CLEAR_HOSTS, [this] { OnClearHostNames(); });
         onClick(IDC_OPT_CLEAR_COMMAND_LINES, [this] { OnClearCommandLines(); });
-        onClick(IDC_OPT_GAME_PROGRAM_BROWSE, [this] {
-            OnBrowseProgram("Select Game Program", IDC_OPT_GAME_PROGRAM);
-        });
-        onClick(IDC_OPT_SERVER_PROGRAM_BROWSE, [this] {
-            OnBrowseProgram("Select Server Program", IDC_OPT_SERVER_PROGRAM);
-        });
+        onClick(IDC_OPT_GAME_PROGRAM_BROWSE,
+                [this] { OnBrowseProgram("Select Game Program", IDC_OPT_GAME_PROGRAM); });
+        onClick(IDC_OPT_SERVER_PROGRAM_BROWSE,
+                [this] { OnBrowseProgram("Select Server Program", IDC_OPT_SERVER_PROGRAM); });
         onClick(IDC_OPT_HOME_PATH_BROWSE, [this] { OnBrowseHomePath(); });
     }
     ~COptionsGeneral() override { destroyWindow(); }

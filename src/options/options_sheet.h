@@ -25,7 +25,8 @@ struct OptionsActions {
 // first shown). On OK each page that was shown saves its options ("Options" of
 // "KrovethPerm.ini", and the standard commands); true then, and the caller finds the game folder
 // again. A game or server program that cannot be stored or does not name a program that can be
-// run, or a master server that cannot be stored, is refused on OK, the sheet staying open. Cancel or closing the sheet writes nothing.
+// run, or a master server that cannot be stored, is refused on OK, the sheet staying open.
+// Cancel or closing the sheet writes nothing.
 bool ShowOptions(Desktop& desktop, SettingsStore& settings, Dialog* owner, const OptionsActions& actions);
 
 // The file chooser the sheet asks for a program with (the game's, the server's): every file is

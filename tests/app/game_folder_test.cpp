@@ -415,9 +415,9 @@ TEST_F(GameFolderTest, MissingProgramAnsweredNoOffersTheInstalledEngines)
     fs::remove(dir.file("game/quake3.exe"));
     std::string engine = installEngine("ioquake3");
     std::string data = dataFolder("share/quake3");
-    desktop.expectMessage(programMissing(gameFolder() + "/quake3.exe") + "\n\nChoose another program?",
-                          IDNO)
-        .expectMessage(offer(engine, data), IDYES);
+    std::string question =
+        programMissing(gameFolder() + "/quake3.exe") + "\n\nChoose another program?";
+    desktop.expectMessage(question, IDNO).expectMessage(offer(engine, data), IDYES);
     start();
     ASSERT_FALSE(window->isEnded());
     EXPECT_EQ(rememberedFolder(), data);

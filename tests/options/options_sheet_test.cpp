@@ -30,8 +30,8 @@ constexpr int kConfig = 1;
 constexpr int kPlugin = 2;
 
 // The options each page writes, in the order it writes them.
-const std::vector<std::string> kGeneralKeys = {"DelAllMapFiles", "ScanPak",      "PureConf",
-                                               "AutoPromptCycle", "GameExe",      "ServerExe",
+const std::vector<std::string> kGeneralKeys = {"DelAllMapFiles",  "ScanPak", "PureConf",
+                                               "AutoPromptCycle", "GameExe", "ServerExe",
                                                "MasterServer",    "HomePath"};
 const std::vector<std::string> kConfigKeys = {"IncAutoexecCommands", "AutoExecNewConfig", "CfgEditType",
                                               "CfgEditProgram"};
@@ -610,7 +610,8 @@ TEST_F(OptionsSheetTest, ProgramButtonsNameAProgramOfTheGameFolderAlone)
     };
     const Button buttons[] = {
         {IDC_OPT_GAME_PROGRAM_BROWSE, IDC_OPT_GAME_PROGRAM, "Select Game Program", "GameExe"},
-        {IDC_OPT_SERVER_PROGRAM_BROWSE, IDC_OPT_SERVER_PROGRAM, "Select Server Program", "ServerExe"},
+        {IDC_OPT_SERVER_PROGRAM_BROWSE, IDC_OPT_SERVER_PROGRAM, "Select Server Program",
+         "ServerExe"},
     };
     struct Choice {
         std::string chosen;
@@ -769,7 +770,7 @@ struct MissingProgramCase {
     const char* value;
     const char* problem; // the message after the path
     const char* caption;
-    int shownPage;       // the page shown when OK is pressed
+    int shownPage; // the page shown when OK is pressed
 };
 
 void PrintTo(const MissingProgramCase& c, std::ostream* os) { *os << c.what; }
@@ -785,13 +786,14 @@ TEST_P(OptionsSheetProgramTest, ProgramThatCannotBeStartedIsRefusedOnOk)
     bool absolute = std::string_view(c.value).find('/') != std::string_view::npos;
     std::string value = absolute ? dir.file(c.value) : c.value;
     std::string named = absolute ? value : gameFolder + "/" + value;
-    const char* kind = c.field == IDC_OPT_GAME_PROGRAM ? "The game program " : "The server program ";
+    std::string kind = c.field == IDC_OPT_GAME_PROGRAM ? "The game " : "The server ";
     bool ok = run([&](PropertySheet& s) {
         PropertyPage& general = s.page(kGeneral);
         typeInto(general, c.field, value);
         if (c.shownPage != kGeneral)
             showTab(s, c.shownPage);
-        desktop.expectMessage(kind + named + c.problem, IDOK, c.caption, MessageIcon::Warning);
+        desktop.expectMessage(kind + "program " + named + c.problem, IDOK, c.caption,
+                              MessageIcon::Warning);
         press(s, IDOK);
         EXPECT_FALSE(s.isEnded());
         EXPECT_EQ(s.activeIndex(), kGeneral) << "the page with the program is shown";
@@ -856,6 +858,11 @@ TEST_F(OptionsSheetTest, ProgramsAreLookedForWithoutCaseInTheGameFolderTheSheetW
 
 TEST_F(OptionsSheetTest, TooltipsExplainTheOptionsWithinTheirWidth)
 {
+    const char* const kServerTip =
+        "The program a dedicated server is started with, such as ioq3ded or openarena-server. "
+        "Left empty, the server program that belongs to the game program is used when there is "
+        "one (ioquake3 \u2192 ioq3ded, openarena \u2192 openarena-server); otherwise the game "
+        "program hosts the server itself.";
     struct Tip {
         int page;
         int id;
@@ -867,16 +874,8 @@ TEST_F(OptionsSheetTest, TooltipsExplainTheOptionsWithinTheirWidth)
          "Read the maps from the pak files as well as the maps dir. This will make Kroveth take longer to "
          "load the map names, but all your maps will be listed."},
         {kGeneral, IDC_OPT_GAME_PROGRAM, nullptr},
-        {kGeneral, IDC_OPT_SERVER_PROGRAM,
-         "The program a dedicated server is started with, such as ioq3ded or openarena-server. Left "
-         "empty, the server program that belongs to the game program is used when there is one "
-         "(ioquake3 \u2192 ioq3ded, openarena \u2192 openarena-server); otherwise the game program "
-         "hosts the server itself."},
-        {kGeneral, IDC_OPT_SERVER_PROGRAM_LABEL,
-         "The program a dedicated server is started with, such as ioq3ded or openarena-server. Left "
-         "empty, the server program that belongs to the game program is used when there is one "
-         "(ioquake3 \u2192 ioq3ded, openarena \u2192 openarena-server); otherwise the game program "
-         "hosts the server itself."},
+        {kGeneral, IDC_OPT_SERVER_PROGRAM, kServerTip},
+        {kGeneral, IDC_OPT_SERVER_PROGRAM_LABEL, kServerTip},
         {kGeneral, IDC_OPT_SERVER_PROGRAM_BROWSE, nullptr},
         {kGeneral, IDC_OPT_MASTER_SERVER, nullptr},
         {kConfig, IDC_OPT_ASK_EXEC,
