@@ -83,7 +83,7 @@ bool CLauncherDlg::offerAnotherProgram()
 bool CLauncherDlg::chooseGameProgram(const std::string& folder)
 {
     while (std::optional<ChosenFile> chosen =
-               desktop().chooseFile(this, ProgramChoice("Select Game Program", folder))) {
+               desktop().chooseFile(this, ProgramFileChoice("Select Game Program", folder))) {
         std::string problem = ProgramProblem(kProgramWhat, chosen->path);
         if (problem.empty()) {
             m_settings.SetOptionString(kGameProgramKey, ProgramOption(chosen->path, folder));

@@ -226,7 +226,7 @@ private:
     void OnBrowseProgram(std::string title, int id)
     {
         std::optional<ChosenFile> chosen =
-            desktop().chooseFile(this, ProgramChoice(std::move(title), m_actions.gameFolder));
+            desktop().chooseFile(this, ProgramFileChoice(std::move(title), m_actions.gameFolder));
         if (chosen)
             control(id).setText(ProgramOption(chosen->path, m_actions.gameFolder));
     }
@@ -324,7 +324,7 @@ private:
     void OnBrowseEditor()
     {
         std::optional<ChosenFile> chosen =
-            desktop().chooseFile(this, ProgramChoice("Select Config Editor", ""));
+            desktop().chooseFile(this, ProgramFileChoice("Select Config Editor", ""));
         if (!chosen)
             return;
         control(IDC_OPT_EDITOR).setText("\"" + chosen->path + "\" \"%1\"");
@@ -411,7 +411,7 @@ public:
 
 } // namespace
 
-FileChoice ProgramChoice(std::string title, std::string folder)
+FileChoice ProgramFileChoice(std::string title, std::string folder)
 {
     FileChoice choice;
     choice.kind = FileChoice::Kind::Open;

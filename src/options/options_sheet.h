@@ -31,4 +31,4 @@ bool ShowOptions(Desktop& desktop, SettingsStore& settings, Dialog* owner, const
 
 // The file chooser the sheet asks for a program with (the game's, the server's): every file is
 // offered, as programs have no extension here; it opens in `folder`.
-FileChoice ProgramChoice(std::string title, std::string folder);
+FileChoice ProgramFileChoice(std::string title, std::string folder);
