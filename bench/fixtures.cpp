@@ -299,8 +299,8 @@ void inspectEndRecord(SweepArchive& archive)
     archive.countSaturated = (uint32_t(tail[30]) | uint32_t(tail[31]) << 8) == 0xffff;
 }
 
-// The game's program (only its existence counts) and the settings that point the launcher at
-// the game, as the launcher writes them.
+// The game's program (a program that can be run; it is never started) and the settings that
+// point the launcher at the game, as the launcher writes them.
 GameFolder makeGameFolder(const std::string& root, const std::string& name)
 {
     GameFolder game;
@@ -312,6 +312,7 @@ GameFolder makeGameFolder(const std::string& root, const std::string& name)
     fs::create_directories(game.base.looseMapsFolder);
     fs::create_directories(game.settingsFolder);
     writeFile(game.gamePath + "/quake3.exe", "#!/bin/sh\n");
+    fs::permissions(game.gamePath + "/quake3.exe", fs::perms::owner_all);
     writeFile(game.settingsFolder + "/KrovethPerm.ini",
               "[Options]\r\nQ3Path=" + game.gamePath + "\r\n");
     return game;

@@ -27,7 +27,8 @@ public:
     }
     int trackMenu(const Menu&, QWidget*, const QPoint&, bool) override { return 0; }
     int runModal(Dialog& dialog) override { return dialog.result(); }
-    std::optional<std::string> chooseFolder(const Dialog*, std::string_view) override
+    std::optional<std::string> chooseFolder(const Dialog*, std::string_view,
+                                            std::string_view) override
     {
         return std::nullopt;
     }

@@ -177,6 +177,15 @@ private:
     // The mod folder named in the Game Dir box, empty when none or not a plain folder name.
     std::string modFolder();
 
+    // The start-up's search for the game folder (game_folder.cpp). These are true once the
+    // current directory is a folder with the game:
+    bool enterGameFolder(const std::string& folder);
+    bool takeInstalledEngine();
+    bool askForGameFolder();
+    // These once a program that can be run was chosen and stored as the game's:
+    bool offerAnotherProgram();
+    bool chooseGameProgram(const std::string& folder);
+
     // Ends the run without saving anything (the game folder question was cancelled, or there is
     // no base folder); the rest of the start-up then does nothing that acts for the player.
     void abandonRun();

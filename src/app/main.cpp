@@ -30,7 +30,10 @@ const char* const kUsage =
     "Settings live in $XDG_CONFIG_HOME/Kroveth (usually ~/.config/Kroveth).\n"
     "GameExe in section [Options] of KrovethPerm.ini there names the game's program:\n"
     "a file in the game folder (quake3.exe when unset, or ioquake3.x86_64 for example)\n"
-    "or a full path such as /usr/lib/ioquake3/ioquake3 or /usr/games/openarena.\n";
+    "or a full path such as /usr/lib/ioquake3/ioquake3 or /usr/games/openarena.\n"
+    "ServerExe there names, in the same ways, the program a dedicated server is started\n"
+    "with, such as /usr/lib/ioquake3/ioq3ded; unset, the game program's own server\n"
+    "program is used when it has one, else the game program itself.\n";
 
 } // namespace
 

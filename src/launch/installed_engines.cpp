@@ -92,6 +92,6 @@ std::vector<InstalledEngine> FindSystemEngines()
 {
     const char* path = std::getenv("PATH");
     return FindInstalledEngines(
-        path ? path : "", {"/usr/games"},
+        path ? path : "", {"/usr/games", "/usr/lib/ioquake3"},
         {{"quake3", "/usr/share/games/quake3"}, {"openarena", "/usr/share/games/openarena"}});
 }

@@ -1,6 +1,7 @@
 #include "options/options_sheet.h"
 
 #include "config/config_files.h"
+#include "launch/game_install.h"
 #include "options/options_ids.h"
 #include "options/options_templates.h"
 #include "platform/data_exchange.h"
@@ -20,6 +21,7 @@ constexpr std::string_view kPureConf = "PureConf";
 constexpr std::string_view kAutoPromptCycle = "AutoPromptCycle";
 constexpr std::string_view kGameExe = "GameExe";
 constexpr std::string_view kDefaultGameExe = "quake3.exe";
+constexpr std::string_view kServerExe = "ServerExe";
 constexpr std::string_view kMasterServer = "MasterServer";
 constexpr std::string_view kDefaultMasterServer = "master.ioquake3.org";
 constexpr std::string_view kHomePath = "HomePath";
@@ -32,17 +34,11 @@ constexpr std::string_view kTabSortOrder = "TabSortOrder";
 // Programs have no extension here: every file is offered, twice over.
 const std::vector<FileFilter> kProgramFilters = {{"Programs (*)", "*"}, {"All Files (*.*)", "*"}};
 
-// The game program and the master server end up between double quotes on the game's command
-// line or in its script, and in a one-line settings value: neither may hold what ends those.
+// The game and server programs and the master server end up between double quotes on the game's
+// command line or in its script, and in a one-line settings value: none may hold what ends those.
 bool Storable(std::string_view value)
 {
     return value.find_first_of(std::string_view("\"\r\n\0", 4)) == std::string_view::npos;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 std::string WithoutTrailingSlashes(std::string folder)
@@ -77,7 +73,10 @@ public:
     {
         onClick(IDC_OPT_CLEAR_HOSTS, [this] { OnClearHostNames(); });
         onClick(IDC_OPT_CLEAR_COMMAND_LINES, [this] { OnClearCommandLines(); });
-        onClick(IDC_OPT_GAME_PROGRAM_BROWSE, [this] { OnBrowseGameProgram(); });
+        onClick(IDC_OPT_GAME_PROGRAM_BROWSE,
+                [this] { OnBrowseProgram("Select Game Program", IDC_OPT_GAME_PROGRAM); });
+        onClick(IDC_OPT_SERVER_PROGRAM_BROWSE,
+                [this] { OnBrowseProgram("Select Server Program", IDC_OPT_SERVER_PROGRAM); });
         onClick(IDC_OPT_HOME_PATH_BROWSE, [this] { OnBrowseHomePath(); });
     }
     ~COptionsGeneral() override { destroyWindow(); }
@@ -89,6 +88,7 @@ public:
         WriteFlag(m_settings, kPureConf, m_bPureConf);
         WriteFlag(m_settings, kAutoPromptCycle, m_bAutoPromptCycle);
         m_settings.SetOptionString(kGameExe, m_strGameExe);
+        m_settings.SetOptionString(kServerExe, m_strServerExe);
         m_settings.SetOptionString(kMasterServer, m_strMasterServer);
         m_settings.SetOptionString(kHomePath, m_strHomePath);
     }
@@ -103,6 +103,7 @@ protected:
         dx.check(IDC_OPT_PURE_CONFIRM, m_bPureConf);
         dx.check(IDC_OPT_AUTO_CYCLE, m_bAutoPromptCycle);
         dx.text(IDC_OPT_GAME_PROGRAM, m_strGameExe);
+        dx.text(IDC_OPT_SERVER_PROGRAM, m_strServerExe);
         dx.text(IDC_OPT_MASTER_SERVER, m_strMasterServer);
         dx.text(IDC_OPT_HOME_PATH, m_strHomePath);
     }
@@ -116,6 +117,7 @@ protected:
         m_bPureConf = ReadFlag(m_settings, kPureConf, true);
         m_bAutoPromptCycle = ReadFlag(m_settings, kAutoPromptCycle, true);
         m_strGameExe = m_settings.GetOptionString(kGameExe, kDefaultGameExe);
+        m_strServerExe = m_settings.GetOptionString(kServerExe, "");
         m_strMasterServer = m_settings.GetOptionString(kMasterServer, kDefaultMasterServer);
         m_strHomePath = m_settings.GetOptionString(kHomePath, "");
         UpdateData(false);
@@ -132,6 +134,15 @@ protected:
         control(IDC_OPT_GAME_PROGRAM_LABEL).setToolTip(gameTip, kTipWidth);
         control(IDC_OPT_GAME_PROGRAM).setToolTip(gameTip, kTipWidth);
         control(IDC_OPT_GAME_PROGRAM_BROWSE).setToolTip("Choose the game's program.", kTipWidth);
+        const std::string_view serverTip =
+            "The program a dedicated server is started with, such as ioq3ded or "
+            "openarena-server. Left empty, the server program that belongs to the game program is "
+            "used when there is one (ioquake3 \u2192 ioq3ded, openarena \u2192 openarena-server); "
+            "otherwise the game program hosts the server itself.";
+        control(IDC_OPT_SERVER_PROGRAM_LABEL).setToolTip(serverTip, kTipWidth);
+        control(IDC_OPT_SERVER_PROGRAM).setToolTip(serverTip, kTipWidth);
+        control(IDC_OPT_SERVER_PROGRAM_BROWSE)
+            .setToolTip("Choose the dedicated server's program.", kTipWidth);
         const std::string_view masterTip =
             "The master server a public server announces itself to (sv_master2): its host name, "
             "such as master.ioquake3.org.";
@@ -154,8 +165,12 @@ protected:
         if (!UpdateData(true))
             return false;
         return Fits(m_strGameExe, "The game program", IDC_OPT_GAME_PROGRAM) &&
+               Fits(m_strServerExe, "The server program", IDC_OPT_SERVER_PROGRAM) &&
                Fits(m_strMasterServer, "The master server", IDC_OPT_MASTER_SERVER) &&
-               Fits(m_strHomePath, "The home folder", IDC_OPT_HOME_PATH);
+               Fits(m_strHomePath, "The home folder", IDC_OPT_HOME_PATH) &&
+               Runs(m_strGameExe, "game program", "Game Program Not Found", IDC_OPT_GAME_PROGRAM) &&
+               Runs(m_strServerExe, "server program", "Server Program Not Found",
+                    IDC_OPT_SERVER_PROGRAM);
     }
 
 private:
@@ -163,11 +178,27 @@ private:
     {
         if (Storable(value))
             return true;
+        return Refuse(id,
+                      std::string(what) + " may not hold a double quote, a line break or a NUL "
+                                          "character: the game would take it as the end of the "
+                                          "value.\n\nPlease correct it.",
+                      "Value Not Allowed");
+    }
+
+    // An empty program field stands for the default program and needs no file.
+    bool Runs(const std::string& program, std::string_view what, std::string_view caption, int id)
+    {
+        if (program.empty())
+            return true;
+        std::string problem = ProgramProblem(what, ProgramPath(program, m_actions.gameFolder));
+        return problem.empty() || Refuse(id, problem, caption);
+    }
+
+    // Shows the page and why the field's value is refused, and leaves the field selected.
+    bool Refuse(int id, const std::string& why, std::string_view caption)
+    {
         activate();
-        messageBox(std::string(what) + " may not hold a double quote, a line break or a NUL "
-                                       "character: the game would take it as the end of the value.\n\n"
-                                       "Please correct it.",
-                   "Value Not Allowed", MessageIcon::Warning);
+        messageBox(why, caption, MessageIcon::Warning);
         auto& edit = control<Edit>(id);
         edit.setFocus();
         edit.selectAll();
@@ -192,26 +223,19 @@ private:
             m_actions.clearCommandLineHistory();
     }
 
-    // A program in the game folder is named alone, as the option is read relative to it.
-    void OnBrowseGameProgram()
+    void OnBrowseProgram(std::string title, int id)
     {
-        FileChoice choice;
-        choice.kind = FileChoice::Kind::Open;
-        choice.title = "Select Game Program";
-        choice.filters = kProgramFilters;
-        std::optional<ChosenFile> chosen = desktop().chooseFile(this, choice);
-        if (!chosen)
-            return;
-        std::string folder = WithoutTrailingSlashes(m_actions.gameFolder);
-        std::string program = chosen->path;
-        if (!folder.empty() && FolderOf(program) == folder)
-            program = program.substr(program.rfind('/') + 1);
-        control(IDC_OPT_GAME_PROGRAM).setText(program);
+        std::optional<ChosenFile> chosen =
+            desktop().chooseFile(this, ProgramFileChoice(std::move(title), m_actions.gameFolder));
+        if (chosen)
+            control(id).setText(ProgramOption(chosen->path, m_actions.gameFolder));
     }
 
     void OnBrowseHomePath()
     {
-        if (std::optional<std::string> folder = desktop().chooseFolder(this, "Select the Game's Home Folder"))
+        std::optional<std::string> folder = desktop().chooseFolder(
+            this, "Select the Game's Home Folder", control(IDC_OPT_HOME_PATH).text());
+        if (folder)
             control(IDC_OPT_HOME_PATH).setText(*folder);
     }
 
@@ -222,6 +246,7 @@ private:
     bool m_bPureConf = true;
     bool m_bAutoPromptCycle = true;
     std::string m_strGameExe;
+    std::string m_strServerExe;
     std::string m_strMasterServer;
     std::string m_strHomePath;
 };
@@ -298,11 +323,8 @@ protected:
 private:
     void OnBrowseEditor()
     {
-        FileChoice choice;
-        choice.kind = FileChoice::Kind::Open;
-        choice.title = "Select Config Editor";
-        choice.filters = kProgramFilters;
-        std::optional<ChosenFile> chosen = desktop().chooseFile(this, choice);
+        std::optional<ChosenFile> chosen =
+            desktop().chooseFile(this, ProgramFileChoice("Select Config Editor", ""));
         if (!chosen)
             return;
         control(IDC_OPT_EDITOR).setText("\"" + chosen->path + "\" \"%1\"");
@@ -388,6 +410,16 @@ public:
 };
 
 } // namespace
+
+FileChoice ProgramFileChoice(std::string title, std::string folder)
+{
+    FileChoice choice;
+    choice.kind = FileChoice::Kind::Open;
+    choice.title = std::move(title);
+    choice.initialFolder = std::move(folder);
+    choice.filters = kProgramFilters;
+    return choice;
+}
 
 bool ShowOptions(Desktop& desktop, SettingsStore& settings, Dialog* owner, const OptionsActions& actions)
 {

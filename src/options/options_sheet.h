@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/desktop.h"
+
 #include <functional>
 #include <string>
 
-class Desktop;
 class Dialog;
 class SettingsStore;
 
@@ -14,7 +15,8 @@ struct OptionsActions {
     // text in the box. They act at once, whatever the sheet's result.
     std::function<void()> clearHostNameHistory;
     std::function<void()> clearCommandLineHistory;
-    // The game folder, where the standard commands ("KroAutoInc.kcg") live.
+    // The game folder, where the standard commands ("KroAutoInc.kcg") live and where a program
+    // option's bare name is looked for.
     std::string gameFolder;
 };
 
@@ -22,6 +24,11 @@ struct OptionsActions {
 // (template IDD_OPTIONS_SHEET of options/options_ids.h; its pages are created as their tabs are
 // first shown). On OK each page that was shown saves its options ("Options" of
 // "KrovethPerm.ini", and the standard commands); true then, and the caller finds the game folder
-// again. A game program or master server that cannot be stored is refused on OK, the sheet
-// staying open. Cancel or closing the sheet writes nothing.
+// again. A game or server program that cannot be stored or does not name a program that can be
+// run, or a master server that cannot be stored, is refused on OK, the sheet staying open.
+// Cancel or closing the sheet writes nothing.
 bool ShowOptions(Desktop& desktop, SettingsStore& settings, Dialog* owner, const OptionsActions& actions);
+
+// The file chooser the sheet asks for a program with (the game's, the server's): every file is
+// offered, as programs have no extension here; it opens in `folder`.
+FileChoice ProgramFileChoice(std::string title, std::string folder);

@@ -26,17 +26,20 @@ const DialogTemplate& optionsGeneralTemplate()
             {IDC_OPT_PURE_CONFIRM, K::CheckBox, "Prompt for sv_pure confirmation when a mod is selected",
              23, 135, 191, 10, CS::Hidden},
             {IDC_OPT_AUTO_CYCLE, K::CheckBox, "Auto-Popup map cycle", 17, 62, 87, 10},
-            // The game this launcher starts, where a public server announces itself, and the
-            // engine's home folder.
-            {IDC_OPT_GAME_GROUP, K::GroupBox, "Game", 7, 115, 224, 62},
+            // The game this launcher starts and the program of its dedicated servers, where a
+            // public server announces itself, and the engine's home folder.
+            {IDC_OPT_GAME_GROUP, K::GroupBox, "Game", 7, 115, 224, 78},
             {IDC_OPT_GAME_PROGRAM_LABEL, K::Label, "Game &program:", 14, 128, 56, 8},
             {IDC_OPT_GAME_PROGRAM, K::Edit, "", 72, 126, 138, 12, CS::AutoHScroll},
             {IDC_OPT_GAME_PROGRAM_BROWSE, K::PushButton, "...", 214, 126, 11, 12},
-            {IDC_OPT_MASTER_SERVER_LABEL, K::Label, "&Master server:", 14, 144, 56, 8},
-            {IDC_OPT_MASTER_SERVER, K::Edit, "", 72, 142, 153, 12, CS::AutoHScroll},
-            {IDC_OPT_HOME_PATH_LABEL, K::Label, "&Home folder:", 14, 160, 56, 8},
-            {IDC_OPT_HOME_PATH, K::Edit, "", 72, 158, 138, 12, CS::AutoHScroll},
-            {IDC_OPT_HOME_PATH_BROWSE, K::PushButton, "...", 214, 158, 11, 12},
+            {IDC_OPT_SERVER_PROGRAM_LABEL, K::Label, "&Server program:", 14, 144, 56, 8},
+            {IDC_OPT_SERVER_PROGRAM, K::Edit, "", 72, 142, 138, 12, CS::AutoHScroll},
+            {IDC_OPT_SERVER_PROGRAM_BROWSE, K::PushButton, "...", 214, 142, 11, 12},
+            {IDC_OPT_MASTER_SERVER_LABEL, K::Label, "&Master server:", 14, 160, 56, 8},
+            {IDC_OPT_MASTER_SERVER, K::Edit, "", 72, 158, 153, 12, CS::AutoHScroll},
+            {IDC_OPT_HOME_PATH_LABEL, K::Label, "&Home folder:", 14, 176, 56, 8},
+            {IDC_OPT_HOME_PATH, K::Edit, "", 72, 174, 138, 12, CS::AutoHScroll},
+            {IDC_OPT_HOME_PATH_BROWSE, K::PushButton, "...", 214, 174, 11, 12},
         }};
     return tpl;
 }

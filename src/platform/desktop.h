@@ -26,6 +26,7 @@ struct FileChoice {
     Kind kind = Kind::Open;
     std::string title;
     std::string initialName;      // offered at first
+    std::string initialFolder;    // where the chooser opens when it is a folder
     std::string defaultExtension; // without its dot; added to a saved name typed without one
     std::vector<FileFilter> filters;
     bool confirmOverwrite = false; // a save asks before it replaces a file
@@ -53,8 +54,10 @@ public:
     // Runs a dialog modally and returns the id that ended it.
     virtual int runModal(Dialog& dialog) = 0;
     // A folder chosen by the person, as a full path without a trailing slash; nothing when
-    // the question was cancelled.
-    virtual std::optional<std::string> chooseFolder(const Dialog* owner, std::string_view title) = 0;
+    // the question was cancelled. The chooser opens in `initialFolder` when that is a folder,
+    // else in the home folder.
+    virtual std::optional<std::string> chooseFolder(const Dialog* owner, std::string_view title,
+                                                    std::string_view initialFolder = {}) = 0;
     virtual std::optional<ChosenFile> chooseFile(const Dialog* owner, const FileChoice& choice) = 0;
     // Starts a program detached (the game, an editor).
     virtual platform::StartResult startProcess(const platform::ProcessSpec& spec) = 0;

@@ -86,10 +86,14 @@ int QtDesktop::runModal(Dialog& dialog)
     return dialog.result();
 }
 
-std::optional<std::string> QtDesktop::chooseFolder(const Dialog* owner, std::string_view title)
+std::optional<std::string> QtDesktop::chooseFolder(const Dialog* owner, std::string_view title,
+                                                   std::string_view initialFolder)
 {
+    QString start = toQString(initialFolder);
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QDir::homePath();
     QString folder = QFileDialog::getExistingDirectory(owner ? owner->window() : nullptr,
-                                                       toQString(title), QDir::homePath());
+                                                       toQString(title), start);
     if (folder.isEmpty())
         return std::nullopt;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
@@ -118,6 +122,9 @@ std::optional<ChosenFile> QtDesktop::chooseFile(const Dialog* owner, const FileC
                             !pattern.mid(2).contains(QLatin1Char('*'));
         dialog.setDefaultSuffix(oneExtension ? pattern.mid(2) : toQString(choice.defaultExtension));
     });
+    QString folder = toQString(choice.initialFolder);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        dialog.setDirectory(folder);
     if (!choice.initialName.empty())
         dialog.selectFile(toQString(choice.initialName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -195,6 +195,7 @@ TEST_F(LauncherEndToEndTest, VersionAndHelpNeedNoWindow)
     EXPECT_EQ(version.output, "Kroveth 0.8\n");
     LauncherRun help = runLauncher({"--help"}, dir.path(), config);
     EXPECT_NE(help.output.find("/load:"), std::string::npos);
+    EXPECT_NE(help.output.find("ServerExe"), std::string::npos) << "the program options";
 }
 
 } // namespace

@@ -83,6 +83,20 @@ TEST_F(InstalledEnginesTest, FirstLocationWinsInPathOrderThenTheExtraFolders)
     EXPECT_EQ(programs(engines), std::vector<std::string>{dir.file("games/ioquake3")});
 }
 
+TEST_F(InstalledEnginesTest, DebiansIoquake3FolderIsSearchedAfterTheGamesFolder)
+{
+    // The system's order of extra folders: Debian keeps ioquake3's programs in
+    // /usr/lib/ioquake3, off PATH and out of /usr/games.
+    const std::vector<std::string> extra = {dir.file("usr/games"), dir.file("usr/lib/ioquake3")};
+    std::string client = program("usr/lib/ioquake3/ioquake3");
+    program("usr/lib/ioquake3/ioq3ded");
+    std::string server = program("usr/games/ioq3ded");
+    dir.makeDir("share/quake3/baseq3");
+    std::vector<InstalledEngine> engines =
+        FindInstalledEngines(dir.file("bin"), extra, {{"quake3", quake3Data()}});
+    EXPECT_EQ(programs(engines), (std::vector<std::string>{client, server}));
+}
+
 TEST_F(InstalledEnginesTest, FileThatCannotBeRunIsPassedOver)
 {
     program("early/ioquake3", false);

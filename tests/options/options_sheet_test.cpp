@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
@@ -29,8 +30,9 @@ constexpr int kConfig = 1;
 constexpr int kPlugin = 2;
 
 // The options each page writes, in the order it writes them.
-const std::vector<std::string> kGeneralKeys = {"DelAllMapFiles", "ScanPak",  "PureConf",
-                                               "AutoPromptCycle", "GameExe", "MasterServer", "HomePath"};
+const std::vector<std::string> kGeneralKeys = {"DelAllMapFiles",  "ScanPak", "PureConf",
+                                               "AutoPromptCycle", "GameExe", "ServerExe",
+                                               "MasterServer",    "HomePath"};
 const std::vector<std::string> kConfigKeys = {"IncAutoexecCommands", "AutoExecNewConfig", "CfgEditType",
                                               "CfgEditProgram"};
 const std::vector<std::string> kPluginKeys = {"TabSortOrder"};
@@ -41,6 +43,7 @@ const std::string kFreshGeneralBytes = "[Options]\r\n"
                                        "PureConf=1\r\n"
                                        "AutoPromptCycle=1\r\n"
                                        "GameExe=quake3.exe\r\n"
+                                       "ServerExe=\r\n"
                                        "MasterServer=master.ioquake3.org\r\n"
                                        "HomePath=\r\n";
 
@@ -62,12 +65,24 @@ bool isChecked(const Dialog& page, int id) { return page.control<Button>(id).isC
 
 std::string text(const Dialog& page, int id) { return page.control(id).text(); }
 
+std::string makeProgram(const TempDir& dir, const std::string& name)
+{
+    std::string path = dir.write(name, "#!/bin/sh\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+}
+
 class OptionsSheetTest : public ::testing::Test {
 protected:
     TempDir dir;
     SettingsStore store{dir.path(), "kroveth.ini"};
     ScriptedDesktop desktop;
     std::string gameFolder = dir.makeDir("quake3");
+    // The programs the General page's checks find in the game folder: the default one and an
+    // engine's.
+    std::string defaultProgram = makeProgram(dir, "quake3/quake3.exe");
+    std::string client = makeProgram(dir, "quake3/ioquake3.x86_64");
+    std::string server = makeProgram(dir, "quake3/ioq3ded");
     int hostClears = 0;
     int commandLineClears = 0;
     OptionsActions actions{[this] { ++hostClears; }, [this] { ++commandLineClears; }, gameFolder};
@@ -296,6 +311,7 @@ TEST_F(OptionsSheetTest, FreshSettingsShowTheDefaults)
             EXPECT_TRUE(isChecked(general, id)) << id;
         EXPECT_FALSE(general.control(IDC_OPT_PURE_CONFIRM).isShown()) << "kept, not shown";
         EXPECT_EQ(text(general, IDC_OPT_GAME_PROGRAM), "quake3.exe");
+        EXPECT_EQ(text(general, IDC_OPT_SERVER_PROGRAM), "");
         EXPECT_EQ(text(general, IDC_OPT_MASTER_SERVER), "master.ioquake3.org");
 
         const PropertyPage& config = showTab(s, kConfig);
@@ -334,6 +350,7 @@ TEST_F(OptionsSheetTest, OkKeepsTheStoredValuesAndAddsAMissingPureConfAsOn)
                       "PureConf=1\r\n"
                       "AutoPromptCycle=1\r\n"
                       "GameExe=quake3.exe\r\n"
+                      "ServerExe=\r\n"
                       "MasterServer=master.ioquake3.org\r\n"
                       "HomePath=\r\n");
 }
@@ -346,6 +363,7 @@ TEST_F(OptionsSheetTest, StoredValuesAreShownAndStayWhatTheyWere)
                                "PureConf=0\r\n"
                                "AutoPromptCycle=0\r\n"
                                "GameExe=\r\n"
+                               "ServerExe=" + server + "\r\n"
                                "MasterServer=master.example.org\r\n"
                                "HomePath=/srv/games/q3home\r\n"
                                "IncAutoexecCommands=1\r\n"
@@ -355,11 +373,12 @@ TEST_F(OptionsSheetTest, StoredValuesAreShownAndStayWhatTheyWere)
                                "TabSortOrder=3\r\n";
     dir.write("KrovethPerm.ini", stored);
     dir.write("quake3/KroAutoInc.kcg", "seta cl_run 1\nbind w +forward\n");
-    bool ok = run([](PropertySheet& s) {
+    bool ok = run([this](PropertySheet& s) {
         const PropertyPage& general = s.page(kGeneral);
         for (int id : {IDC_OPT_DEL_MAP_FILES, IDC_OPT_SCAN_PAK, IDC_OPT_PURE_CONFIRM, IDC_OPT_AUTO_CYCLE})
             EXPECT_FALSE(isChecked(general, id)) << id;
         EXPECT_EQ(text(general, IDC_OPT_GAME_PROGRAM), "") << "empty stays empty";
+        EXPECT_EQ(text(general, IDC_OPT_SERVER_PROGRAM), server);
         EXPECT_EQ(text(general, IDC_OPT_MASTER_SERVER), "master.example.org");
         EXPECT_EQ(text(general, IDC_OPT_HOME_PATH), "/srv/games/q3home");
 
@@ -466,6 +485,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"GameExe", kGeneral, typing(IDC_OPT_GAME_PROGRAM, "ioquake3.x86_64"), "GameExe",
                    "ioquake3.x86_64"},
         ChangeCase{"GameExe emptied", kGeneral, typing(IDC_OPT_GAME_PROGRAM, ""), "GameExe", ""},
+        ChangeCase{"ServerExe", kGeneral, typing(IDC_OPT_SERVER_PROGRAM, "ioq3ded"), "ServerExe",
+                   "ioq3ded"},
         ChangeCase{"MasterServer", kGeneral, typing(IDC_OPT_MASTER_SERVER, "master.example.org"),
                    "MasterServer", "master.example.org"},
         ChangeCase{"HomePath", kGeneral, typing(IDC_OPT_HOME_PATH, "/home/p/.openarena"), "HomePath",
@@ -579,28 +600,64 @@ TEST_F(OptionsSheetTest, ConfigEditorButtonFillsTheQuotedProgramAndTheFileMark)
     EXPECT_EQ(option("CfgEditType"), "1");
 }
 
-TEST_F(OptionsSheetTest, GameProgramButtonNamesAProgramOfTheGameFolderAlone)
+TEST_F(OptionsSheetTest, ProgramButtonsNameAProgramOfTheGameFolderAlone)
 {
+    struct Button {
+        int button;
+        int field;
+        const char* title;
+        const char* key;
+    };
+    const Button buttons[] = {
+        {IDC_OPT_GAME_PROGRAM_BROWSE, IDC_OPT_GAME_PROGRAM, "Select Game Program", "GameExe"},
+        {IDC_OPT_SERVER_PROGRAM_BROWSE, IDC_OPT_SERVER_PROGRAM, "Select Server Program",
+         "ServerExe"},
+    };
     struct Choice {
         std::string chosen;
         std::string shown;
     };
-    const Choice choices[] = {
-        {gameFolder + "/ioquake3.x86_64", "ioquake3.x86_64"},
-        {"/usr/games/quake 3/ioq3", "/usr/games/quake 3/ioq3"},
-        {gameFolder + "/bin/q3", gameFolder + "/bin/q3"},
-    };
-    for (const Choice& choice : choices) {
-        run([&](PropertySheet& s) {
-            desktop.expectFile(choice.chosen);
-            press(s.page(kGeneral), IDC_OPT_GAME_PROGRAM_BROWSE);
-            EXPECT_EQ(desktop.fileChoices.back().title, "Select Game Program");
-            EXPECT_EQ(desktop.fileChoices.back().kind, FileChoice::Kind::Open);
-            EXPECT_EQ(text(s.page(kGeneral), IDC_OPT_GAME_PROGRAM), choice.shown);
-            press(s, IDOK);
-        });
-        EXPECT_EQ(option("GameExe"), choice.shown);
+    const std::string elsewhere = makeProgram(dir, "usr/games/quake 3/ioq3");
+    const std::string below = makeProgram(dir, "quake3/bin/q3");
+    const Choice choices[] = {{client, "ioquake3.x86_64"}, {elsewhere, elsewhere}, {below, below}};
+    for (const Button& button : buttons) {
+        for (const Choice& choice : choices) {
+            run([&](PropertySheet& s) {
+                desktop.expectFile(choice.chosen);
+                press(s.page(kGeneral), button.button);
+                const FileChoice& asked = desktop.fileChoices.back();
+                EXPECT_EQ(asked.title, button.title);
+                EXPECT_EQ(asked.kind, FileChoice::Kind::Open);
+                EXPECT_EQ(asked.initialFolder, gameFolder);
+                EXPECT_EQ(text(s.page(kGeneral), button.field), choice.shown);
+                press(s, IDOK);
+            });
+            EXPECT_EQ(option(button.key), choice.shown);
+        }
     }
+}
+
+TEST_F(OptionsSheetTest, HomeFolderButtonOpensInTheFolderShown)
+{
+    std::string shown = dir.makeDir("home/.q3a");
+    std::string chosen = dir.makeDir("home/.openarena");
+    bool ok = run([&](PropertySheet& s) {
+        PropertyPage& general = s.page(kGeneral);
+        typeInto(general, IDC_OPT_HOME_PATH, shown);
+        desktop.expectFolder(chosen);
+        press(general, IDC_OPT_HOME_PATH_BROWSE);
+        EXPECT_EQ(desktop.folderTitles.back(), "Select the Game's Home Folder");
+        EXPECT_EQ(desktop.folderStarts.back(), shown);
+        EXPECT_EQ(text(general, IDC_OPT_HOME_PATH), chosen);
+
+        desktop.expectFolder(std::nullopt);
+        press(general, IDC_OPT_HOME_PATH_BROWSE);
+        EXPECT_EQ(desktop.folderStarts.back(), chosen);
+        EXPECT_EQ(text(general, IDC_OPT_HOME_PATH), chosen) << "a cancelled choice";
+        press(s, IDOK);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(option("HomePath"), chosen);
 }
 
 // ---- the standard commands ----------------------------------------------------------------------
@@ -625,6 +682,7 @@ TEST_F(OptionsSheetTest, CommandsAreLoadedFromAndSavedToTheGameFolder)
 TEST_F(OptionsSheetTest, CommandsThatCannotBeSavedAreReportedAndTheOptionsSavedAnyway)
 {
     actions.gameFolder = dir.file("no such folder");
+    store.SetOptionString("GameExe", defaultProgram);
     bool ok = run([this](PropertySheet& s) {
         PropertyPage& config = showTab(s, kConfig);
         typeInto(config, IDC_OPT_COMMANDS, "bind x kill");
@@ -649,6 +707,7 @@ struct RefusedCase {
     const char* named; // how the message names the field
     const char* value;
     int shownPage;     // the page shown when OK is pressed
+    const char* fixed; // the value typed in its place, which is taken
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.what; }
@@ -677,31 +736,133 @@ TEST_P(OptionsSheetRefusedTest, IsRefusedOnOkAndTheSheetStaysOpenOnIt)
         EXPECT_TRUE(general.control(refused.field).hasFocus());
         EXPECT_EQ(perm(), "") << "nothing is written yet";
 
-        typeInto(general, refused.field, "fine");
+        typeInto(general, refused.field, refused.fixed);
         press(s, IDOK);
         EXPECT_TRUE(s.isEnded());
     });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(option(refused.key), "fine");
+    EXPECT_EQ(option(refused.key), refused.fixed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     OptionsRefused, OptionsSheetRefusedTest,
     ::testing::Values(
         RefusedCase{"quote in the master server", IDC_OPT_MASTER_SERVER, "MasterServer", "The master server",
-                    "master\".example.org", kGeneral},
+                    "master\".example.org", kGeneral, "fine"},
         RefusedCase{"line break in the master server", IDC_OPT_MASTER_SERVER, "MasterServer",
-                    "The master server", "master\nexample", kGeneral},
+                    "The master server", "master\nexample", kGeneral, "fine"},
         RefusedCase{"quote in the game program", IDC_OPT_GAME_PROGRAM, "GameExe", "The game program",
-                    "ioq3\" +exec evil", kGeneral},
+                    "ioq3\" +exec evil", kGeneral, "ioquake3.x86_64"},
+        RefusedCase{"quote in the server program", IDC_OPT_SERVER_PROGRAM, "ServerExe",
+                    "The server program", "ioq3ded\" +exec evil", kGeneral, "ioq3ded"},
         RefusedCase{"quote while another page is shown", IDC_OPT_MASTER_SERVER, "MasterServer",
-                    "The master server", "a\"b", kPlugin}),
+                    "The master server", "a\"b", kPlugin, "fine"}),
     CaseName{});
+
+// ---- programs that cannot be started ------------------------------------------------------------
+
+struct MissingProgramCase {
+    const char* what;
+    int field;
+    const char* key;
+    // Typed into the field: a name in the game folder, or with a '/' a path in the temporary
+    // folder; the message names it in the game folder, or as that path.
+    const char* value;
+    const char* problem; // the message after the path
+    const char* caption;
+    int shownPage; // the page shown when OK is pressed
+};
+
+void PrintTo(const MissingProgramCase& c, std::ostream* os) { *os << c.what; }
+
+class OptionsSheetProgramTest : public OptionsSheetTest,
+                                public ::testing::WithParamInterface<MissingProgramCase> {};
+
+TEST_P(OptionsSheetProgramTest, ProgramThatCannotBeStartedIsRefusedOnOk)
+{
+    const MissingProgramCase& c = GetParam();
+    dir.write("quake3/README", "not a program");
+    dir.makeDir("quake3/baseq3");
+    bool absolute = std::string_view(c.value).find('/') != std::string_view::npos;
+    std::string value = absolute ? dir.file(c.value) : c.value;
+    std::string named = absolute ? value : gameFolder + "/" + value;
+    std::string kind = c.field == IDC_OPT_GAME_PROGRAM ? "The game " : "The server ";
+    bool ok = run([&](PropertySheet& s) {
+        PropertyPage& general = s.page(kGeneral);
+        typeInto(general, c.field, value);
+        if (c.shownPage != kGeneral)
+            showTab(s, c.shownPage);
+        desktop.expectMessage(kind + "program " + named + c.problem, IDOK, c.caption,
+                              MessageIcon::Warning);
+        press(s, IDOK);
+        EXPECT_FALSE(s.isEnded());
+        EXPECT_EQ(s.activeIndex(), kGeneral) << "the page with the program is shown";
+        EXPECT_TRUE(general.control(c.field).hasFocus());
+        auto* edit = qobject_cast<QLineEdit*>(general.control(c.field).widget());
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->selectedText().toStdString(), value) << "selected, to be typed over";
+        EXPECT_EQ(perm(), "") << "nothing is written yet";
+
+        typeInto(general, c.field, "");
+        press(s, IDOK);
+        EXPECT_TRUE(s.isEnded()) << "an empty field stands for the default program";
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(option(c.key), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OptionsPrograms, OptionsSheetProgramTest,
+    ::testing::Values(
+        MissingProgramCase{"missing game program", IDC_OPT_GAME_PROGRAM, "GameExe", "ioq3.x86_64",
+                           " does not exist.", "Game Program Not Found", kGeneral},
+        MissingProgramCase{"missing game program by its path", IDC_OPT_GAME_PROGRAM, "GameExe",
+                           "lib/ioquake3/ioquake3", " does not exist.", "Game Program Not Found",
+                           kGeneral},
+        MissingProgramCase{"game program that cannot be run", IDC_OPT_GAME_PROGRAM, "GameExe",
+                           "README", " cannot be run.", "Game Program Not Found", kGeneral},
+        MissingProgramCase{"folder as the game program", IDC_OPT_GAME_PROGRAM, "GameExe", "baseq3",
+                           " cannot be run.", "Game Program Not Found", kConfig},
+        MissingProgramCase{"missing server program", IDC_OPT_SERVER_PROGRAM, "ServerExe",
+                           "openarena-server", " does not exist.", "Server Program Not Found",
+                           kGeneral},
+        MissingProgramCase{"server program that cannot be run", IDC_OPT_SERVER_PROGRAM, "ServerExe",
+                           "quake3/README", " cannot be run.", "Server Program Not Found",
+                           kPlugin}),
+    CaseName{});
+
+TEST_F(OptionsSheetTest, ProgramsAreLookedForWithoutCaseInTheGameFolderTheSheetWasGiven)
+{
+    bool ok = run([](PropertySheet& s) {
+        typeInto(s.page(kGeneral), IDC_OPT_GAME_PROGRAM, "IOQuake3.X86_64");
+        typeInto(s.page(kGeneral), IDC_OPT_SERVER_PROGRAM, "IOQ3DED");
+        press(s, IDOK);
+        EXPECT_TRUE(s.isEnded());
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(option("GameExe"), "IOQuake3.X86_64");
+    EXPECT_EQ(option("ServerExe"), "IOQ3DED");
+
+    actions.gameFolder = dir.makeDir("openarena");
+    run([this](PropertySheet& s) {
+        desktop.expectMessage("The game program " + dir.file("openarena") +
+                                  "/IOQuake3.X86_64 does not exist.",
+                              IDOK, "Game Program Not Found");
+        press(s, IDOK);
+        EXPECT_FALSE(s.isEnded()) << "another game folder, without that program";
+        press(s, IDCANCEL);
+    });
+}
 
 // ---- tooltips and layout ------------------------------------------------------------------------
 
 TEST_F(OptionsSheetTest, TooltipsExplainTheOptionsWithinTheirWidth)
 {
+    const char* const kServerTip =
+        "The program a dedicated server is started with, such as ioq3ded or openarena-server. "
+        "Left empty, the server program that belongs to the game program is used when there is "
+        "one (ioquake3 \u2192 ioq3ded, openarena \u2192 openarena-server); otherwise the game "
+        "program hosts the server itself.";
     struct Tip {
         int page;
         int id;
@@ -713,6 +874,9 @@ TEST_F(OptionsSheetTest, TooltipsExplainTheOptionsWithinTheirWidth)
          "Read the maps from the pak files as well as the maps dir. This will make Kroveth take longer to "
          "load the map names, but all your maps will be listed."},
         {kGeneral, IDC_OPT_GAME_PROGRAM, nullptr},
+        {kGeneral, IDC_OPT_SERVER_PROGRAM, kServerTip},
+        {kGeneral, IDC_OPT_SERVER_PROGRAM_LABEL, kServerTip},
+        {kGeneral, IDC_OPT_SERVER_PROGRAM_BROWSE, nullptr},
         {kGeneral, IDC_OPT_MASTER_SERVER, nullptr},
         {kConfig, IDC_OPT_ASK_EXEC,
          "Ask to add 'exec <config name>' to the autoexec.cfg file in the dir the config was created."},

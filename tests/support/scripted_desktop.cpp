@@ -83,9 +83,11 @@ ScriptedDesktop& ScriptedDesktop::expectStart(platform::StartResult result)
     return *this;
 }
 
-std::optional<std::string> ScriptedDesktop::chooseFolder(const Dialog*, std::string_view title)
+std::optional<std::string> ScriptedDesktop::chooseFolder(const Dialog*, std::string_view title,
+                                                         std::string_view initialFolder)
 {
     folderTitles.emplace_back(title);
+    folderStarts.emplace_back(initialFolder);
     std::optional<Expectation> expected = take(Kind::Folder, std::string(title));
     return expected ? expected->path : std::nullopt;
 }

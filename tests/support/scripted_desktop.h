@@ -54,6 +54,7 @@ public:
     std::vector<MenuCall> menus;
     std::vector<std::string> opened;
     std::vector<std::string> folderTitles;
+    std::vector<std::string> folderStarts; // the initial folder each folder question was given
     std::vector<FileChoice> fileChoices;
     std::vector<platform::ProcessSpec> started;
     int beeps = 0;
@@ -62,7 +63,8 @@ public:
                    MessageIcon icon, MessageButtons buttons) override;
     int trackMenu(const Menu& menu, QWidget* owner, const QPoint& at, bool rightAligned) override;
     int runModal(Dialog& dialog) override;
-    std::optional<std::string> chooseFolder(const Dialog* owner, std::string_view title) override;
+    std::optional<std::string> chooseFolder(const Dialog* owner, std::string_view title,
+                                            std::string_view initialFolder) override;
     std::optional<ChosenFile> chooseFile(const Dialog* owner, const FileChoice& choice) override;
     platform::StartResult startProcess(const platform::ProcessSpec& spec) override;
     bool openWithSystem(std::string_view pathOrUrl) override;

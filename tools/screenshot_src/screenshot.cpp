@@ -1,9 +1,10 @@
 // Renders one of the launcher's dialogs offscreen to a PNG, for the README and for review:
-//   kroveth_screenshot <main|plugin|about|prompt|problem|addressbook|addserver|mapcycle> <file.png> [point size]
+//   kroveth_screenshot <main|plugin|about|prompt|problem|addressbook|addserver|mapcycle|options> <file.png> [point size]
 // It uses a sandbox settings folder, so nothing of the user's is read or written.
 
 #include "app/launcher_dlg.h"
 #include "mapcycle/map_cycle_dlg.h"
+#include "options/options_sheet.h"
 #include "gametab/address_book.h"
 #include "gametab/address_book_dlg.h"
 #include "platform/paths.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <cstring>
 #include <memory>
 
@@ -36,20 +38,43 @@ public:
         return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel ? IDYES : IDOK;
     }
     int trackMenu(const Menu&, QWidget*, const QPoint&, bool) override { return 0; }
-    int runModal(Dialog& dialog) override { return dialog.result(); }
-    std::optional<std::string> chooseFolder(const Dialog*, std::string_view) override { return std::nullopt; }
+    int runModal(Dialog& dialog) override
+    {
+        if (onModal)
+            onModal(dialog);
+        return dialog.result();
+    }
+    std::optional<std::string> chooseFolder(const Dialog*, std::string_view,
+                                            std::string_view) override
+    {
+        return std::nullopt;
+    }
     std::optional<ChosenFile> chooseFile(const Dialog*, const FileChoice&) override { return std::nullopt; }
     platform::StartResult startProcess(const platform::ProcessSpec&) override { return {}; }
     bool openWithSystem(std::string_view) override { return false; }
     void beep() override {}
+
+    // What a modal run does instead of waiting for a person (the options sheet is only ever run
+    // modally, so it is shown and saved from here).
+    std::function<void(Dialog&)> onModal;
 };
+
+bool savePicture(Dialog& dialog, const char* file)
+{
+    dialog.window()->show();
+    QApplication::processEvents();
+    if (dialog.window()->grab().save(QString::fromLocal8Bit(file)))
+        return true;
+    std::fprintf(stderr, "cannot write %s\n", file);
+    return false;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <main|plugin|about|prompt|problem|addressbook|addserver|mapcycle> <file.png> [point size]\n",
+        std::fprintf(stderr, "usage: %s <main|plugin|about|prompt|problem|addressbook|addserver|mapcycle|options> <file.png> [point size]\n",
                      argv[0]);
         return 2;
     }
@@ -65,6 +90,7 @@ int main(int argc, char** argv)
     std::string root = sandbox.path().toStdString();
     std::filesystem::create_directories(root + "/game/baseq3/maps");
     std::ofstream(root + "/game/quake3.exe") << "#!/bin/sh\n";
+    std::filesystem::permissions(root + "/game/quake3.exe", std::filesystem::perms::owner_all);
     for (const char* map : {"q3dm17", "q3dm6", "q3tourney2", "ctf_mountain"})
         std::ofstream(root + "/game/baseq3/maps/" + map + ".bsp") << "IBSP";
     std::filesystem::create_directories(root + "/game/osp");
@@ -120,17 +146,19 @@ int main(int argc, char** argv)
         problem->m_strText = "Can't Start Quake3\r\n\r\nThe game could not be started from the "
                              "game folder. Check that the folder holds the game's program.";
         dialog = std::move(problem);
+    } else if (std::strcmp(argv[1], "options") == 0) {
+        bool saved = false;
+        desktop.onModal = [&saved, file = argv[2]](Dialog& sheet) {
+            saved = savePicture(sheet, file);
+            sheet.endDialog(IDCANCEL);
+        };
+        ShowOptions(desktop, settings, nullptr, OptionsActions{{}, {}, root + "/game"});
+        return saved ? 0 : 1;
     } else {
         std::fprintf(stderr, "unknown dialog '%s'\n", argv[1]);
         return 2;
     }
     if (!created)
         dialog->create();
-    dialog->window()->show();
-    QApplication::processEvents();
-    if (!dialog->window()->grab().save(QString::fromLocal8Bit(argv[2]))) {
-        std::fprintf(stderr, "cannot write %s\n", argv[2]);
-        return 1;
-    }
-    return 0;
+    return savePicture(*dialog, argv[2]) ? 0 : 1;
 }
