@@ -3,6 +3,8 @@
 
 #include "app/launcher_dlg.h"
 
+#include "gametab/server_script.h"
+
 #include "content/file_operations.h"
 #include "options/options_sheet.h"
 #include "platform/paths.h"
@@ -96,6 +98,7 @@ void CLauncherDlg::ShowOptions()
         UpdateData(false);
     };
     actions.gameFolder = platform::currentDirectory();
+    actions.defaultMasterServer = DefaultMasterServer(m_strBaseDir);
     if (::ShowOptions(desktop(), m_settings, this, actions))
         FindGameFolder();
 }

@@ -25,6 +25,6 @@ std::vector<InstalledEngine>
 FindInstalledEngines(std::string_view pathVariable, const std::vector<std::string>& extraFolders,
                      const std::vector<std::pair<std::string, std::string>>& dataFolders);
 
-// The search on this machine: $PATH, /usr/games, /usr/share/games/quake3 and
-// /usr/share/games/openarena.
+// The search on this machine: $PATH, /usr/games and /usr/lib/ioquake3 (where Debian keeps
+// ioquake3's programs), with the data in /usr/share/games/quake3 and /usr/share/games/openarena.
 std::vector<InstalledEngine> FindSystemEngines();

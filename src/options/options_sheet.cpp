@@ -23,7 +23,6 @@ constexpr std::string_view kGameExe = "GameExe";
 constexpr std::string_view kDefaultGameExe = "quake3.exe";
 constexpr std::string_view kServerExe = "ServerExe";
 constexpr std::string_view kMasterServer = "MasterServer";
-constexpr std::string_view kDefaultMasterServer = "master.ioquake3.org";
 constexpr std::string_view kHomePath = "HomePath";
 constexpr std::string_view kIncAutoexecCommands = "IncAutoexecCommands";
 constexpr std::string_view kAutoExecNewConfig = "AutoExecNewConfig";
@@ -89,7 +88,9 @@ public:
         WriteFlag(m_settings, kAutoPromptCycle, m_bAutoPromptCycle);
         m_settings.SetOptionString(kGameExe, m_strGameExe);
         m_settings.SetOptionString(kServerExe, m_strServerExe);
-        m_settings.SetOptionString(kMasterServer, m_strMasterServer);
+        // The game's own default stays a default: a later change of game keeps its master.
+        if (m_bMasterServerSet || m_strMasterServer != m_actions.defaultMasterServer)
+            m_settings.SetOptionString(kMasterServer, m_strMasterServer);
         m_settings.SetOptionString(kHomePath, m_strHomePath);
     }
 
@@ -118,7 +119,8 @@ protected:
         m_bAutoPromptCycle = ReadFlag(m_settings, kAutoPromptCycle, true);
         m_strGameExe = m_settings.GetOptionString(kGameExe, kDefaultGameExe);
         m_strServerExe = m_settings.GetOptionString(kServerExe, "");
-        m_strMasterServer = m_settings.GetOptionString(kMasterServer, kDefaultMasterServer);
+        m_bMasterServerSet = m_settings.HasOption(kMasterServer);
+        m_strMasterServer = m_settings.GetOptionString(kMasterServer, m_actions.defaultMasterServer);
         m_strHomePath = m_settings.GetOptionString(kHomePath, "");
         UpdateData(false);
 
@@ -248,6 +250,7 @@ private:
     std::string m_strGameExe;
     std::string m_strServerExe;
     std::string m_strMasterServer;
+    bool m_bMasterServerSet = false;
     std::string m_strHomePath;
 };
 

@@ -18,6 +18,9 @@ struct OptionsActions {
     // The game folder, where the standard commands ("KroAutoInc.kcg") live and where a program
     // option's bare name is looked for.
     std::string gameFolder;
+    // The master server a public server of this game announces itself to when the option is
+    // not set (it differs between Quake3 and OpenArena).
+    std::string defaultMasterServer = "master.ioquake3.org";
 };
 
 // "Kroveth Options": the General, Config and Plugin pages, run modally and owned by `owner`

@@ -273,6 +273,11 @@ std::string SettingsStore::GetOptionString(std::string_view key,
     return ReadSetting(key, defaultValue, kOptionsSection, kPermanentSettingsFile);
 }
 
+bool SettingsStore::HasOption(std::string_view key) const
+{
+    return load(filePath(kPermanentSettingsFile)).rawValue(kOptionsSection, key).has_value();
+}
+
 int SettingsStore::GetOptionInt(std::string_view key, int defaultValue) const
 {
     return ReadSettingInt(key, defaultValue, kOptionsSection, kPermanentSettingsFile);

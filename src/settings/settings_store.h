@@ -63,6 +63,7 @@ public:
 
     // Section "Options" of "KrovethPerm.ini".
     std::string GetOptionString(std::string_view key, std::string_view defaultValue) const;
+    bool HasOption(std::string_view key) const;
     int GetOptionInt(std::string_view key, int defaultValue) const;
     void SetOptionString(std::string_view key, std::string_view value);
     void SetOptionInt(std::string_view key, int value);

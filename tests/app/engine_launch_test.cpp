@@ -80,6 +80,17 @@ TEST_F(EngineLaunchTest, ThePackagedServerProgramIsFoundOnTheSystem)
     EXPECT_NE(commandLine().find("+set dedicated 2 "), std::string::npos) << "a public server announces itself";
 }
 
+TEST_F(EngineLaunchTest, OpenArenaAnnouncesItselfToItsOwnMasterServer)
+{
+    fs::rename(dir.file("game/baseq3"), dir.file("game/baseoa"));
+    startWith("quake3.exe");
+    dedicated();
+    tick(IDC_GT_PUBLIC);
+    commandLine();
+    EXPECT_NE(dir.read("game/baseoa/kro_bmap.cfg").find("set sv_master2 \"dpmaster.deathmask.net\"\r\n"),
+              std::string::npos);
+}
+
 TEST_F(EngineLaunchTest, TheServerProgramOptionWins)
 {
     program("game/ioq3ded");

@@ -30,9 +30,10 @@ constexpr int kConfig = 1;
 constexpr int kPlugin = 2;
 
 // The options each page writes, in the order it writes them.
+// The master server only when it is set: the game's own default stays a default.
 const std::vector<std::string> kGeneralKeys = {"DelAllMapFiles",  "ScanPak", "PureConf",
                                                "AutoPromptCycle", "GameExe", "ServerExe",
-                                               "MasterServer",    "HomePath"};
+                                               "HomePath"};
 const std::vector<std::string> kConfigKeys = {"IncAutoexecCommands", "AutoExecNewConfig", "CfgEditType",
                                               "CfgEditProgram"};
 const std::vector<std::string> kPluginKeys = {"TabSortOrder"};
@@ -44,7 +45,6 @@ const std::string kFreshGeneralBytes = "[Options]\r\n"
                                        "AutoPromptCycle=1\r\n"
                                        "GameExe=quake3.exe\r\n"
                                        "ServerExe=\r\n"
-                                       "MasterServer=master.ioquake3.org\r\n"
                                        "HomePath=\r\n";
 
 void clickTab(PropertySheet& sheet, int index)
@@ -259,7 +259,7 @@ TEST_F(OptionsSheetTest, EnterIsOkUnlessAButtonOrTheCommandsHaveTheFocus)
         EXPECT_EQ(s.result(), IDOK);
     });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(option("MasterServer"), "master.ioquake3.org");
+    EXPECT_EQ(option("MasterServer"), "<none>") << "the game's default is not stored";
     EXPECT_EQ(dir.read("quake3/KroAutoInc.kcg"), "bind x kill\r\nbind y say hi");
 }
 
@@ -351,8 +351,17 @@ TEST_F(OptionsSheetTest, OkKeepsTheStoredValuesAndAddsAMissingPureConfAsOn)
                       "AutoPromptCycle=1\r\n"
                       "GameExe=quake3.exe\r\n"
                       "ServerExe=\r\n"
-                      "MasterServer=master.ioquake3.org\r\n"
                       "HomePath=\r\n");
+}
+
+TEST_F(OptionsSheetTest, TheMasterServerDefaultIsTheGamesOwnAndStaysADefault)
+{
+    actions.defaultMasterServer = "dpmaster.deathmask.net";
+    EXPECT_TRUE(run([](PropertySheet& s) {
+        EXPECT_EQ(text(s.page(kGeneral), IDC_OPT_MASTER_SERVER), "dpmaster.deathmask.net");
+        press(s, IDOK);
+    }));
+    EXPECT_EQ(option("MasterServer"), "<none>");
 }
 
 TEST_F(OptionsSheetTest, StoredValuesAreShownAndStayWhatTheyWere)
