@@ -77,12 +77,18 @@ void makeExecutable(const fs::path& path)
 int makeOpenArenaSandbox(const fs::path& sandbox, const fs::path& data)
 {
     fs::path home = sandbox / "home" / ".openarena";
-    fs::path program = sandbox / "openarena-game";
+    // Named as Debian's OpenArena program, so that the launcher treats it as that one: it finds
+    // its own data (no fs_basepath) and hosts a dedicated server on openarena-server.
+    fs::path program = sandbox / "bin" / "openarena";
     if (!fs::exists(program)) {
+        fs::create_directories(program.parent_path());
         write(program, openArenaProgram(home));
         makeExecutable(program);
     }
     SettingsStore settings((sandbox / "config" / "Kroveth").string(), "kroveth.ini");
+    // The stand-in of earlier sandboxes had a name of its own.
+    if (settings.GetOptionString("GameExe", "") == (sandbox / "openarena-game").string())
+        settings.SetOptionString("GameExe", program.string());
     // What the player changed in the sandbox stays.
     for (const auto& [key, value] : {std::pair<const char*, std::string>{"Q3Path", data.string()},
                                      {"HomePath", home.string()},
