@@ -281,21 +281,17 @@ RemoveResult RemoveGameFile(std::string_view path, const std::vector<std::string
 
     // The entry is removed through the folder that was checked, held open, so that a folder
     // above it turned into a link after the check cannot redirect the deletion.
-    int folder = ::open(place.folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0)
+    platform::FileDescriptor folder(::open(place.folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.valid())
         return RemoveResult::Refused;
-    std::string link = "/proc/self/fd/" + std::to_string(folder);
+    std::string link = "/proc/self/fd/" + std::to_string(folder.get());
     std::string opened(4096, '\0');
     ssize_t length = ::readlink(link.c_str(), opened.data(), opened.size());
     // Without /proc there is nothing to compare with; the canonical path was opened as it is.
-    if (length >= 0 && opened.substr(0, size_t(length)) != place.folder) {
-        ::close(folder);
+    if (length >= 0 && opened.substr(0, size_t(length)) != place.folder)
         return RemoveResult::Refused;
-    }
     // Without AT_REMOVEDIR a folder is refused (EISDIR), and a link is removed, not followed.
-    int result = ::unlinkat(folder, place.name.c_str(), 0);
-    ::close(folder);
-    return result == 0 ? RemoveResult::Removed : RemoveResult::Refused;
+    return ::unlinkat(folder.get(), place.name.c_str(), 0) == 0 ? RemoveResult::Removed : RemoveResult::Refused;
 }
 
 RenameResult RenameNoReplace(std::string_view oldPath, std::string_view newPath)

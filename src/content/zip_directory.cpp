@@ -48,27 +48,23 @@ uint64_t truncatedNumber(const unsigned char* p, size_t present, size_t width)
 ZipNameReader::ZipNameReader(const std::string& path)
 {
     // O_NONBLOCK: a FIFO named like an archive must not hang the catalogue.
-    m_fd = platform::openResolved(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (m_fd < 0)
+    m_fd = platform::FileDescriptor(platform::openResolved(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!m_fd.valid())
         return;
     struct stat st;
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(m_fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
     m_fileSize = uint64_t(st.st_size);
     m_bufferStart = m_fileSize;
     m_open = openDirectory();
 }
 
-ZipNameReader::~ZipNameReader()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
+ZipNameReader::~ZipNameReader() = default;
 
 bool ZipNameReader::readFileRange(uint64_t start, unsigned char* into, size_t length)
 {
     while (length > 0) {
-        ssize_t got = ::pread(m_fd, into, length, off_t(start));
+        ssize_t got = ::pread(m_fd.get(), into, length, off_t(start));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)

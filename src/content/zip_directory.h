@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_io.h"
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -100,7 +102,7 @@ private:
     bool openClassic(uint64_t endPos);
     bool readEntry(uint64_t position, std::string_view& name, bool& nameReadable);
 
-    int m_fd = -1;
+    platform::FileDescriptor m_fd;
     uint64_t m_fileSize = 0;
     std::unique_ptr<unsigned char[]> m_buffer; // the bytes of the file from m_bufferStart on
     uint64_t m_bufferStart = 0;

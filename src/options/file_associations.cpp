@@ -47,10 +47,9 @@ int readCurrent(const std::string& path, std::string& content)
         return kErrorSuccess;
     }
     content.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    platform::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
         return errno == ENOENT ? kErrorSuccess : errorCodeFor(errno);
-    ::close(fd);
     return kErrorWriteFault; // there, yet no file to read: a folder, say
 }
 
