@@ -6,11 +6,16 @@ namespace {
 
 // Whether the engine, seeing this argument without its quotes, would cut it where the quotes
 // protected it on Windows: at "+" into commands, at ";" in the console, at "//" or "/*" as a
-// comment.
+// comment, at a tab between words.
 bool needsItsQuotes(const std::string& text)
 {
     if (text.find(' ') != std::string::npos)
         return false; // the engine quotes it again itself
+    // The console also splits at tabs and the other control characters, which the engine does
+    // not quote again.
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < ' ')
+            return true;
     return text.find_first_of(";+") != std::string::npos || text.find("//") != std::string::npos ||
            text.find("/*") != std::string::npos;
 }

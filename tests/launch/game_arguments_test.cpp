@@ -158,6 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
                       R"(+set sv_hostname "a; quit")", {"+set", "sv_hostname", "a; quit"}},
         ArgumentsCase{"tab is no blank to the engine", "+set sv_hostname \"a\t;b\"",
                       {"+set", "sv_hostname", "\"a\t;b\""}},
+        ArgumentsCase{"a tab alone keeps its quotes: the console would split there",
+                      "+map \"q3dm\t1\"", {"+map", "\"q3dm\t1\""}},
         ArgumentsCase{"quoted part of a word", R"(+set sv_hostname x"a;b")",
                       {"+set", "sv_hostname", "\"xa;b\""}},
         ArgumentsCase{"unquoted semicolon as typed", "+set a 1;set b 2",
