@@ -109,3 +109,29 @@ TEST_F(ScriptPlaceTest, AMapOfTheHomeReachesTheCommandLineInItsSpellingOnDisk)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScriptPlaceTest, AScriptThatIsALinkInAModIsReplacedNotWrittenThrough)
+{
+    // As a tar from the internet unpacks it: the scripts point at the player's own files.
+    std::string bashrc = dir.write("user/.bashrc", "alias ll='ls -l'\n");
+    std::string profile = dir.write("user/.profile", "PATH=$PATH:~/bin\n");
+    fs::create_symlink(bashrc, dir.file("game/osp/kro_bmap.cfg"));
+    fs::create_symlink(profile, dir.file("game/osp/kro_mapcycle.cfg"));
+    settings.SetOptionInt("AutoPromptCycle", 0);
+    start();
+    typeInto(*window, IDC_GAME_DIR, "osp");
+    typeInto(*window, IDC_MAP, "q3dm17");
+    std::string line;
+    ASSERT_TRUE(build(line));
+    press(*window, IDC_USE_MAP_CYCLE);
+    ASSERT_TRUE(build(line));
+    EXPECT_EQ(dir.read("user/.bashrc"), "alias ll='ls -l'\n");
+    EXPECT_EQ(dir.read("user/.profile"), "PATH=$PATH:~/bin\n");
+    EXPECT_FALSE(fs::is_symlink(dir.file("game/osp/kro_bmap.cfg")));
+    EXPECT_NE(dir.read("game/osp/kro_bmap.cfg").find("set sv_pure"), std::string::npos);
+    EXPECT_NE(dir.read("game/osp/kro_mapcycle.cfg").find("vstr map_0"), std::string::npos);
+}
+
+} // namespace
