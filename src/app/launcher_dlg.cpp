@@ -48,8 +48,10 @@ CLauncherDlg::~CLauncherDlg()
 void CLauncherDlg::DoDataExchange(DataExchange& dx)
 {
     dx.comboText(IDC_EXTRA_ARGS, m_strExtraArgs);
-    dx.comboText(IDC_GAME_DIR, m_strGameDir);
-    dx.comboText(IDC_MAP, m_strMap);
+    // The map and the mod come back as the list's entry that begins with them; the extra
+    // arguments are the player's own text and stay exactly as typed.
+    dx.comboText(IDC_GAME_DIR, m_strGameDir, true);
+    dx.comboText(IDC_MAP, m_strMap, true);
     dx.check(IDC_SAVE_ON_EXIT, m_bSaveOnExit);
     dx.check(IDC_EXIT_ON_LAUNCH, m_bExitOnLaunch);
     dx.check(IDC_USE_MAP_CYCLE, m_bUseMapCycle);

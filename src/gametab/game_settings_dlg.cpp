@@ -48,24 +48,30 @@ void CGameSettingsDlg::DoDataExchange(DataExchange& dx)
 {
     GameSettings& v = m_values;
     dx.comboText(IDC_GT_HOST_NAME, v.hostName);
-    dx.integer(IDC_GT_CLIENTS, v.maxClients, kMinClients, kMaxClients);
-    dx.integer(IDC_GT_FRAG, v.fragLimit, 0, kMaxLimit);
-    dx.integer(IDC_GT_TIME, v.timeLimit, 0, kMaxLimit);
     dx.check(IDC_GT_USE_PORT, v.usePort);
     dx.check(IDC_GT_DEDICATED, v.dedicated);
     dx.text(IDC_GT_PASSWORD, v.password);
     dx.check(IDC_GT_USE_PASSWORD, v.usePassword);
-    dx.integer(IDC_GT_PORT, v.port);
     dx.radio(IDC_GT_FFA, v.gameType);
     dx.radio(IDC_GT_SERVER, v.serverMode);
     dx.check(IDC_GT_PUBLIC, v.publicServer);
     dx.check(IDC_GT_PURE, v.pureServer);
-    dx.integer(IDC_GT_CAPTURE, v.captureLimit, 0, kMaxLimit);
     dx.check(IDC_GT_TEAM_BALANCE, v.teamBalance);
     dx.check(IDC_GT_FRIENDLY_FIRE, v.friendlyFire);
     dx.check(IDC_GT_BOTS, v.bots);
     dx.check(IDC_GT_CHEATS, v.cheats);
-    dx.integer(IDC_GT_CUSTOM_TYPE, v.customGameType, kMinCustomGameType, kMaxCustomGameType);
+    // The numbers after the choices they depend on: only a field that takes part in this game
+    // (a server's limits, the port when it is used) can stop a launch, and its message names it.
+    const bool server = v.serverMode == ServerChoice;
+    const int type = v.gameType;
+    dx.integer(IDC_GT_CLIENTS, v.maxClients, kMinClients, kMaxClients, server && type != SinglePlayer, "Clients");
+    dx.integer(IDC_GT_FRAG, v.fragLimit, 0, kMaxLimit, server && type != CaptureTheFlag, "Frag limit");
+    dx.integer(IDC_GT_TIME, v.timeLimit, 0, kMaxLimit, server, "Time limit");
+    dx.integer(IDC_GT_PORT, v.port, 0, 65535, v.usePort, "Port");
+    dx.integer(IDC_GT_CAPTURE, v.captureLimit, 0, kMaxLimit,
+               server && (type == CaptureTheFlag || type == CustomGameType), "Capture limit");
+    dx.integer(IDC_GT_CUSTOM_TYPE, v.customGameType, kMinCustomGameType, kMaxCustomGameType,
+               server && type == CustomGameType, "Custom game type");
 }
 
 bool CGameSettingsDlg::OnInitDialog()

@@ -2,13 +2,41 @@
 
 #include "gametab/game_settings.h"
 #include "launch/command_line_text.h"
+#include "platform/ascii.h"
 #include "settings/settings_store.h"
+
+#include <algorithm>
 
 namespace {
 
 constexpr std::string_view kCount = "MapCycleCount";
 
 std::string entryKey(size_t n, const char* field) { return "MAP" + std::to_string(n) + field; }
+
+// One past the highest n of a "MAP<n>NAME", "MAP<n>TIME" or "MAP<n>FRAG" key of the section.
+size_t entriesPresent(const SettingsStore& store, std::string_view file)
+{
+    const size_t bound = 16 * store.SectionLineCount(kMapCycleSection, file) + 16;
+    size_t highest = 0;
+    for (const std::string& key : store.SectionKeys(kMapCycleSection, file)) {
+        if (key.size() < 8 || !platform::startsWithNoCase(key, "MAP"))
+            continue;
+        std::string_view field = std::string_view(key).substr(key.size() - 4);
+        if (!platform::equalsNoCase(field, "NAME") && !platform::equalsNoCase(field, "TIME") &&
+            !platform::equalsNoCase(field, "FRAG"))
+            continue;
+        std::string_view digits = std::string_view(key).substr(3, key.size() - 7);
+        size_t n = 0;
+        bool number = !digits.empty() && digits.size() <= 9;
+        for (char c : digits) {
+            number = number && c >= '0' && c <= '9';
+            n = n * 10 + size_t(c - '0');
+        }
+        if (number && n < bound)
+            highest = std::max(highest, n + 1);
+    }
+    return highest;
+}
 
 } // namespace
 
@@ -17,9 +45,10 @@ void LoadMapCycle(const SettingsStore& store, std::string_view file, MapCycle& c
     int count = store.ReadSettingInt(kCount, 0, kMapCycleSection, file);
     if (count <= 0)
         return;
-    // Three keys per entry: a count beyond the section's lines is not believed.
-    size_t lines = store.SectionLineCount(kMapCycleSection, file);
-    size_t entries = std::min(size_t(count), lines);
+    // A count beyond the entries present is not believed: no more entries are read than one
+    // past the highest number of an entry key in the section, and never a number far beyond
+    // what the section's lines could hold.
+    size_t entries = std::min(size_t(count), entriesPresent(store, file));
     for (size_t n = 0; n < entries; ++n) {
         MapCycleEntry entry;
         entry.mapName = store.ReadSetting(entryKey(n, "NAME"), "", kMapCycleSection, file);

@@ -90,6 +90,35 @@ void DataExchange::integer(int id, int& value, int minimum, int maximum)
     fail(id, message);
 }
 
+void DataExchange::integer(int id, int& value, int minimum, int maximum, bool used, std::string_view name)
+{
+    if (m_failed)
+        return;
+    Control& control = m_dialog.control(id);
+    if (!m_saving) {
+        control.setText(std::to_string(value));
+        return;
+    }
+    int parsed;
+    bool number = parseInteger(control.text(), parsed);
+    bool inRange = number && parsed >= minimum && parsed <= maximum;
+    if (!used) {
+        if (inRange)
+            value = parsed;
+        return;
+    }
+    // As the other checks: the typed number stays in the field even when it is out of range.
+    if (number)
+        value = parsed;
+    if (!number) {
+        fail(id, std::string(name) + ": please enter a whole number.");
+    } else if (parsed < minimum || parsed > maximum) {
+        char range[96];
+        std::snprintf(range, sizeof range, ": please enter a whole number between %d and %d.", minimum, maximum);
+        fail(id, std::string(name) + range);
+    }
+}
+
 void DataExchange::check(int id, bool& value)
 {
     if (m_failed)
@@ -134,13 +163,15 @@ void DataExchange::radio(int firstId, int& index)
         exclusive->setExclusive(true);
 }
 
-void DataExchange::comboText(int id, std::string& value)
+void DataExchange::comboText(int id, std::string& value, bool byPrefix)
 {
     if (m_failed)
         return;
     auto& combo = m_dialog.control<ComboBox>(id);
     if (m_saving)
         value = combo.text();
+    else if (byPrefix)
+        combo.selectPrefixOrSetText(value);
     else
         combo.selectOrSetText(value);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <climits>
 #include <string>
+#include <string_view>
 
 class Dialog;
 
@@ -18,11 +20,17 @@ public:
     void integer(int id, int& value);
     // A number outside the range is reported; the field then holds it all the same.
     void integer(int id, int& value, int minimum, int maximum);
+    // The same for a field that may play no part in what the dialog does now (disabled, or of
+    // another mode): read when it holds a valid number, else left as it was, without a word.
+    // When it takes part, a wrong value is reported with the field's `name` and stops the rest.
+    void integer(int id, int& value, int minimum, int maximum, bool used, std::string_view name);
     void check(int id, bool& value);
     // The index of the checked button in the radio group that starts at `firstId`; -1 for none.
     void radio(int firstId, int& index);
-    // A combo box's edit text; shown by selecting the equal entry when there is one.
-    void comboText(int id, std::string& value);
+    // A combo box's edit text; shown by selecting the equal entry when there is one, or with
+    // `byPrefix` the first entry that begins with it (case ignored): a saved part of a name, or
+    // a name in another spelling, comes back as the entry of the list.
+    void comboText(int id, std::string& value, bool byPrefix = false);
     // The selected entry of a list or combo box; -1 for none.
     void listSelection(int id, int& index);
 

@@ -56,12 +56,11 @@ IniText::LineShape IniText::classify(std::string_view view)
         ++first;
     if (first == view.size())
         return shape;
-    if (view[first] == '[') {
-        size_t close = view.find(']', first + 1);
-        std::string_view inside = view.substr(first + 1, close == std::string_view::npos
-                                                             ? std::string_view::npos
-                                                             : close - first - 1);
-        std::string_view name = trim(inside);
+    // A section line holds its name between square brackets; one without the closing bracket is
+    // no header (the keys below it stay in their section).
+    size_t close = view[first] == '[' ? view.find(']', first + 1) : std::string_view::npos;
+    if (close != std::string_view::npos) {
+        std::string_view name = trim(view.substr(first + 1, close - first - 1));
         shape.kind = Kind::Section;
         shape.nameStart = size_t(name.data() - view.data());
         shape.nameLength = name.size();

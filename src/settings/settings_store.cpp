@@ -184,6 +184,15 @@ size_t SettingsStore::SectionLineCount(std::string_view section, std::string_vie
     return load(filePath(file)).sectionLineCount(section);
 }
 
+std::vector<std::string> SettingsStore::SectionKeys(std::string_view section, std::string_view file) const
+{
+    std::vector<std::string> keys;
+    const IniText ini = load(filePath(file));
+    for (const IniText::Entry& entry : ini.sectionEntries(section))
+        keys.emplace_back(entry.key);
+    return keys;
+}
+
 bool SettingsStore::HasSection(std::string_view section, std::string_view file) const
 {
     return load(filePath(file)).hasSection(section);

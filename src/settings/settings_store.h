@@ -60,6 +60,8 @@ public:
     // in it can have more entries than that, whatever its count says.
     size_t SectionLineCount(std::string_view section, std::string_view file) const;
     bool HasSection(std::string_view section, std::string_view file) const;
+    // The names of the keys of a section, in file order.
+    std::vector<std::string> SectionKeys(std::string_view section, std::string_view file) const;
 
     // Section "Options" of "KrovethPerm.ini".
     std::string GetOptionString(std::string_view key, std::string_view defaultValue) const;

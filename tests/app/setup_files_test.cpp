@@ -75,7 +75,7 @@ TEST_F(SetupFilesTest, MissingProfileIsNotLoaded)
 
 TEST_F(SetupFilesTest, GarbageSettingsLoadDefaultsForWhatTheyLack)
 {
-    dir.write("config/Kroveth.ini", "\x01\x02\r\n[Settings\r\nMap=" + std::string(100000, 'm') +
+    dir.write("config/Kroveth.ini", "\x01\x02\r\n[Settings]\r\nMap=" + std::string(100000, 'm') +
                                         "\r\nClose On Launch=99999999999999\r\n" +
                                         std::string("\0\0garbage", 9));
     start();
@@ -171,6 +171,26 @@ TEST_F(NotAProfileTest, AFileWithoutAnySetUpSectionIsRefusedAndChangesNothing)
     desktop.expectFile(profile);
     window->LoadProfile();
     EXPECT_TRUE(desktop.done());
+}
+
+} // namespace
+
+namespace {
+
+class ComboWriteBackTest : public LauncherFixture {};
+
+TEST_F(ComboWriteBackTest, ASavedPartOfANameComesBackAsTheListsEntry)
+{
+    dir.write("game/baseq3/maps/Q3DM1.bsp", "IBSP");
+    dir.write("game/osp/pak0.pk3", "");
+    dir.write("config/Kroveth.ini", "[Settings]\r\nMap=q3dm\r\nMod=OS\r\nAddCom=+set a\r\n");
+    start();
+    EXPECT_EQ(window->control<ComboBox>(IDC_MAP).text(), "Q3DM1") << "the first entry beginning with it";
+    EXPECT_EQ(window->control<ComboBox>(IDC_GAME_DIR).text(), "osp");
+    EXPECT_EQ(window->control<ComboBox>(IDC_EXTRA_ARGS).text(), "+set a") << "free text stays as typed";
+    std::string line;
+    ASSERT_TRUE(window->BuildCommandLine(line));
+    EXPECT_NE(line.find("+map \"Q3DM1\""), std::string::npos) << line;
 }
 
 } // namespace

@@ -231,17 +231,45 @@ TEST_F(GameTabTest, AliasWithAHostileAddressIsStopped)
 TEST_F(GameTabTest, OutOfRangeValueStopsTheLaunch)
 {
     typeInto(tab(), IDC_GT_CLIENTS, "129");
-    desktop.expectMessage("Please enter an integer between 2 and 128.", IDOK, "Kroveth",
+    desktop.expectMessage("Clients: please enter a whole number between 2 and 128.", IDOK, "Kroveth",
                           MessageIcon::Warning);
     launch();
     EXPECT_TRUE(desktop.started.empty());
+    EXPECT_EQ(tab().window()->focusWidget(), tab().control(IDC_GT_CLIENTS).widget());
+}
+
+TEST_F(GameTabTest, AFieldThatTakesNoPartNeverBlocksALaunch)
+{
+    // A custom number left from before Free For All was chosen, an empty port that is not used.
+    typeInto(tab(), IDC_GT_CUSTOM_TYPE, "abc");
+    typeInto(tab(), IDC_GT_PORT, "");
+    desktop.expectStart();
+    launch();
+    EXPECT_EQ(desktop.started.size(), 1u) << "a server of Free For All without a port";
+
+    // Joining: the server's limits play no part.
+    press(tab(), IDC_GT_CLIENT);
+    typeInto(tab(), IDC_GT_HOST_NAME, "10.0.0.1");
+    typeInto(tab(), IDC_GT_FRAG, "1000");
+    typeInto(tab(), IDC_GT_CLIENTS, "1");
+    desktop.expectStart();
+    launch();
+    EXPECT_EQ(desktop.started.size(), 2u);
+
+    // A used port that is no number is named, with the focus on it.
+    press(tab(), IDC_GT_USE_PORT);
+    typeInto(tab(), IDC_GT_PORT, "x");
+    desktop.expectMessage("Port: please enter a whole number.", IDOK, "Kroveth", MessageIcon::Warning);
+    launch();
+    EXPECT_EQ(desktop.started.size(), 2u);
+    EXPECT_EQ(tab().window()->focusWidget(), tab().control(IDC_GT_PORT).widget());
 }
 
 TEST_F(GameTabTest, SaveWithAValueOutOfRangeKeepsWhatWasTakenSoFar)
 {
     typeInto(tab(), IDC_GT_CLIENTS, "129");
     typeInto(tab(), IDC_GT_FRAG, "50");
-    desktop.expectMessage("Please enter an integer between 2 and 128.", IDOK);
+    desktop.expectMessage("Clients: please enter a whole number between 2 and 128.", IDOK);
     tab().DataSave("Kroveth.ini");
     std::string saved = settingsFile("Kroveth.ini");
     EXPECT_NE(saved.find("MaxClients=129"), std::string::npos);

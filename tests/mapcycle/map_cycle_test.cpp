@@ -139,6 +139,19 @@ TEST_F(MapCycleStorage, NoSectionOrANegativeCountGivesNoEntries)
     EXPECT_TRUE(loaded.empty());
 }
 
+TEST_F(MapCycleStorage, OnlyTheLastEntryPresentStillCountsEveryEntryBeforeIt)
+{
+    dir.write("Kroveth.ini", "[MapCycle]\r\nMapCycleCount=3\r\nmap2name=q3dm6\r\n");
+    MapCycle loaded;
+    LoadMapCycle(store, "Kroveth.ini", loaded);
+    ASSERT_EQ(loaded.size(), 3u) << "a valid file never loses an entry";
+    EXPECT_EQ(loaded[2].mapName, "q3dm6");
+    dir.write("Kroveth.ini", "[MapCycle]\r\nMapCycleCount=9\r\nMAP2NAME=q3dm6\r\nMAP2X=1\r\nMAPxNAME=y\r\n");
+    loaded.clear();
+    LoadMapCycle(store, "Kroveth.ini", loaded);
+    EXPECT_EQ(loaded.size(), 3u) << "one past the highest entry present";
+}
+
 // A count from a file is not believed beyond what the section could hold: loading two billion
 // entries would hang the launcher and exhaust its memory.
 TEST_F(MapCycleStorage, AHugeCountReadsNoMoreThanTheSectionHolds)

@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"key before any section", "a=1\r\n[S]\r\n", "S", "a", "DEFAULT"},
         ReadCase{"comment line", "[S]\r\n;a=1\r\n", "S", "a", "DEFAULT"},
         ReadCase{"empty value is not the default", "[S]\r\na=\r\n", "S", "a", ""},
+        ReadCase{"a bracket without its end is no section", "[S]\r\n[unterminated\r\na=1\r\n", "S", "a", "1"},
+        ReadCase{"nor a section of its own", "[unterminated\r\na=1\r\n", "unterminated", "a", "DEFAULT"},
         ReadCase{"bytes kept verbatim", "[S]\r\na=caf\xC3\xA9 \xE9\x01\r\n", "S", "a",
                  "caf\xC3\xA9 \xE9\x01"},
         ReadCase{"cut to 4095 characters", "[S]\r\na=" + kLong + "\r\n", "S", "a",
