@@ -14,10 +14,13 @@ public:
     CLauncherApp(Desktop& desktop, SettingsStore& settings, StartupArguments arguments,
                  std::string startFolder);
     int run();
+    // The session ends: the window saves as on a normal exit and every loop ends.
+    void endSession();
 
 private:
     Desktop& m_desktop;
     SettingsStore& m_settings;
     StartupArguments m_arguments;
+    class CLauncherDlg* m_dialog = nullptr; // while run() shows it
     std::string m_startFolder;
 };

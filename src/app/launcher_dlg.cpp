@@ -75,9 +75,19 @@ bool CLauncherDlg::OnInitDialog()
     LoadSettings(kSettingsFile);
     if (m_bRunAbandoned)
         return true;
+    m_bStarted = true;
     ProcessStartupArguments();
     RegisterFileTypes();
     SetUpToolTips();
+    return true;
+}
+
+bool CLauncherDlg::ExitOnSessionEnd()
+{
+    if (!m_bStarted || m_bRunAbandoned || isEnded())
+        return false;
+    desktop().unattended = true;
+    ExitLauncher(true);
     return true;
 }
 

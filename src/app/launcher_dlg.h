@@ -37,6 +37,9 @@ public:
     void SetTitle();
     void SetUpToolTips();
     void ExitLauncher(bool save);
+    // The session ends (logout, shutdown, SIGTERM or SIGHUP): saved as on a normal exit once the
+    // start-up has loaded the set-up, without a question; false when nothing was loaded to save.
+    bool ExitOnSessionEnd();
     void OnMapMenu();
     void OnCommandMenu();
     void AppendToExtraArgs(std::string_view text);
@@ -206,6 +209,7 @@ private:
     std::string m_strLaunchProgram; // what the last command line built is for
     std::string m_strStartFolder;
     bool m_bRunAbandoned = false;
+    bool m_bStarted = false; // the start-up loaded the set-up: there is something to save
     bool m_bPluginFailed = false; // the run ends without saving
     int m_nExitCode = 0;
     std::mt19937 m_random{std::random_device{}()};

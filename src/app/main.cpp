@@ -8,10 +8,15 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdio>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +39,35 @@ const char* const kUsage =
     "ServerExe there names, in the same ways, the program a dedicated server is started\n"
     "with, such as /usr/lib/ioquake3/ioq3ded; unset, the game program's own server\n"
     "program is used when it has one, else the game program itself.\n";
+
+int g_signalPipe[2] = {-1, -1};
+
+// Only what is safe in a signal handler: one byte into the pipe the event loop watches.
+void onTerminationSignal(int)
+{
+    char byte = 1;
+    [[maybe_unused]] ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGHUP (a logout, a shutdown, kill) end the run the way closing the window does.
+void watchTerminationSignals(CLauncherApp& app)
+{
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [&app] {
+        char bytes[16];
+        while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        app.endSession();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
+}
 
 } // namespace
 
@@ -75,5 +109,10 @@ int main(int argc, char** argv)
             }
         });
     }
-    return CLauncherApp(desktop, settings, StartupArguments(arguments), startFolder).run();
+    CLauncherApp app(desktop, settings, StartupArguments(arguments), startFolder);
+    watchTerminationSignals(app);
+    // The desktop's session manager asks before a logout: the set-up is saved then.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
+                     [&app](QSessionManager&) { app.endSession(); });
+    return app.run();
 }

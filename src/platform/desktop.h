@@ -64,4 +64,8 @@ public:
     // Opens a file, folder or URL with the user's default application.
     virtual bool openWithSystem(std::string_view pathOrUrl) = 0;
     virtual void beep() = 0;
+
+    // While the session ends (logout, shutdown, a signal) nobody is there to answer: message
+    // boxes are not shown and count as cancelled.
+    bool unattended = false;
 };

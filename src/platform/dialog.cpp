@@ -383,6 +383,8 @@ void Dialog::placePage(Dialog& page, const QPoint& at, int afterId)
 int Dialog::messageBox(std::string_view text, std::string_view caption, MessageIcon icon,
                        MessageButtons buttons) const
 {
+    if (m_desktop.unattended)
+        return IDCANCEL;
     return m_desktop.messageBox(this, text, caption, icon, buttons);
 }
 

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -32,7 +33,8 @@ struct LauncherRun {
 // Runs a program (argv[0], a path) in `folder`, offscreen, with its settings in `config` and its
 // desktop data in `config`/data; gives it `limit` to finish.
 LauncherRun runProgram(const std::vector<std::string>& command, const std::string& folder,
-                       const std::string& config, std::chrono::seconds limit = 30s)
+                       const std::string& config, std::chrono::seconds limit = 30s,
+                       const std::function<void(pid_t)>& whileRunning = {})
 {
     std::string outputFile = config + "/launcher-output.txt";
     std::string dataHome = config + "/data";
@@ -52,6 +54,8 @@ LauncherRun runProgram(const std::vector<std::string>& command, const std::strin
         execv(argv[0], argv.data());
         _exit(127);
     }
+    if (whileRunning)
+        whileRunning(child);
     LauncherRun run;
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -145,6 +149,27 @@ TEST_F(LauncherEndToEndTest, AProfileIsThatFileWhateverItsNameHolds)
     EXPECT_EQ(waitForRecord(record),
               (std::vector<std::string>{game, "+set", "fs_game", "osp", "+exec", "kro_bmap.cfg",
                                         "+map", "q3dm17"}));
+}
+
+// A logout or "kill" sends SIGTERM: the set-up is saved as when the window is closed.
+TEST_F(LauncherEndToEndTest, SigtermSavesAsClosingTheWindowDoes)
+{
+    dir.write("config/Kroveth/Kroveth.ini", "[Settings]\r\nMap=q3dm17\r\nSave On Exit=1\r\n");
+    dir.write("duel.kvp", "[Settings]\r\nMap=q3dm17\r\nAddCom=+set fraglimit 7\r\nSave On Exit=1\r\n");
+    // The last step of the start-up registers the file types: the window is up then.
+    std::string registered = config + "/data/mime/packages/kroveth.xml";
+    LauncherRun run = runProgram({KROVETH_BINARY, "/load:", "duel.kvp"}, dir.path(), config, 30s, [&](pid_t child) {
+        for (int i = 0; i < 400 && !std::filesystem::exists(registered); ++i)
+            std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(200ms);
+        kill(child, SIGTERM);
+    });
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+    std::ifstream in(config + "/Kroveth/Kroveth.ini");
+    std::stringstream saved;
+    saved << in.rdbuf();
+    EXPECT_NE(saved.str().find("AddCom=+set fraglimit 7"), std::string::npos) << saved.str();
 }
 
 TEST_F(LauncherEndToEndTest, ASavedMapCycleIsWhatTheServerPlays)
