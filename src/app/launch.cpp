@@ -294,17 +294,19 @@ void CLauncherDlg::MakeBatchFile(const std::string& commandLine)
 {
     FileChoice choice;
     choice.kind = FileChoice::Kind::Save;
+    // A shell script first: it runs here; the batch file stays for a Windows installation.
     choice.title = "Save Batch File As";
-    choice.initialName = "Kroveth.bat";
-    choice.defaultExtension = "bat";
-    choice.filters = {{"Batch File (*.bat)", "*.bat"},
-                      {"Shell Script (*.sh)", "*.sh"},
+    choice.initialName = "Kroveth.sh";
+    choice.defaultExtension = "sh";
+    choice.filters = {{"Shell Script (*.sh)", "*.sh"},
+                      {"Batch File (*.bat)", "*.bat"},
                       {"All Files (*.*)", "*"}};
     choice.confirmOverwrite = true;
     std::optional<ChosenFile> chosen = desktop().chooseFile(this, choice);
     if (!chosen)
         return;
-    bool shellScript = chosen->filter == 1 || endsWithNoCase(chosen->path, ".sh");
+    bool batchFile = chosen->filter == 1 || endsWithNoCase(chosen->path, ".bat");
+    bool shellScript = !batchFile;
     WriteBatchFile(chosen->path, commandLine, shellScript);
 }
 

@@ -3,6 +3,7 @@
 
 #include "gametab/address_book.h"
 #include "resources/ids.h"
+#include "resources/menus.h"
 #include "settings/settings_store.h"
 
 #include "support/launcher_fixture.h"
@@ -67,6 +68,19 @@ TEST_F(EngineLaunchTest, ADedicatedServerOfAClientProgramRunsOnItsServerProgram)
     desktop.expectStart();
     EXPECT_EQ(launched(), client) << "a listen server is the client program";
     EXPECT_EQ(commandLine(), "+exec \"kro_bmap.cfg\" +map \"q3dm17\"");
+}
+
+TEST_F(EngineLaunchTest, TheShellScriptStartsTheProgramTheLaunchWould)
+{
+    program("game/ioquake3");
+    std::string server = program("game/ioq3ded");
+    startWith("ioquake3");
+    dedicated();
+    std::string script = dir.file("duel.sh");
+    desktop.expectMenu(ID_MAKE_BATCH_FILE).expectFile(script, 0);
+    QWidget* button = window->control(IDC_LAUNCH).widget();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 4, 4));
+    EXPECT_NE(dir.read("duel.sh").find("exec '" + server + "' "), std::string::npos) << dir.read("duel.sh");
 }
 
 TEST_F(EngineLaunchTest, ThePackagedServerProgramIsFoundOnTheSystem)

@@ -243,13 +243,13 @@ TEST_F(LaunchTest, BatchFileForALinuxFolder)
     typeInto(*window, IDC_MAP, "q3dm17");
     std::string batch = dir.file("out/Kroveth.bat");
     dir.makeDir("out");
-    desktop.expectMenu(ID_MAKE_BATCH_FILE).expectFile(batch, 0);
+    desktop.expectMenu(ID_MAKE_BATCH_FILE).expectFile(batch, 1);
     pressLaunchArrow();
     EXPECT_EQ(dir.read("out/Kroveth.bat"), "@echo off\r\nrem Created with Kroveth v0.8\ncd " +
                                                gameFolder() + "\r\nquake3.exe +exec \"kro_bmap.cfg\" +map \"q3dm17\"\r\n");
     ASSERT_EQ(desktop.fileChoices.size(), 1u);
     EXPECT_EQ(desktop.fileChoices[0].title, "Save Batch File As");
-    EXPECT_EQ(desktop.fileChoices[0].initialName, "Kroveth.bat");
+    EXPECT_EQ(desktop.fileChoices[0].initialName, "Kroveth.sh");
     EXPECT_TRUE(desktop.fileChoices[0].confirmOverwrite);
     EXPECT_TRUE(desktop.started.empty()) << "a batch file starts nothing";
     EXPECT_EQ(platform::currentDirectory(), gameFolder());
@@ -261,7 +261,7 @@ TEST_F(LaunchTest, ShellScriptStartsTheGameWithTheSameArgumentsAndIsPrivate)
     typeInto(*window, IDC_EXTRA_ARGS, "+set g_password \"it's $ecret\"");
     std::string script = dir.file("out/duel.sh");
     dir.makeDir("out");
-    desktop.expectMenu(ID_MAKE_BATCH_FILE).expectFile(script, 1);
+    desktop.expectMenu(ID_MAKE_BATCH_FILE).expectFile(script, 0);
     pressLaunchArrow();
     EXPECT_EQ(dir.read("out/duel.sh"),
               "#!/bin/sh\n# Created with Kroveth v0.8\ncd '" + gameFolder() + "' || exit 1\n"
@@ -279,7 +279,7 @@ TEST_F(LaunchTest, ABatchFileWithAPasswordIsPrivateAndNeverWrittenThroughALink)
     std::string precious = dir.write("notes.txt", "mine");
     dir.makeDir("out");
     std::filesystem::create_symlink(precious, dir.file("out/Kroveth.bat"));
-    desktop.expectMenu(ID_MAKE_BATCH_FILE).expectFile(dir.file("out/Kroveth.bat"), 0);
+    desktop.expectMenu(ID_MAKE_BATCH_FILE).expectFile(dir.file("out/Kroveth.bat"), 1);
     pressLaunchArrow();
     EXPECT_EQ(dir.read("notes.txt"), "mine");
     EXPECT_FALSE(std::filesystem::is_symlink(dir.file("out/Kroveth.bat")));
