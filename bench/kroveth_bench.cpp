@@ -488,6 +488,7 @@ StartupBench makeStartupBench(const BenchFixtures& fixtures, const std::string& 
         // The floor gets the same environment: Qt and fontconfig look in XDG_CONFIG_HOME too.
         std::vector<std::pair<std::string, std::string>> environment = {
             {"XDG_CONFIG_HOME", games[p]->configHome}, {"XDG_DATA_HOME", games[p]->configHome + "/data"},
+             {"XDG_STATE_HOME", games[p]->configHome + "/state"},
             {"QT_QPA_PLATFORM", "offscreen"}};
         std::vector<std::string> arguments;
         if (!floor)
@@ -802,6 +803,7 @@ int main(int argc, char** argv)
         }
         // The main window made in this process registers its file types: into the fixture.
         ::setenv("XDG_DATA_HOME", (gameDir.path() + "/xdg-data").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (gameDir.path() + "/xdg-state").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (gameDir.path() + "/xdg-config").c_str(), 1);
         StartupBench startup = makeStartupBench(fixtures, gameDir.path());
         start = Clock::now();

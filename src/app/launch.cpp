@@ -57,7 +57,16 @@ void CLauncherDlg::OnLaunch()
             LaunchGame(commandLine);
         return;
     }
-    switch (m_btnLaunch.TrackMenu(LoadPopupMenu(IDR_LAUNCH_MENU), false)) {
+    Menu menu = LoadPopupMenu(IDR_LAUNCH_MENU);
+    menu.enable(ID_SHOW_GAME_LOG, !m_game.log.empty());
+    menu.enable(ID_STOP_GAME, GameRunning());
+    switch (m_btnLaunch.TrackMenu(menu, false)) {
+    case ID_SHOW_GAME_LOG:
+        ShowGameLog();
+        break;
+    case ID_STOP_GAME:
+        StopGame();
+        break;
     case ID_VIEW_COMMAND_LINE:
         if (BuildCommandLine(commandLine))
             ShowCommandLine(commandLine);
@@ -271,6 +280,9 @@ void CLauncherDlg::LaunchGame(const std::string& commandLine)
     spec.program = platform::absolutePathOnDisk(program);
     spec.arguments = GameArguments(commandLine);
     spec.workingFolder = platform::currentDirectory();
+    // Its output goes into a log of its own, and the window follows it while it runs.
+    spec.outputFile = newGameLog();
+    spec.keepAsChild = !m_bExitOnLaunch;
     platform::StartResult started = desktop().startProcess(spec);
     UpdateData(false);
     if (!started.started) {
@@ -278,6 +290,8 @@ void CLauncherDlg::LaunchGame(const std::string& commandLine)
                    "Can't Start Quake3", MessageIcon::Error);
         return;
     }
+    if (started.processId > 0)
+        trackGame(started.processId, spec.program, spec.outputFile);
     if (m_bExitOnLaunch)
         ExitLauncher(true);
 }

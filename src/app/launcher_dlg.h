@@ -14,6 +14,7 @@
 #include "settings/password_vault.h"
 #include "widgets/menu_button.h"
 
+#include <chrono>
 #include <random>
 #include <string>
 #include <string_view>
@@ -99,6 +100,13 @@ public:
     void ShowCommandLine(const std::string& commandLine);
     void MakeBatchFile(const std::string& commandLine);
     void WriteBatchFile(const std::string& file, const std::string& commandLine, bool shellScript);
+
+    // The game once started (running_game.cpp): its log, its state in the title, stopping it.
+    static std::string GameLogFolder();
+    bool GameRunning() const;
+    void StopGame();
+    void ShowGameLog();
+    void pollGame();
 
     // The tab pages (tabs.cpp)
     void SetUpTabs();
@@ -207,6 +215,17 @@ private:
     SettingsStore& m_settings;
     StartupRequest m_startup;
     std::string m_strLaunchProgram; // what the last command line built is for
+    std::string newGameLog();
+    void trackGame(int processId, const std::string& program, const std::string& log);
+    void showGameState(const std::string& state);
+    struct RunningGame {
+        int processId = 0; // while it runs
+        std::string name;
+        std::string log;
+        std::chrono::steady_clock::time_point started;
+        bool stopped = false; // the player stopped it
+    } m_game;
+    class QTimer* m_gameTimer = nullptr;
     std::string m_strStartFolder;
     bool m_bRunAbandoned = false;
     bool m_bStarted = false; // the start-up loaded the set-up: there is something to save

@@ -124,9 +124,13 @@ void resetSignals()
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-[[noreturn]] void becomeProgram(int pipeOut, const char* folder, char* const* argv)
+[[noreturn]] void becomeProgram(int pipeOut, const char* folder, char* const* argv, int outputFd)
 {
     resetSignals();
+    if (outputFd >= 0) {
+        ::dup2(outputFd, 1);
+        ::dup2(outputFd, 2);
+    }
 #ifdef CLOSE_RANGE_CLOEXEC
     // Files the launcher opened without close-on-exec are not the game's business.
     ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
@@ -149,12 +153,22 @@ StartResult StartDetached(const ProcessSpec& spec)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     const char* folder = spec.workingFolder.empty() ? nullptr : spec.workingFolder.c_str();
+    int outputFd = -1;
+    if (!spec.outputFile.empty()) {
+        outputFd = ::open(spec.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (outputFd < 0)
+            return {false, "cannot write its log " + spec.outputFile + ": " + describeError(errno)};
+    }
 
     // Close-on-exec, so the read end sees EOF the moment the program starts, and the program
     // never holds the write end.
     int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-        return {false, describeError(errno)};
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        int error = errno;
+        if (outputFd >= 0)
+            ::close(outputFd);
+        return {false, describeError(error)};
+    }
 
     // No signal handler of the launcher may run in the children before they reset the signals.
     sigset_t all, saved;
@@ -168,9 +182,11 @@ StartResult StartDetached(const ProcessSpec& spec)
         // then adopted by init, which reaps it.
         ::close(pipeFds[0]);
         ::setsid();
+        if (spec.keepAsChild)
+            becomeProgram(pipeFds[1], folder, argv.data(), outputFd);
         pid_t grandchild = ::fork();
         if (grandchild == 0)
-            becomeProgram(pipeFds[1], folder, argv.data());
+            becomeProgram(pipeFds[1], folder, argv.data(), outputFd);
         if (grandchild < 0)
             reportAndExit(pipeFds[1], FailedStep::Fork, errno);
         ::_exit(0);
@@ -178,6 +194,8 @@ StartResult StartDetached(const ProcessSpec& spec)
     int forkError = errno;
     ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     closeRetainingErrno(pipeFds[1]);
+    if (outputFd >= 0)
+        closeRetainingErrno(outputFd);
     if (child < 0) {
         closeRetainingErrno(pipeFds[0]);
         return {false, describeError(forkError)};
@@ -186,8 +204,9 @@ StartResult StartDetached(const ProcessSpec& spec)
     // Reaps the intermediate child. A launcher that ignores SIGCHLD has it reaped by the system,
     // and waitpid then fails with ECHILD once it is gone, which serves as well.
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    if (!spec.keepAsChild)
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
 
     StartFailure failure{};
     char* data = reinterpret_cast<char*>(&failure);
@@ -205,13 +224,31 @@ StartResult StartDetached(const ProcessSpec& spec)
     ::close(pipeFds[0]);
 
     if (got == 0)
-        return {true, {}};
+        return {true, {}, spec.keepAsChild ? int(child) : 0};
+    if (spec.keepAsChild)
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
     if (got < sizeof failure)
         return {false, "the program could not be started"};
     std::string reason = describeError(failure.error);
     if (failure.step == FailedStep::EnterFolder)
         return {false, "cannot enter the folder " + spec.workingFolder + ": " + reason};
     return {false, reason};
+}
+
+std::optional<int> ReapIfEnded(int processId)
+{
+    int status = 0;
+    pid_t result;
+    while ((result = ::waitpid(processId, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (result == 0)
+        return std::nullopt;
+    if (result < 0)
+        return -1; // not a child (any more): nothing to wait for
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 int RunAndWait(const ProcessSpec& spec)

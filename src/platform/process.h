@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,12 +27,23 @@ struct ProcessSpec {
     std::string program;                // a path; used as it is (no search of PATH)
     std::vector<std::string> arguments; // after the program name
     std::string workingFolder;          // empty: the launcher's current directory
+    // The program's standard output and error go into this file (created or emptied) instead
+    // of the launcher's; empty: the launcher's.
+    std::string outputFile;
+    // The program stays the launcher's child, so that the launcher can tell when it ends and
+    // stop it; the launcher must then reap it (ReapIfEnded). Else nothing is left to reap.
+    bool keepAsChild = false;
 };
 
 struct StartResult {
     bool started = false;
     std::string error; // why not, in a person's words ("Permission denied"), when not started
+    int processId = 0; // with keepAsChild, the program's process id
 };
+
+// Whether a child started with keepAsChild has ended, and then its exit code (128 + the signal
+// for one ended by a signal). Nothing while it runs.
+std::optional<int> ReapIfEnded(int processId);
 
 // Starts the program directly (no shell) with the arguments, detached: the launcher does not
 // wait for it, and no zombie process is left behind. A program that cannot be started (missing,

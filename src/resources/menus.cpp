@@ -52,6 +52,9 @@ const MenuTemplate& launchMenu()
     static const MenuTemplate menu{
         {ID_VIEW_COMMAND_LINE, "View Command Line"},
         {ID_MAKE_BATCH_FILE, "Make Batch File"},
+        kSeparator,
+        {ID_SHOW_GAME_LOG, "Show Game Log"},
+        {ID_STOP_GAME, "Stop Game"},
     };
     return menu;
 }

@@ -40,6 +40,9 @@ enum MenuCommand : int {
     ID_NEW_MOD_CONFIG = 32803,
     ID_DELETE_CURRENT_MOD = 32824,
     ID_EDIT_MAP_CYCLE = 32825,
+    // The running game, in the Launch button's menu.
+    ID_SHOW_GAME_LOG = 32850,
+    ID_STOP_GAME = 32851,
     // The mods of the Game Dir list in "Open Dir": this id plus the entry's index.
     ID_OPEN_MOD_FOLDER_FIRST = 15000,
 };

@@ -44,6 +44,7 @@ LauncherRun runProgram(const std::vector<std::string>& command, const std::strin
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        setenv("XDG_STATE_HOME", (config + "/state").c_str(), 1);
         FILE* out = fopen(outputFile.c_str(), "w");
         dup2(fileno(out), 1);
         dup2(fileno(out), 2);

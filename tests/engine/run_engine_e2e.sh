@@ -392,7 +392,7 @@ launch() {
         timeout -k 5 "$LAUNCH_WAIT" "${run_as[@]}" env -i -C "$sandbox" \
             PATH=/usr/local/bin:/usr/bin:/bin:/usr/games LANG=C.UTF-8 HOME="$sandbox/user" \
             QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$sandbox/config" \
-            XDG_DATA_HOME="$sandbox/data" XDG_CACHE_HOME="$sandbox/cache" \
+            XDG_DATA_HOME="$sandbox/data" XDG_CACHE_HOME="$sandbox/cache" XDG_STATE_HOME="$sandbox/state" \
             XDG_RUNTIME_DIR="$sandbox/runtime" \
             "$launcher" /go || code=$?
     if [ "$code" -eq 0 ]; then

@@ -83,6 +83,14 @@ ScriptedDesktop& ScriptedDesktop::expectStart(platform::StartResult result)
     return *this;
 }
 
+ScriptedDesktop& ScriptedDesktop::expectRealStart()
+{
+    Expectation e{Kind::Start, "a program start", {}, {}, 0, {}};
+    e.realStart = true;
+    m_expected.push_back(std::move(e));
+    return *this;
+}
+
 std::optional<std::string> ScriptedDesktop::chooseFolder(const Dialog*, std::string_view title,
                                                          std::string_view initialFolder)
 {
@@ -105,6 +113,8 @@ platform::StartResult ScriptedDesktop::startProcess(const platform::ProcessSpec&
 {
     started.push_back(spec);
     std::optional<Expectation> expected = take(Kind::Start, spec.program);
+    if (expected && expected->realStart)
+        return platform::StartDetached(spec);
     return expected ? expected->start : platform::StartResult{false, "not expected"};
 }
 

@@ -46,6 +46,8 @@ public:
     ScriptedDesktop& expectFile(std::optional<std::string> path, size_t filter = 0);
     // A program start, answered with this result.
     ScriptedDesktop& expectStart(platform::StartResult result = {true, {}});
+    // A program start that really starts it, as the launcher's desktop does.
+    ScriptedDesktop& expectRealStart();
 
     // Whether every expectation was met.
     bool done() const { return m_expected.empty(); }
@@ -81,6 +83,7 @@ private:
         std::function<void(Dialog&)> script;
         std::optional<std::string> path;
         platform::StartResult start;
+        bool realStart = false;
     };
     std::optional<Expectation> take(Kind kind, const std::string& what);
 

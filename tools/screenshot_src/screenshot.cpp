@@ -97,6 +97,7 @@ int main(int argc, char** argv)
     std::ofstream(root + "/game/osp/pak0.pk3") << "";
     // The file types the main window registers go into the sandbox too.
     ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (root + "/xdg-config").c_str(), 1);
     SettingsStore settings(root + "/config", "kroveth.ini");
     settings.SetOptionString("Q3Path", root + "/game");
