@@ -24,6 +24,8 @@ std::vector<std::string> comboEntries(const ComboBox& box)
 bool CLauncherDlg::runMapCycleEditor()
 {
     CMapCycleDlg editor(desktop(), comboEntries(control<ComboBox>(IDC_MAP)), m_mapCycle);
+    m_gameTab.UpdateData(true);
+    editor.m_tab = &m_gameTab.m_values;
     // Owned by the main window so that it stays above it; it has no other tie to it.
     return editor.runModal(this) == IDOK;
 }
@@ -72,5 +74,7 @@ bool CLauncherDlg::WriteMapCycleScript(bool& stopped)
                    MessageIcon::Error);
         return false;
     }
+    if (std::optional<size_t> endless = FirstEndlessEntry(m_mapCycle, m_gameTab.m_values))
+        messageBox(EndlessEntryMessage(m_mapCycle[*endless]), kEndlessEntryCaption, MessageIcon::Warning);
     return true;
 }

@@ -86,6 +86,23 @@ std::optional<size_t> FirstUnsafeEntry(const MapCycle& cycle)
     return std::nullopt;
 }
 
+std::optional<size_t> FirstEndlessEntry(const MapCycle& cycle, const GameSettings& tab)
+{
+    const int tabLimit = tab.gameType == CaptureTheFlag ? tab.captureLimit : tab.fragLimit;
+    for (size_t i = 0; i < cycle.size(); ++i) {
+        int limit = cycle[i].limit == -1 ? tabLimit : cycle[i].limit;
+        int timeLimit = cycle[i].timeLimit == -1 ? tab.timeLimit : cycle[i].timeLimit;
+        if (limit == 0 && timeLimit == 0)
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::string EndlessEntryMessage(const MapCycleEntry& entry)
+{
+    return "The map " + entry.mapName + " has no frag or time limit, so the cycle stops there.";
+}
+
 std::string MapCycleScript(const MapCycle& cycle, const GameSettings& tab)
 {
     const bool ctf = tab.gameType == CaptureTheFlag;

@@ -35,6 +35,12 @@ bool IsCycleMapName(std::string_view name);
 // The first entry whose name cannot go into the script, if any.
 std::optional<size_t> FirstUnsafeEntry(const MapCycle& cycle);
 
+// The first entry whose frag (or capture) limit and time limit both come out as 0, taking the
+// tab's values for -1: the game never ends that map, and the cycle stops there.
+std::optional<size_t> FirstEndlessEntry(const MapCycle& cycle, const GameSettings& tab);
+std::string EndlessEntryMessage(const MapCycleEntry& entry);
+inline constexpr std::string_view kEndlessEntryCaption = "Map Cycle Stops";
+
 // The script's text: header, one line per entry leading to the next (the last back to the
 // first), an empty line and "vstr map_0"; CR LF line ends. The limits of -1 and the choice of
 // capture limit and devmap come from the tab's values.

@@ -199,5 +199,8 @@ void CMapCycleDlg::OnOK()
         entry.limit = parseLimit(view.itemText(row, 2));
         m_cycle.push_back(std::move(entry));
     }
+    if (m_tab)
+        if (std::optional<size_t> endless = FirstEndlessEntry(m_cycle, *m_tab))
+            messageBox(EndlessEntryMessage(m_cycle[*endless]), kEndlessEntryCaption, MessageIcon::Warning);
     endDialog(IDOK);
 }

@@ -15,6 +15,9 @@ public:
 
     int m_nLimit = -1;
     int m_nTimeLimit = -1;
+    // The "&General" tab's values, which entries of -1 take: OK warns about a map that would
+    // never end. Not set: no warning.
+    const GameSettings* m_tab = nullptr;
 
 protected:
     void DoDataExchange(DataExchange& dx) override;

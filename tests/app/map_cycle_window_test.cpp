@@ -76,8 +76,16 @@ TEST_F(MapCycleWindowTest, EditMapCycleSetsTheFlagFromTheEditorsEnd)
 {
     start();
     expectEditorAddingAll("-1", "-1");
+    // The tab's limits are 0 and 0: that map would never end.
+    desktop.expectMessage("The map q3dm17 has no frag or time limit, so the cycle stops there.", IDOK,
+                          "Map Cycle Stops", MessageIcon::Warning);
     window->OnEditMapCycle();
     EXPECT_TRUE(boxTicked());
+    desktop.expectMessage("The map q3dm17 has no frag or time limit, so the cycle stops there.", IDOK,
+                          "Map Cycle Stops", MessageIcon::Warning);
+    EXPECT_EQ(commandLine(), "+exec \"kro_bmap.cfg\" +exec kro_mapcycle.cfg") << "the launch warns and goes on";
+    typeInto(window->m_gameTab, IDC_GT_TIME, "10");
+    EXPECT_EQ(commandLine(), "+exec \"kro_bmap.cfg\" +exec kro_mapcycle.cfg") << "a time limit ends it: no warning";
     desktop.expectModal(IDD_MAP_CYCLE, [](Dialog& d) { press(d, IDC_MC_CANCEL); });
     window->OnEditMapCycle();
     EXPECT_FALSE(boxTicked());
