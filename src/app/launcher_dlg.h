@@ -202,6 +202,7 @@ private:
     void abandonRun();
     bool saveSetup(std::string_view file, bool full, bool fresh);
     bool isProfile(const std::string& path);
+    bool bringMapIntoGame(const std::string& file);
     bool checkQuotedValues();
     bool checkServerInfoValues();
     struct ProgramChoice {

@@ -2,13 +2,18 @@
 
 #include "app/launcher_dlg.h"
 
+#include "content/game_layout.h"
 #include "launch/startup_arguments.h"
+#include "platform/ascii.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 #include "resources/ids.h"
 #include "settings/combo_history.h"
 #include "settings/launcher_settings.h"
 #include "settings/settings_store.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace {
@@ -110,6 +115,66 @@ bool CLauncherDlg::saveSetup(std::string_view file, bool full, bool fresh)
     return unsaved.empty();
 }
 
+// A .bsp file outside every folder of the game (a download) is offered to be copied, with its
+// companion files of the same name (.aas for bots, ...), into the base folder's maps folder
+// where the engine finds it. False when the player declined or the copy failed: nothing starts.
+bool CLauncherDlg::bringMapIntoGame(const std::string& file)
+{
+    std::string path = platform::absolutePathOnDisk(file);
+    struct stat st;
+    if (!platform::matchesPattern(path, "*.bsp") || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    const GameLayout layout = gameLayout();
+    std::vector<std::string> roots{layout.installPath};
+    roots.insert(roots.end(), layout.homes.begin(), layout.homes.end());
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    std::string real = resolved ? resolved : path;
+    std::free(resolved);
+    for (const std::string& root : roots) {
+        char* rootResolved = ::realpath(root.c_str(), nullptr);
+        std::string prefix = (rootResolved ? rootResolved : root) + "/";
+        std::free(rootResolved);
+        if (real.compare(0, prefix.size(), prefix) == 0)
+            return true; // the game has it already
+    }
+    const std::string base = platform::lowerCopy(m_strBaseDir);
+    std::string maps = platform::absolutePathOnDisk(base) + "/maps";
+    if (!CanWriteInto(maps) && !layout.homes.empty())
+        maps = platform::resolvePath(layout.homes.front() + "/" + base) + "/maps";
+    const std::string folder = path.substr(0, path.rfind('/'));
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::string stem = name.substr(0, name.size() - 4);
+    std::vector<std::string> files;
+    for (const platform::DirEntry& entry : platform::listDirectory(folder))
+        if (!entry.isDirectory && entry.name.size() > stem.size() + 1 && entry.name.starts_with(stem) &&
+            entry.name[stem.size()] == '.')
+            files.push_back(entry.name);
+    std::sort(files.begin(), files.end());
+    std::string list;
+    for (const std::string& f : files)
+        list += "  " + f + "\n";
+    if (messageBox(name + " is not in the game's folders, so the game cannot play it. Copy it into\n  " +
+                       maps + "\nwith the files of the same name beside it:\n" + list + "\nand play it?",
+                   "Copy Map Into Game", MessageIcon::Question, MessageButtons::YesNo) != IDYES)
+        return false;
+    platform::makeDirectories(maps);
+    std::string failed;
+    for (const std::string& f : files) {
+        std::optional<std::string> bytes = platform::readFile(folder + "/" + f);
+        std::string target = maps + "/" + f;
+        if (platform::pathExists(target) && bytes && platform::readFile(target) == bytes)
+            continue; // already there as it is
+        if (!bytes || !platform::createNewFile(target, *bytes))
+            failed += "  " + f + "\n";
+    }
+    if (failed.empty())
+        return true;
+    messageBox("These files could not be copied into " + maps + " (a file of that name may be there already):\n" +
+                   failed + "\nThe game was not started.",
+               "Copy Map Into Game", MessageIcon::Error);
+    return false;
+}
+
 void CLauncherDlg::LoadProfile()
 {
     std::optional<ChosenFile> chosen = desktop().chooseFile(this, profileChoice(FileChoice::Kind::Open));
@@ -151,6 +216,9 @@ void CLauncherDlg::ProcessStartupArguments()
             return;
     }
     if (request.map) {
+        // A map downloaded somewhere else is not one the game can play: it is copied in first.
+        if (!request.mapFile.empty() && !bringMapIntoGame(StartupPath(request.mapFile, m_strStartFolder)))
+            return;
         m_strMap = *request.map;
         UpdateData(false);
         UpdateMapDemoCaption();

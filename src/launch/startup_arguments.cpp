@@ -122,6 +122,7 @@ StartupRequest ParseStartupArguments(std::string_view text)
     if (HasSwitch(text, "/map", false)) {
         std::string value = GetSwitchValue(text, "/map", false, ":");
         request.map = std::string(withoutExtension(afterLastSeparator(value)));
+        request.mapFile = value;
     }
     request.go = HasSwitch(text, "/go", false);
     return request;
@@ -157,7 +158,10 @@ StartupRequest ParseStartupArgv(const std::vector<std::string>& arguments)
             if (name == "/load")
                 request.load = std::move(value);
             else
+            {
                 request.map = mapName(value);
+                request.mapFile = value;
+            }
             break;
         }
     }

@@ -28,6 +28,7 @@ struct StartupRequest {
     std::optional<std::string> load; // "/load" was given: its value (may be empty)
     std::optional<std::string> map;  // "/map" was given: the map's base name (folder and
                                      // extension cut off at "/" or "\\" and the last ".")
+    std::string mapFile;             // the "/map" value as given (a file's path)
     bool go = false;                 // "/go" was given
 };
 

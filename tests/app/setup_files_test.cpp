@@ -194,3 +194,42 @@ TEST_F(ComboWriteBackTest, ASavedPartOfANameComesBackAsTheListsEntry)
 }
 
 } // namespace
+
+namespace {
+
+class MapFromOutsideTest : public LauncherFixture {
+protected:
+    std::string question(const std::string& maps)
+    {
+        return "cool.bsp is not in the game's folders, so the game cannot play it. Copy it into\n  " + maps +
+               "\nwith the files of the same name beside it:\n  cool.aas\n  cool.bsp\n\nand play it?";
+    }
+};
+
+TEST_F(MapFromOutsideTest, ADownloadedMapIsCopiedInWithItsCompanionsBeforeItStarts)
+{
+    std::string map = dir.write("Downloads/cool.bsp", "IBSP cool");
+    dir.write("Downloads/cool.aas", "AAS");
+    dir.write("Downloads/cooler.bsp", "IBSP other");
+    settings.WriteSettingInt("Close On Launch", 0, "Settings", "Kroveth.ini");
+    desktop.expectMessage(question(gameFolder() + "/baseq3/maps"), IDYES, "Copy Map Into Game", MessageIcon::Question)
+        .expectStart();
+    start("/map: \"" + map + "\" /go");
+    ASSERT_EQ(desktop.started.size(), 1u);
+    EXPECT_EQ(desktop.started[0].arguments.back(), "cool");
+    EXPECT_EQ(dir.read("game/baseq3/maps/cool.bsp"), "IBSP cool");
+    EXPECT_EQ(dir.read("game/baseq3/maps/cool.aas"), "AAS");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("game/baseq3/maps/cooler.bsp")));
+}
+
+TEST_F(MapFromOutsideTest, NoStartsNothing)
+{
+    std::string map = dir.write("Downloads/cool.bsp", "IBSP cool");
+    dir.write("Downloads/cool.aas", "AAS");
+    desktop.expectMessage(question(gameFolder() + "/baseq3/maps"), IDNO);
+    start("/map: \"" + map + "\" /go");
+    EXPECT_TRUE(desktop.started.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("game/baseq3/maps/cool.bsp")));
+}
+
+} // namespace
