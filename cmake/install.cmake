@@ -3,6 +3,8 @@
 include(GNUInstallDirs)
 
 install(TARGETS kroveth RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The README is what the about box links to when the build names no web site.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kroveth)
 
 # The plug-in SDK: the one header a plug-in builds against, the guide to writing one, and the
 # built example for players to copy into a game folder's KroPlugin folder.

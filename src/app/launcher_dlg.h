@@ -123,8 +123,14 @@ public:
 
     // The plug-ins (plugins.cpp)
     void FindPlugins();
+    // The plug-in files of the game folder, as FindPlugins looks for them: in the mods of the
+    // mod box, "KroPlugin" and the base folder (relative to the game folder).
+    std::vector<std::string> PluginFiles();
     void SendModList();
-    void ReportPluginFailure(const std::string& name, const std::string& path);
+    // Tells the player that a plug-in's call failed (`reason`, when given, is why) and ends the
+    // run.
+    void ReportPluginFailure(const std::string& name, const std::string& path,
+                             const std::string& reason = {});
     // Each plug-in's description, in tab order.
     std::vector<std::string> PluginInfos();
     // The code the program ends with: 1 after a plug-in failed.

@@ -99,6 +99,7 @@ void CLauncherDlg::ShowOptions()
     };
     actions.gameFolder = platform::currentDirectory();
     actions.defaultMasterServer = DefaultMasterServer(m_strBaseDir);
+    actions.findPluginFiles = [this] { return PluginFiles(); };
     if (::ShowOptions(desktop(), m_settings, this, actions))
         FindGameFolder();
 }

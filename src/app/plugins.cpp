@@ -19,16 +19,30 @@ PluginFailureReporter CLauncherDlg::pluginReporter()
     return [this](const std::string& name, const std::string& path) { ReportPluginFailure(name, path); };
 }
 
+std::vector<std::string> CLauncherDlg::PluginFiles()
+{
+    std::vector<std::string> mods;
+    const auto& box = control<ComboBox>(IDC_GAME_DIR);
+    for (int i = 0; i < box.count(); ++i)
+        mods.push_back(box.itemText(i));
+    return FindPluginFiles(mods, m_strBaseDir);
+}
+
 // A broken plug-in ends the run: the player is told which call failed, and the launcher closes
 // without saving as soon as the operation under way has finished. The calls the operation still
 // makes on broken plug-ins fail too, but only the first failure is shown: the rest would be a
-// row of boxes for a window that is already closing.
-void CLauncherDlg::ReportPluginFailure(const std::string& name, const std::string& path)
+// row of boxes for a window that is already closing. A reason (why the file did not load) is
+// the box's second line.
+void CLauncherDlg::ReportPluginFailure(const std::string& name, const std::string& path,
+                                       const std::string& reason)
 {
     if (m_bPluginFailed)
         return;
-    desktop().messageBox(nullptr, name + "() failed for " + path, name + " Failed!",
-                         MessageIcon::Information, MessageButtons::Ok);
+    std::string text = name + "() failed for " + path;
+    if (!reason.empty())
+        text += "\n" + reason;
+    desktop().messageBox(nullptr, text, name + " Failed!", MessageIcon::Information,
+                         MessageButtons::Ok);
     m_bPluginFailed = true;
     m_nExitCode = 1;
     QMetaObject::invokeMethod(
@@ -59,12 +73,8 @@ bool CLauncherDlg::pluginAllowed(const std::string& relativePath, const std::str
 
 void CLauncherDlg::FindPlugins()
 {
-    std::vector<std::string> mods;
-    const auto& box = control<ComboBox>(IDC_GAME_DIR);
-    for (int i = 0; i < box.count(); ++i)
-        mods.push_back(box.itemText(i));
     std::vector<std::string> hashes; // of each file as the player allowed it: what is loaded
-    for (const std::string& path : FindPluginFiles(mods, m_strBaseDir)) {
+    for (const std::string& path : PluginFiles()) {
         std::string why;
         std::string hash = PluginApprovals::Hash(path, &why);
         if (hash.empty()) {
@@ -81,9 +91,20 @@ void CLauncherDlg::FindPlugins()
     const PluginFailureReporter report = pluginReporter();
     KrovethRect area{m_rcPage.left(), m_rcPage.top(), m_rcPage.left() + m_rcPage.width(),
                      m_rcPage.top() + m_rcPage.height()};
-    for (size_t i = 0; i < m_plugins.size(); ++i)
-        if (m_plugins[i].Load(report, hashes[i]))
-            m_plugins[i].MakeDlg(area, window(), report);
+    for (size_t i = 0; i < m_plugins.size(); ++i) {
+        CPlugin& plugin = m_plugins[i];
+        // Why a file did not load (the loader's "undefined symbol: ...") is kept by the time
+        // Load reports it: it goes to standard error and into the box.
+        const PluginFailureReporter loadReport = [this, &plugin](const std::string& name,
+                                                                 const std::string& path) {
+            std::fprintf(stderr, "kroveth: plug-in %s not loaded: %s\n",
+                         platform::absolutePathOnDisk(path).c_str(),
+                         plugin.LastLoadError().c_str());
+            ReportPluginFailure(name, path, plugin.LastLoadError());
+        };
+        if (plugin.Load(loadReport, hashes[i]))
+            plugin.MakeDlg(area, window(), report);
+    }
 }
 
 void CLauncherDlg::SendModList()

@@ -42,4 +42,10 @@ enum OptionsControlId : int {
     IDC_OPT_SORT_FILE_NAME = 1069,
     IDC_OPT_SORT_DIRECTORY = 1072,
     IDC_OPT_SORT_CAPTION = 1071,
+    // Plugin: the plug-in files found and the player's decision about each
+    IDC_OPT_PLUGIN_GROUP = 1140,
+    IDC_OPT_PLUGIN_LIST = 1141,
+    IDC_OPT_PLUGIN_ALLOW = 1142,
+    IDC_OPT_PLUGIN_DECLINE = 1143,
+    IDC_OPT_PLUGIN_NOTE = 1144,
 };

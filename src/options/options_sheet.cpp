@@ -5,9 +5,13 @@
 #include "options/options_ids.h"
 #include "options/options_templates.h"
 #include "platform/data_exchange.h"
+#include "platform/paths.h"
 #include "platform/property_sheet.h"
+#include "plugins/plugin_host.h"
 #include "settings/settings_store.h"
 
+#include <optional>
+#include <set>
 #include <string_view>
 
 namespace {
@@ -347,13 +351,30 @@ private:
 
 class COptionsPluginDlg : public PropertyPage {
 public:
-    COptionsPluginDlg(Desktop& desktop, SettingsStore& settings)
-        : PropertyPage(optionsPluginTemplate(), desktop), m_settings(settings)
+    COptionsPluginDlg(Desktop& desktop, SettingsStore& settings, const OptionsActions& actions)
+        : PropertyPage(optionsPluginTemplate(), desktop), m_settings(settings), m_actions(actions)
     {
+        onClick(IDC_OPT_PLUGIN_ALLOW, [this] { Decide(true); });
+        onClick(IDC_OPT_PLUGIN_DECLINE, [this] { Decide(false); });
+        on(IDC_OPT_PLUGIN_LIST, Notification::SelChange, [this] { UpdateButtons(); });
     }
     ~COptionsPluginDlg() override { destroyWindow(); }
 
-    void Save() { m_settings.SetOptionInt(kTabSortOrder, m_nTabSortOrder); }
+    // The decisions made on the page are remembered for the bytes the page listed: a file
+    // changed since is asked about again at the next start.
+    void Save()
+    {
+        m_settings.SetOptionInt(kTabSortOrder, m_nTabSortOrder);
+        PluginApprovals approvals(m_settings);
+        for (const PluginRow& row : m_rows) {
+            if (!row.chosen)
+                continue;
+            auto chosen = *row.chosen ? PluginApprovals::Decision::Allowed
+                                      : PluginApprovals::Decision::Denied;
+            if (chosen != row.stored)
+                approvals.Remember(row.path, row.hash, *row.chosen);
+        }
+    }
 
     bool m_bLoaded = false;
 
@@ -382,13 +403,99 @@ protected:
                         kTipWidth);
         control(IDC_OPT_SORT_CAPTION)
             .setToolTip("Plug-ins are sorted by the tab caption they have in Kroveth", kTipWidth);
+        control(IDC_OPT_PLUGIN_ALLOW)
+            .setToolTip("Lets the selected plug-in run: Kroveth loads it when it starts.",
+                        kTipWidth);
+        control(IDC_OPT_PLUGIN_DECLINE)
+            .setToolTip(
+                "Keeps the selected plug-in from running: Kroveth neither loads it nor asks "
+                "about it again.",
+                kTipWidth);
+        ListPlugins();
         m_bLoaded = true;
         return true;
     }
 
 private:
+    // One plug-in file: its path as found, the hash of its bytes now (empty: it cannot be
+    // read), the decision stored for those bytes, and the one made on the page.
+    struct PluginRow {
+        std::string path;
+        std::string hash;
+        PluginApprovals::Decision stored = PluginApprovals::Decision::Unknown;
+        bool decidedBefore = false; // a decision is stored for other bytes
+        std::optional<bool> chosen;
+    };
+
+    static std::string StatusText(const PluginRow& row)
+    {
+        if (row.hash.empty())
+            return "cannot be read";
+        if (row.chosen)
+            return *row.chosen ? "allowed" : "declined";
+        switch (row.stored) {
+        case PluginApprovals::Decision::Allowed: return "allowed";
+        case PluginApprovals::Decision::Denied: return "declined";
+        case PluginApprovals::Decision::Unknown: break;
+        }
+        return row.decidedBefore ? "changed" : "not asked yet";
+    }
+
+    void ListPlugins()
+    {
+        auto& list = control<ListView>(IDC_OPT_PLUGIN_LIST);
+        list.insertColumn(0, "File", dialogRect(0, 0, 150, 8).width());
+        list.insertColumn(1, "Status", dialogRect(0, 0, 52, 8).width());
+        PluginApprovals approvals(m_settings);
+        std::set<std::string> listed; // a mod named twice finds its files twice
+        for (std::string& path :
+             m_actions.findPluginFiles ? m_actions.findPluginFiles() : std::vector<std::string>()) {
+            if (!listed.insert(path).second)
+                continue;
+            PluginRow row;
+            row.path = std::move(path);
+            row.hash = PluginApprovals::Hash(row.path);
+            row.stored = approvals.Lookup(row.path, row.hash);
+            row.decidedBefore = approvals.HasDecision(row.path);
+            int index = list.insertItem(-1, platform::displayPath(row.path));
+            list.setItemText(index, 1, StatusText(row));
+            m_rows.push_back(std::move(row));
+        }
+        UpdateButtons();
+    }
+
+    // The row the buttons act on: the one selected, when its file can be read.
+    PluginRow* SelectedRow()
+    {
+        std::vector<int> selected = control<ListView>(IDC_OPT_PLUGIN_LIST).selectedRows();
+        if (selected.empty() || m_rows[selected.front()].hash.empty())
+            return nullptr;
+        return &m_rows[selected.front()];
+    }
+
+    void UpdateButtons()
+    {
+        const PluginRow* row = SelectedRow();
+        std::string status = row ? StatusText(*row) : std::string();
+        control(IDC_OPT_PLUGIN_ALLOW).enable(row && status != "allowed");
+        control(IDC_OPT_PLUGIN_DECLINE).enable(row && status != "declined");
+    }
+
+    void Decide(bool allowed)
+    {
+        PluginRow* row = SelectedRow();
+        if (!row)
+            return;
+        row->chosen = allowed;
+        control<ListView>(IDC_OPT_PLUGIN_LIST)
+            .setItemText(int(row - m_rows.data()), 1, StatusText(*row));
+        UpdateButtons();
+    }
+
     SettingsStore& m_settings;
+    const OptionsActions& m_actions;
     int m_nTabSortOrder = 0;
+    std::vector<PluginRow> m_rows;
 };
 
 // ---- the sheet ----------------------------------------------------------------------------------
@@ -399,7 +506,7 @@ public:
         : PropertySheet(IDD_OPTIONS_SHEET, "Kroveth Options", desktop),
           m_general(desktop, settings, actions),
           m_config(desktop, settings, actions),
-          m_plugin(desktop, settings)
+          m_plugin(desktop, settings, actions)
     {
         addPage(m_general);
         addPage(m_config);

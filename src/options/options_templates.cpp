@@ -74,6 +74,14 @@ const DialogTemplate& optionsPluginTemplate()
             {IDC_OPT_SORT_FILE_NAME, K::RadioButton, "By Plugin File Name", 16, 28, 79, 10},
             {IDC_OPT_SORT_DIRECTORY, K::RadioButton, "By Plugin Directory", 16, 39, 75, 10},
             {IDC_OPT_SORT_CAPTION, K::RadioButton, "By Plugin Caption", 16, 50, 71, 10},
+            // The plug-in files found and whether each may run: the one place a declined
+            // plug-in can be allowed again.
+            {IDC_OPT_PLUGIN_GROUP, K::GroupBox, "&Plug-ins Found", 7, 72, 224, 127},
+            {IDC_OPT_PLUGIN_LIST, K::ListView, "", 14, 84, 210, 74},
+            {IDC_OPT_PLUGIN_ALLOW, K::PushButton, "&Allow", 14, 163, 50, 14},
+            {IDC_OPT_PLUGIN_DECLINE, K::PushButton, "&Decline", 68, 163, 50, 14},
+            {IDC_OPT_PLUGIN_NOTE, K::Label, "Changes take effect the next time Kroveth starts.", 14,
+             183, 210, 8},
         }};
     return tpl;
 }

@@ -86,6 +86,10 @@ bool CPlugin::Load(const PluginFailureReporter& report, const std::string& expec
         if (!m_module) {
             const char* error = ::dlerror();
             m_loadError = error ? error : "unknown error";
+            // The loader names the file as it was opened ("/proc/self/fd/N: ..."), which tells
+            // the player nothing: the reason is what follows.
+            if (m_loadError.starts_with(opened + ": "))
+                m_loadError.erase(0, opened.size() + 2);
         } else if (!expectedHash.empty() && PluginApprovals::HashOf(file.get()) != expectedHash) {
             // Written over in place while it was loaded: what was mapped is not what was allowed.
             ::dlclose(m_module);
@@ -248,6 +252,13 @@ PluginApprovals::Decision PluginApprovals::Lookup(const std::string& relativePat
     if (stored == "deny:" + hash)
         return Decision::Denied;
     return Decision::Unknown;
+}
+
+bool PluginApprovals::HasDecision(const std::string& relativePath) const
+{
+    std::string stored =
+        m_settings.ReadSetting(approvalKey(relativePath), "", kApprovalSection, kPermanentFile);
+    return stored.starts_with("allow:") || stored.starts_with("deny:");
 }
 
 void PluginApprovals::Remember(const std::string& relativePath, const std::string& hash, bool allowed)

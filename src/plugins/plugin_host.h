@@ -40,8 +40,10 @@ public:
     // names without regard to case). With an `expectedHash` (PluginApprovals::Hash) the file is
     // loaded only while its content still has that hash, so what runs is what the player
     // allowed: it is hashed and loaded from one open file, and refused when it is no regular
-    // file or its bytes change while it is loaded. False, after reporting "LoadLibrary", when it cannot be loaded; the reason is
-    // kept in LastLoadError().
+    // file or its bytes change while it is loaded. False, after reporting "LoadLibrary", when
+    // it cannot be loaded; the reason ("undefined symbol: ...", "invalid ELF header", "the file
+    // changed after it was allowed") is kept in LastLoadError(), already set when the report
+    // is made.
     bool Load(const PluginFailureReporter& report, const std::string& expectedHash = {});
     std::string LastLoadError() const { return m_loadError; }
     void FreeModule();
@@ -102,6 +104,9 @@ public:
     // The stored decision for this file with this content (its Hash()); Unknown when there is
     // none, when the file changed since, or when the hash is empty (the file cannot be read).
     Decision Lookup(const std::string& relativePath, const std::string& hash) const;
+    // Whether a decision is stored for this file at all, for whatever content: with Lookup
+    // Unknown, one for other bytes (the file changed since the player was asked).
+    bool HasDecision(const std::string& relativePath) const;
     void Remember(const std::string& relativePath, const std::string& hash, bool allowed);
     // The file's hash in hex; empty when it cannot be read or is no regular file of at most
     // kMaxPluginSize bytes (`error` then says why).

@@ -18,10 +18,12 @@ const DialogTemplate& aboutTemplate()
             {IDC_STATIC, K::Icon, "", 7, 7, 20, 20}, // the application's icon (IDR_MAINFRAME)
             {IDC_ABOUT_VERSION, K::Label, "Kroveth vX.X", 35, 15, 72, 8},
             {IDC_TEXT, K::Edit, "", 7, 34, 198, 108, CS::Multiline | CS::ReadOnly | CS::Centered},
-            {IDC_STATIC, K::Label, "For the latest news and updates go to:", 7, 145, 122, 8},
-            {IDC_STATIC, K::Label, "Send bug reports, questions && sugestions to:", 7, 170, 143, 8},
-            {IDC_ABOUT_WEB, K::Label, "kroveth.example.org", 130, 155, 75, 8},
-            {IDC_ABOUT_EMAIL, K::Label, "kroveth@example.org", 111, 180, 94, 8},
+            // The web and mail links keep their right edges, so a long address grows to the left.
+            {IDC_ABOUT_WEB_LABEL, K::Label, "For the latest news and updates go to:", 7, 145, 122, 8},
+            {IDC_ABOUT_EMAIL_LABEL, K::Label, "Send bug reports, questions && sugestions to:", 7,
+             170, 143, 8},
+            {IDC_ABOUT_WEB, K::Label, "<web link>", 130, 155, 75, 8, CS::RightAligned},
+            {IDC_ABOUT_EMAIL, K::Label, "<mail link>", 111, 180, 94, 8, CS::RightAligned},
             {IDC_ABOUT_CUSTOM_TEXT, K::Label, "<custom static text>", 7, 194, 109, 8, CS::Hidden},
             {IDC_ABOUT_CUSTOM_LINK, K::Label, "<custom link>", 122, 194, 83, 8,
              CS::RightAligned | CS::Hidden},

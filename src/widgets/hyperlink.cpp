@@ -2,6 +2,7 @@
 
 #include "platform/ascii.h"
 #include "platform/dialog.h"
+#include "platform/qt_text.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -9,19 +10,58 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QRegularExpression>
+#include <QUrl>
 
 #include <array>
+#include <filesystem>
 
 namespace {
 
 // Result codes of OpenTarget, numbered as the operating system's opener numbers its reasons.
 constexpr int kFileNotFound = 2;
-constexpr int kAccessDenied = 5;
 constexpr int kNoAssociation = 31;
 constexpr int kOpened = 33;
 constexpr int kLastFailure = 32;
 
 constexpr std::array<std::string_view, 3> kOpenableSchemes = {"http", "https", "mailto"};
+
+// A web address without its scheme: a host name of at least two labels whose last one starts
+// with a letter, an optional port, and an optional path, query or fragment without blanks.
+bool looksLikeWebAddress(std::string_view target)
+{
+    static const QRegularExpression address(QStringLiteral(
+        R"(^(?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\.)+[A-Za-z][A-Za-z0-9-]{0,62})"
+        R"((?::[0-9]{1,5})?(?:[/?#][^\s]*)?$)"));
+    return address.match(toQString(target)).hasMatch();
+}
+
+// The local file a target names: an absolute path or a file: URL of this machine (its %XX
+// decoded); empty when it names none.
+std::string localFile(std::string_view target)
+{
+    if (target.starts_with('/'))
+        return std::string(target);
+    QUrl url(toQString(target), QUrl::StrictMode);
+    bool here = url.host().isEmpty() || url.host() == QStringLiteral("localhost");
+    if (url.isValid() && url.isLocalFile() && here)
+        return fromQString(url.path(QUrl::FullyDecoded));
+    return {};
+}
+
+// A file that would start something when opened: a program, or a desktop entry (which names
+// a program to run).
+bool startsAProgram(const std::filesystem::path& file, std::filesystem::perms mode)
+{
+    using std::filesystem::perms;
+    constexpr auto anyExec = perms::owner_exec | perms::group_exec | perms::others_exec;
+    constexpr std::string_view entry = ".desktop";
+    std::string name = file.filename().string();
+    bool desktopEntry =
+        name.size() >= entry.size() &&
+        platform::equalsNoCase(std::string_view(name).substr(name.size() - entry.size()), entry);
+    return (mode & anyExec) != perms::none || desktopEntry;
+}
 
 bool hasOpenableScheme(std::string_view target)
 {
@@ -53,6 +93,7 @@ std::string linkErrorReason(int code)
                "were being processed.";
     case 31: return "There is no application associated\nwith the given filename extension.";
     case 32: return "The specified dynamic-link library was not found.";
+    case CHyperLink::kNotOpened: return "Links of this kind are not opened.";
     default: return "Unknown Error (" + std::to_string(code) + ") occurred.";
     }
 }
@@ -146,9 +187,23 @@ int CHyperLink::OpenTarget(Desktop& desktop, std::string_view target)
 {
     if (target.empty())
         return kFileNotFound;
-    if (!hasOpenableScheme(target))
-        return kAccessDenied;
-    return desktop.openWithSystem(target) ? kOpened : kNoAssociation;
+    auto open = [&desktop](std::string_view what) {
+        return desktop.openWithSystem(what) ? kOpened : kNoAssociation;
+    };
+    if (hasOpenableScheme(target))
+        return open(target);
+    if (looksLikeWebAddress(target))
+        return open("https://" + std::string(target));
+    std::string file = localFile(target);
+    if (file.empty())
+        return kNotOpened;
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (!std::filesystem::exists(status))
+        return kFileNotFound;
+    if (!std::filesystem::is_regular_file(status) || startsAProgram(file, status.permissions()))
+        return kNotOpened;
+    return open(file);
 }
 
 void CHyperLink::OpenLink()

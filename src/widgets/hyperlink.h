@@ -17,9 +17,11 @@ class QObject;
 // opens the target through the Desktop; a target that cannot be opened is reported with a beep
 // and a message saying why.
 //
-// Only web and mail addresses (http, https, mailto) are opened: a link's target may come from a
-// file the user can edit (the about box's custom link), and it must not become a way to start
-// programs or open files.
+// Only web and mail addresses (http, https, mailto) and documents are opened: a link's target
+// may come from a file the user can edit (the about box's custom link), and it must not become a
+// way to start programs. A web address without its scheme ("www.example.com/maps") is opened as
+// https; an existing local file (an absolute path or a file: URL) with the desktop's handler for
+// it, unless it is a program (executable, or a desktop entry that starts one).
 class CHyperLink {
 public:
     // The text colours: the link, a link opened once, the link that has the focus.
@@ -57,9 +59,12 @@ public:
     QColor textColour() const;
 
     // Opens a target with the user's default application. A result above 32 means it was
-    // opened; anything else is a reason code of ShowLinkError: 2 for an empty target, 5 for a
-    // target that is not a web or mail address, 31 when no application took it.
+    // opened; anything else is a reason code of ShowLinkError: 2 for an empty target or a local
+    // file that is not there, 31 when no application took it, kNotOpened for a target of a kind
+    // that is not opened.
     static int OpenTarget(Desktop& desktop, std::string_view target);
+    // Below every code of the operating system's opener.
+    static constexpr int kNotOpened = -1;
 
 private:
     class Events;

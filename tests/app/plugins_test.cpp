@@ -1,6 +1,8 @@
 #include "app/launcher_dlg.h"
 
+#include "options/options_ids.h"
 #include "platform/paths.h"
+#include "platform/property_sheet.h"
 #include "resources/ids.h"
 #include "settings/settings_store.h"
 
@@ -17,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -236,6 +239,36 @@ TEST_F(PluginWindowTest, ThePlayerIsAskedOncePerFileContent)
     EXPECT_NE(settingsFile("KrovethPerm.ini").find("[Plugins]"), std::string::npos);
 }
 
+TEST_F(PluginWindowTest, APluginDeclinedAndThenAllowedInTheOptionsLoadsAtTheNextStart)
+{
+    plugins.install("KroPlugin/Later.so");
+    expectApproval("KroPlugin/Later.so", IDNO);
+    start();
+    restart();
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General"})) << "declined: not asked again";
+    EXPECT_TRUE(desktop.done());
+
+    desktop.expectModal(IDD_OPTIONS_SHEET, [](Dialog& d) {
+        auto& sheet = static_cast<PropertySheet&>(d);
+        ASSERT_TRUE(sheet.setActivePage(2));
+        PropertyPage& page = sheet.page(2);
+        auto& list = page.control<ListView>(IDC_OPT_PLUGIN_LIST);
+        ASSERT_EQ(list.count(), 1);
+        EXPECT_EQ(list.itemText(0, 0), "KroPlugin/Later.so");
+        EXPECT_EQ(list.itemText(0, 1), "declined");
+        clickRow(page, IDC_OPT_PLUGIN_LIST, 0);
+        press(page, IDC_OPT_PLUGIN_ALLOW);
+        press(sheet, IDOK);
+    });
+    window->ShowOptions();
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General"})) << "not before the next start";
+    EXPECT_TRUE(plugins.calls().empty());
+
+    restart();
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General", "Later.so"}));
+    EXPECT_TRUE(desktop.done()) << "loaded without a question";
+}
+
 TEST_F(PluginWindowTest, WhatIsNoRegularFileIsNeitherAskedAboutNorLoaded)
 {
     // A FIFO would block start-up for ever, a link to /dev/zero would be read until memory ran out.
@@ -272,16 +305,59 @@ TEST_F(PluginWindowTest, AFileThatDoesNotLoadIsReportedOnceAndGetsAnErrorTab)
 {
     dir.write("game/KroPlugin/Broken.so", "not a shared object");
     plugins.install("KroPlugin/Good.so");
+    plugins.install("KroPlugin/Needs.so", "needs_missing");
     expectApproval("KroPlugin/Broken.so");
     expectApproval("KroPlugin/Good.so");
-    desktop.expectMessage("LoadLibrary() failed for KroPlugin\\Broken.so", IDOK, "LoadLibrary Failed!",
-                          MessageIcon::Information);
+    expectApproval("KroPlugin/Needs.so");
+    desktop.expectMessage("LoadLibrary() failed for KroPlugin\\Broken.so\nfile too short", IDOK,
+                          "LoadLibrary Failed!", MessageIcon::Information);
+    testing::internal::CaptureStderr();
     start();
-    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General", "Error", "Good.so"}));
+    std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General", "Error", "Good.so", "Error"}));
     EXPECT_EQ(plugins.calls("MakeDlg").size(), 1u) << "start-up goes on with the other plug-ins";
+    // Every file that did not load is told on standard error, with why.
+    EXPECT_NE(told.find("kroveth: plug-in " + gameFolder() +
+                        "/KroPlugin/Broken.so not loaded: file too short\n"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(
+        told.find("kroveth: plug-in " + gameFolder() +
+                  "/KroPlugin/Needs.so not loaded: undefined symbol: kro_test_missing_symbol\n"),
+        std::string::npos)
+        << told;
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->isEnded());
     EXPECT_EQ(window->ExitCode(), 1);
+}
+
+TEST_F(PluginWindowTest, TheBoxOfALoadFailureSaysWhyOnItsSecondLine)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& file)> make; // the file, below the game folder
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"needs what is not there",
+         [this](const std::string& file) { plugins.install(file, "needs_missing"); },
+         "undefined symbol: kro_test_missing_symbol"},
+        {"no ELF file",
+         [this](const std::string& file) { dir.write("game/" + file, std::string(200, 'x')); },
+         "invalid ELF header"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = "KroPlugin/Bad" + std::to_string(&c - cases) + ".so";
+        c.make(file);
+        expectApproval(file);
+        desktop.expectMessage("LoadLibrary() failed for KroPlugin\\" + file.substr(10) + "\n" +
+                                  c.reason,
+                              IDOK, "LoadLibrary Failed!", MessageIcon::Information);
+        restart();
+        EXPECT_TRUE(desktop.done()) << c.what;
+        window.reset();
+        fs::remove(gameFolder() + "/" + file);
+    }
 }
 
 } // namespace

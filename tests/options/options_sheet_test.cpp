@@ -2,7 +2,9 @@
 
 #include "options/options_ids.h"
 #include "options/options_templates.h"
+#include "platform/paths.h"
 #include "platform/property_sheet.h"
+#include "plugins/plugin_host.h"
 #include "settings/settings_store.h"
 
 #include "support/case_name.h"
@@ -18,6 +20,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -230,7 +234,9 @@ TEST_F(OptionsSheetTest, TabGoesFromTheTabsThroughThePageShownToTheButtons)
         EXPECT_TRUE(s.tabControl().tabs()->hasFocus());
         plugin.control(IDC_OPT_SORT_CAPTION).setFocus();
         pressKey(s, Qt::Key_Tab);
-        EXPECT_TRUE(focused(s, IDOK));
+        EXPECT_TRUE(focused(plugin, IDC_OPT_PLUGIN_LIST));
+        pressKey(s, Qt::Key_Tab);
+        EXPECT_TRUE(focused(s, IDOK)) << "Allow and Decline wait for a plug-in to act on";
         press(s, IDCANCEL);
     });
 }
@@ -861,6 +867,152 @@ TEST_F(OptionsSheetTest, ProgramsAreLookedForWithoutCaseInTheGameFolderTheSheetW
         EXPECT_FALSE(s.isEnded()) << "another game folder, without that program";
         press(s, IDCANCEL);
     });
+}
+
+// ---- the plug-ins found -------------------------------------------------------------------------
+
+// The Plugin page with plug-in files in the game folder, which is the current directory as it is
+// while the launcher runs: one allowed, one declined, one changed since it was allowed, one never
+// asked about and one that cannot be read. The search finds the declined one twice (a mod in the
+// list twice).
+class OptionsPluginPageTest : public OptionsSheetTest {
+protected:
+    OptionsPluginPageTest() : m_previous(platform::currentDirectory())
+    {
+        platform::changeDirectory(gameFolder);
+        PluginApprovals approvals(store);
+        approvals.Remember(allowed, install(allowed, "allowed build"), true);
+        approvals.Remember(declined, install(declined, "declined build"), false);
+        approvals.Remember(changed, install(changed, "first build"), true);
+        install(changed, "second build");
+        install(fresh, "fresh build");
+        found = {declined, allowed, changed, fresh, pipe, declined};
+        EXPECT_EQ(::mkfifo((gameFolder + "/KroPlugin/Pipe.so").c_str(), 0600), 0);
+        actions.findPluginFiles = [this] { return found; };
+        stored = perm();
+    }
+    ~OptionsPluginPageTest() override { platform::changeDirectory(m_previous); }
+
+    // Writes a plug-in file found by `relative`; its hash.
+    std::string install(const std::string& relative, const std::string& bytes)
+    {
+        dir.write("quake3/" + platform::displayPath(relative), bytes);
+        return PluginApprovals::Hash(relative);
+    }
+    PluginApprovals::Decision decision(const std::string& relative)
+    {
+        return PluginApprovals(store).Lookup(relative, PluginApprovals::Hash(relative));
+    }
+    static ListView& list(Dialog& page) { return page.control<ListView>(IDC_OPT_PLUGIN_LIST); }
+    static std::vector<std::pair<std::string, std::string>> rows(Dialog& page)
+    {
+        std::vector<std::pair<std::string, std::string>> shown;
+        for (int row = 0; row < list(page).count(); ++row)
+            shown.emplace_back(list(page).itemText(row, 0), list(page).itemText(row, 1));
+        return shown;
+    }
+
+    const std::string allowed = "KroPlugin\\Allowed.so";
+    const std::string declined = "osp\\KroDeclined.so";
+    const std::string changed = "KroPlugin\\Changed.so";
+    const std::string fresh = "KroPlugin\\New.so";
+    const std::string pipe = "KroPlugin\\Pipe.so";
+    std::vector<std::string> found;
+    std::string stored; // the permanent settings before the sheet
+
+private:
+    std::string m_previous;
+};
+
+TEST_F(OptionsPluginPageTest, ListsEveryFileFoundOnceWithWhatWasDecidedForIt)
+{
+    run([this](PropertySheet& s) {
+        PropertyPage& page = showTab(s, kPlugin);
+        using Row = std::pair<std::string, std::string>;
+        EXPECT_EQ(rows(page), (std::vector<Row>{{"osp/KroDeclined.so", "declined"},
+                                                {"KroPlugin/Allowed.so", "allowed"},
+                                                {"KroPlugin/Changed.so", "changed"},
+                                                {"KroPlugin/New.so", "not asked yet"},
+                                                {"KroPlugin/Pipe.so", "cannot be read"}}));
+        EXPECT_EQ(text(page, IDC_OPT_PLUGIN_NOTE),
+                  "Changes take effect the next time Kroveth starts.");
+        EXPECT_EQ(text(page, IDC_OPT_PLUGIN_ALLOW), "&Allow");
+        EXPECT_EQ(text(page, IDC_OPT_PLUGIN_DECLINE), "&Decline");
+
+        // The buttons offer what the selected file does not have yet.
+        struct Buttons {
+            int row; // -1: none selected
+            bool allow;
+            bool decline;
+        };
+        const Buttons cases[] = {{-1, false, false}, {0, true, false}, {1, false, true},
+                                 {2, true, true},    {3, true, true},  {4, false, false}};
+        for (const Buttons& c : cases) {
+            if (c.row >= 0)
+                clickRow(page, IDC_OPT_PLUGIN_LIST, c.row);
+            EXPECT_EQ(page.control(IDC_OPT_PLUGIN_ALLOW).isEnabled(), c.allow) << "row " << c.row;
+            EXPECT_EQ(page.control(IDC_OPT_PLUGIN_DECLINE).isEnabled(), c.decline)
+                << "row " << c.row;
+        }
+        press(s, IDCANCEL);
+    });
+}
+
+class OptionsPluginDecisionTest : public OptionsPluginPageTest,
+                                  public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OptionsPluginDecisionTest, AllowAndDeclineAreStoredOnOkOnly)
+{
+    const bool ok = GetParam();
+    bool result = run([&](PropertySheet& s) {
+        PropertyPage& page = showTab(s, kPlugin);
+        struct Step {
+            int row;
+            int button;
+            const char* shown;
+        };
+        const Step steps[] = {{0, IDC_OPT_PLUGIN_ALLOW, "allowed"},     // the declined one
+                              {1, IDC_OPT_PLUGIN_DECLINE, "declined"},  // the allowed one
+                              {2, IDC_OPT_PLUGIN_ALLOW, "allowed"},     // the changed one
+                              {3, IDC_OPT_PLUGIN_DECLINE, "declined"}}; // the new one
+        for (const Step& step : steps) {
+            clickRow(page, IDC_OPT_PLUGIN_LIST, step.row);
+            press(page, step.button);
+            EXPECT_EQ(list(page).itemText(step.row, 1), step.shown) << "row " << step.row;
+            EXPECT_FALSE(page.control(step.button).isEnabled()) << "done already";
+        }
+        EXPECT_EQ(perm(), stored) << "nothing is written before OK";
+        press(s, ok ? IDOK : IDCANCEL);
+    });
+    EXPECT_EQ(result, ok);
+    using D = PluginApprovals::Decision;
+    if (!ok) {
+        EXPECT_EQ(perm(), stored);
+        return;
+    }
+    EXPECT_EQ(decision(declined), D::Allowed);
+    EXPECT_EQ(decision(allowed), D::Denied);
+    EXPECT_EQ(decision(changed), D::Allowed) << "for the bytes the file has now";
+    EXPECT_EQ(decision(fresh), D::Denied);
+    EXPECT_EQ(perm().find("Pipe"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(OptionsPlugins, OptionsPluginDecisionTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Ok" : "Cancel";
+                         });
+
+TEST_F(OptionsPluginPageTest, ADecisionIsForTheBytesListedNotForAFileSwappedInAfterwards)
+{
+    run([this](PropertySheet& s) {
+        PropertyPage& page = showTab(s, kPlugin);
+        clickRow(page, IDC_OPT_PLUGIN_LIST, 3);
+        press(page, IDC_OPT_PLUGIN_ALLOW);
+        install(fresh, "something else");
+        press(s, IDOK);
+    });
+    EXPECT_EQ(decision(fresh), PluginApprovals::Decision::Unknown)
+        << "asked about at the next start";
 }
 
 // ---- tooltips and layout ------------------------------------------------------------------------

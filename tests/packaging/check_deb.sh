@@ -35,6 +35,7 @@ expect_file() {
 expect_file usr/bin/kroveth
 expect_file usr/include/kroveth/kroveth_plugin.h
 expect_file usr/share/doc/kroveth/plugins.md
+expect_file usr/share/doc/kroveth/README.md
 expect_file usr/lib/kroveth/examples/KroExample.so
 expect_file usr/share/applications/kroveth.desktop
 expect_file usr/share/metainfo/io.github.kroveth.Kroveth.metainfo.xml

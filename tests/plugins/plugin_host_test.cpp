@@ -203,8 +203,14 @@ TEST_F(CPluginTest, AFileThatDoesNotLoadIsReportedAndEveryCallFails)
 {
     dir.write("game/KroPlugin/Broken.so", "not a shared object");
     CPlugin plugin("KroPlugin\\Broken.so");
-    EXPECT_FALSE(plugin.Load(report));
-    EXPECT_FALSE(plugin.LastLoadError().empty());
+    std::string reasonWhenReported;
+    EXPECT_FALSE(plugin.Load([&](const std::string& name, const std::string& path) {
+        reasonWhenReported = plugin.LastLoadError();
+        report(name, path);
+    }));
+    // The loader's reason, without the name it was given for the open file (/proc/self/fd/N).
+    EXPECT_EQ(plugin.LastLoadError(), "file too short");
+    EXPECT_EQ(reasonWhenReported, "file too short") << "known when the failure is reported";
     EXPECT_EQ(plugin.GetPluginCaption(report), "Error");
     std::string text = "stale";
     EXPECT_FALSE(plugin.GetCommandLineAfterMap(text, "", 0, report));
@@ -305,6 +311,9 @@ TEST_F(PluginApprovalsTest, DecisionsHoldForTheContentTheyWereMadeFor)
     std::string changed = PluginApprovals::Hash("KroPlugin\\a.so");
     EXPECT_NE(changed, a);
     EXPECT_EQ(approvals.Lookup("KroPlugin\\a.so", changed), PluginApprovals::Decision::Unknown);
+    EXPECT_TRUE(approvals.HasDecision("KroPlugin\\a.so")) << "one is stored, for other bytes";
+    EXPECT_TRUE(approvals.HasDecision("KroPlugin\\b.so"));
+    EXPECT_FALSE(approvals.HasDecision("KroPlugin\\c.so"));
     EXPECT_EQ(approvals.Lookup("KroPlugin\\a.so", ""), PluginApprovals::Decision::Unknown);
     EXPECT_EQ(PluginApprovals::Hash("KroPlugin\\missing.so"), "");
 

@@ -8,7 +8,8 @@
  *   <name> info <text>         the description (default: "info <name>")
  *   <name> cancel before|after|start   return 0 from that call
  *   <name> flood caption|info|before   fill the whole buffer and far past it, without a NUL
- * Built with OMIT_START_GAME or OMIT_PLUGIN_INFO it lacks that export.
+ * Built with OMIT_START_GAME or OMIT_PLUGIN_INFO it lacks that export; built with
+ * NEEDS_MISSING_SYMBOL it calls a function nothing defines, so it cannot be loaded.
  */
 #define _GNU_SOURCE
 #include "kroveth_plugin.h"
@@ -174,9 +175,16 @@ KROVETH_EXPORT int GetCommandLineAfterMap(char* buffer, const char* game_dir, in
     return command_line(buffer, game_dir, mode, "after");
 }
 
+#ifdef NEEDS_MISSING_SYMBOL
+void kro_test_missing_symbol(void);
+#endif
+
 #ifndef OMIT_START_GAME
 KROVETH_EXPORT int StartGame(void)
 {
+#ifdef NEEDS_MISSING_SYMBOL
+    kro_test_missing_symbol();
+#endif
     log_call("StartGame", "");
     return has("cancel", "start") ? 0 : 1;
 }

@@ -28,7 +28,8 @@ public:
     TestPlugins(const TestPlugins&) = delete;
     TestPlugins& operator=(const TestPlugins&) = delete;
 
-    // Copies a built variant ("full", "no_start", "no_info") to a path below the game folder.
+    // Copies a built variant ("full", "no_start", "no_info", "needs_missing") to a path below the
+    // game folder.
     void install(const std::string& relative, const std::string& variant = "full") const
     {
         std::filesystem::path target = std::filesystem::path(m_game) / relative;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace {
 
 const std::string kProgrammers = "PROGRAMING & DESIGN\r\nThe Kroveth developers\r\n\r\n";
@@ -56,22 +58,60 @@ TEST_F(AboutBoxTest, ShowsVersionCreditsAndLinksWithoutExtrasWhenThereIsNoCustom
         auto* credits = static_cast<QPlainTextEdit*>(d.control(IDC_TEXT).widget());
         EXPECT_TRUE(credits->isReadOnly());
         EXPECT_EQ(credits->document()->defaultTextOption().alignment(), Qt::AlignHCenter);
-
-        EXPECT_EQ(d.control(IDC_ABOUT_WEB).text(), "kroveth.example.org");
-        EXPECT_EQ(d.control(IDC_ABOUT_WEB).toolTip(), "https://kroveth.example.org/");
-        EXPECT_EQ(d.control(IDC_ABOUT_EMAIL).text(), "kroveth@example.org");
-        EXPECT_EQ(d.control(IDC_ABOUT_EMAIL).toolTip(),
-                  "mailto:kroveth@example.org?subject=Kroveth");
-        EXPECT_TRUE(d.control(IDC_ABOUT_WEB).isShown());
-        EXPECT_TRUE(d.control(IDC_ABOUT_EMAIL).isShown());
         EXPECT_FALSE(d.control(IDC_ABOUT_CUSTOM_LINK).isShown());
         EXPECT_FALSE(d.control(IDC_ABOUT_CUSTOM_TEXT).isShown());
     });
 }
 
-TEST_F(AboutBoxTest, WebAndMailLinksOpenTheirTargets)
+// The tests are built without a web site or mail address, as a build is unless a distributor
+// sets them: the web link leads to the README of the source tree (no README is installed beside
+// the test program), and there is no mail link.
+TEST_F(AboutBoxTest,
+       WithoutABuiltWebSiteTheWebLinkOpensTheReadmeAndWithoutAMailAddressNoMailLinkShows)
 {
     run([this](Dialog& d) {
+        EXPECT_EQ(d.control(IDC_ABOUT_WEB_LABEL).text(), "For how to use Kroveth, read its:");
+        EXPECT_EQ(d.control(IDC_ABOUT_WEB).text(), "README");
+        const std::string readme = d.control(IDC_ABOUT_WEB).toolTip();
+        EXPECT_TRUE(readme.ends_with("/README.md")) << readme;
+        std::string firstLine;
+        std::getline(std::ifstream(readme), firstLine);
+        EXPECT_EQ(firstLine, "# Kroveth") << readme;
+        for (int id : {IDC_ABOUT_WEB_LABEL, IDC_ABOUT_WEB})
+            EXPECT_TRUE(d.control(id).isShown()) << id;
+        for (int id : {IDC_ABOUT_EMAIL_LABEL, IDC_ABOUT_EMAIL})
+            EXPECT_FALSE(d.control(id).isShown()) << id;
+
+        // The web row takes the mail row's place next to the buttons, the credits its room.
+        EXPECT_EQ(d.control(IDC_ABOUT_WEB_LABEL).widget()->y(), d.dialogRect(7, 170, 143, 8).y());
+        EXPECT_EQ(d.control(IDC_ABOUT_WEB).widget()->y(), d.dialogRect(111, 180, 94, 8).y());
+        const int row = d.dialogRect(7, 170, 143, 8).y() - d.dialogRect(7, 145, 122, 8).y();
+        EXPECT_EQ(d.control(IDC_TEXT).widget()->height(),
+                  d.dialogRect(7, 34, 198, 108).height() + row);
+
+        desktop.expectOpen(readme);
+        press(d, IDC_ABOUT_WEB);
+        pressKey(d, Qt::Key_Tab);
+        EXPECT_FALSE(d.control(IDC_ABOUT_EMAIL).hasFocus()) << "the hidden link is no stop";
+    });
+    EXPECT_TRUE(about.m_webLink.isVisited());
+}
+
+TEST_F(AboutBoxTest, WebAndMailLinksOpenTheirTargets)
+{
+    about.m_links = AboutLinksFor("https://kroveth.example.org/", "kroveth@example.org", {});
+    run([this](Dialog& d) {
+        EXPECT_EQ(d.control(IDC_ABOUT_WEB_LABEL).text(), "For the latest news and updates go to:");
+        EXPECT_EQ(d.control(IDC_ABOUT_WEB).text(), "kroveth.example.org");
+        EXPECT_EQ(d.control(IDC_ABOUT_WEB).toolTip(), "https://kroveth.example.org/");
+        EXPECT_EQ(d.control(IDC_ABOUT_EMAIL).text(), "kroveth@example.org");
+        EXPECT_EQ(d.control(IDC_ABOUT_EMAIL).toolTip(),
+                  "mailto:kroveth@example.org?subject=Kroveth");
+        for (int id : {IDC_ABOUT_WEB_LABEL, IDC_ABOUT_WEB, IDC_ABOUT_EMAIL_LABEL, IDC_ABOUT_EMAIL})
+            EXPECT_TRUE(d.control(id).isShown()) << id;
+        EXPECT_EQ(d.control(IDC_ABOUT_WEB_LABEL).widget()->y(), d.dialogRect(7, 145, 122, 8).y())
+            << "where it was designed";
+        EXPECT_EQ(d.control(IDC_TEXT).widget()->geometry(), d.dialogRect(7, 34, 198, 108));
         desktop.expectOpen("https://kroveth.example.org/");
         press(d, IDC_ABOUT_WEB);
         desktop.expectOpen("mailto:kroveth@example.org?subject=Kroveth");
@@ -82,6 +122,89 @@ TEST_F(AboutBoxTest, WebAndMailLinksOpenTheirTargets)
     EXPECT_TRUE(about.m_webLink.isVisited());
     EXPECT_TRUE(about.m_emailLink.isVisited());
 }
+
+TEST_F(AboutBoxTest, LongAddressesGrowToTheLeftAndStayInTheBox)
+{
+    about.m_links = AboutLinksFor("https://games.example.com/quake3/launchers/kroveth/",
+                                  "kroveth-bug-reports@games.example.com", {});
+    run([](Dialog& d) {
+        for (int id : {IDC_ABOUT_WEB, IDC_ABOUT_EMAIL}) {
+            QRect link = d.control(id).widget()->geometry();
+            EXPECT_TRUE(d.window()->rect().contains(link)) << id;
+            EXPECT_EQ(link.right(), d.dialogRect(7, 0, 198, 8).right()) << id;
+        }
+    });
+}
+
+struct LinksCase {
+    const char* what;
+    const char* webUrl;
+    const char* mailAddress;
+    std::vector<std::string> readmes; // "%DIR%" is the test's folder, which holds README.md
+    AboutLinks links;
+};
+
+void PrintTo(const LinksCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class AboutLinksTest : public ::testing::TestWithParam<LinksCase> {};
+
+TEST_P(AboutLinksTest, ComeFromTheBuildsAddressesOrTheReadme)
+{
+    TempDir dir;
+    dir.write("README.md", "# Kroveth\n");
+    auto inFolder = [&dir](std::string text) {
+        if (text.starts_with("%DIR%"))
+            text.replace(0, 5, dir.path());
+        return text;
+    };
+    std::vector<std::string> readmes;
+    for (const std::string& readme : GetParam().readmes)
+        readmes.push_back(inFolder(readme));
+    AboutLinks links = AboutLinksFor(GetParam().webUrl, GetParam().mailAddress, readmes);
+    AboutLinks expected = GetParam().links;
+    expected.webTarget = inFolder(expected.webTarget);
+    EXPECT_EQ(links.webLabel, expected.webLabel);
+    EXPECT_EQ(links.webText, expected.webText);
+    EXPECT_EQ(links.webTarget, expected.webTarget);
+    EXPECT_EQ(links.mailText, expected.mailText);
+    EXPECT_EQ(links.mailTarget, expected.mailTarget);
+}
+
+const char* const kNews = "For the latest news and updates go to:";
+const char* const kReadme = "For how to use Kroveth, read its:";
+
+INSTANTIATE_TEST_SUITE_P(
+    Widgets, AboutLinksTest,
+    ::testing::Values(LinksCase{"web site and mail address",
+                                "https://q3.example.net/",
+                                "team@example.net",
+                                {"%DIR%/README.md"},
+                                {kNews, "q3.example.net", "https://q3.example.net/",
+                                 "team@example.net", "mailto:team@example.net?subject=Kroveth"}},
+                      LinksCase{"web site with a path",
+                                "http://example.net/games/kroveth/",
+                                "",
+                                {},
+                                {kNews, "example.net/games/kroveth",
+                                 "http://example.net/games/kroveth/", "", ""}},
+                      LinksCase{"mail url with its own subject",
+                                "",
+                                "mailto:team@example.net?subject=Help",
+                                {"%DIR%/README.md"},
+                                {kReadme, "README", "%DIR%/README.md", "team@example.net",
+                                 "mailto:team@example.net?subject=Help"}},
+                      LinksCase{"the first README there is",
+                                "",
+                                "",
+                                {"%DIR%/missing/README.md", "%DIR%/README.md"},
+                                {kReadme, "README", "%DIR%/README.md", "", ""}},
+                      LinksCase{
+                          "no README", "", "", {"%DIR%/missing/README.md"}, {"", "", "", "", ""}},
+                      LinksCase{"a folder is no README", "", "", {"%DIR%"}, {"", "", "", "", ""}}),
+    CaseName());
 
 TEST_F(AboutBoxTest, AboutTextPhrasesBecomeLinesBetweenProgrammersAndTesters)
 {

@@ -4,12 +4,15 @@
 
 #include "support/case_name.h"
 #include "support/scripted_desktop.h"
+#include "support/temp_dir.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -92,19 +95,47 @@ TEST_F(HyperLinkTest, EmptyLabelShowsItsTargetAndKeepsItsRightEdge)
 
 // ---- opening ------------------------------------------------------------------------------------
 
+// Targets may name files of the test's folder: "%DIR%" stands for it. It holds a document, one
+// with a blank in its name, a program, a desktop entry and a folder.
+class HyperLinkFileTest : public HyperLinkTest {
+protected:
+    HyperLinkFileTest()
+    {
+        files.write("notes.txt", "notes");
+        files.write("my notes.txt", "notes");
+        std::filesystem::permissions(files.write("run.sh", "#!/bin/sh\n"),
+                                     std::filesystem::perms::owner_all);
+        files.write("kroveth.desktop", "[Desktop Entry]\nExec=xterm\n");
+        files.makeDir("maps");
+    }
+    std::string inFolder(std::string text) const
+    {
+        for (size_t at = text.find("%DIR%"); at != std::string::npos; at = text.find("%DIR%"))
+            text.replace(at, 5, files.path());
+        return text;
+    }
+    TempDir files;
+};
+
 struct OpenCase {
     const char* what;
     const char* target;
+    const char* opened; // what the desktop is asked to open; nullptr: the target itself
 };
 
-class HyperLinkOpenTest : public HyperLinkTest, public ::testing::WithParamInterface<OpenCase> {};
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.what; }
+
+class HyperLinkOpenTest : public HyperLinkFileTest,
+                          public ::testing::WithParamInterface<OpenCase> {};
 
 TEST_P(HyperLinkOpenTest, ClickOpensThroughTheDesktopAndMarksItVisited)
 {
-    link.SetLinkTarget(GetParam().target);
-    desktop.expectOpen(GetParam().target);
+    const std::string target = inFolder(GetParam().target);
+    const std::string opened = GetParam().opened ? inFolder(GetParam().opened) : target;
+    link.SetLinkTarget(target);
+    desktop.expectOpen(opened);
     click();
-    EXPECT_EQ(desktop.opened, std::vector<std::string>{GetParam().target});
+    EXPECT_EQ(desktop.opened, std::vector<std::string>{opened});
     EXPECT_TRUE(link.isVisited());
     EXPECT_EQ(desktop.beeps, 0);
     EXPECT_TRUE(desktop.messages.empty());
@@ -112,10 +143,17 @@ TEST_P(HyperLinkOpenTest, ClickOpensThroughTheDesktopAndMarksItVisited)
 
 INSTANTIATE_TEST_SUITE_P(
     HyperLink, HyperLinkOpenTest,
-    ::testing::Values(OpenCase{"web site", "https://kroveth.example.org/"},
-                      OpenCase{"plain http", "http://example.org/maps"},
-                      OpenCase{"scheme in capitals", "HTTPS://EXAMPLE.ORG/"},
-                      OpenCase{"mail address", "mailto:kroveth@example.org?subject=Kroveth"}),
+    ::testing::Values(
+        OpenCase{"web site", "https://kroveth.example.org/", nullptr},
+        OpenCase{"plain http", "http://example.org/maps", nullptr},
+        OpenCase{"scheme in capitals", "HTTPS://EXAMPLE.ORG/", nullptr},
+        OpenCase{"mail address", "mailto:kroveth@example.org?subject=Kroveth", nullptr},
+        OpenCase{"web address without scheme", "www.example.com", "https://www.example.com"},
+        OpenCase{"host, port and path without scheme", "q3.example.org:8080/maps?page=2",
+                 "https://q3.example.org:8080/maps?page=2"},
+        OpenCase{"local file", "%DIR%/notes.txt", nullptr},
+        OpenCase{"file url", "file://%DIR%/my%20notes.txt", "%DIR%/my notes.txt"},
+        OpenCase{"file url of localhost", "file://localhost%DIR%/notes.txt", "%DIR%/notes.txt"}),
     CaseName());
 
 struct FailureCase {
@@ -125,15 +163,18 @@ struct FailureCase {
     const char* reason;
 };
 
-class HyperLinkFailureTest : public HyperLinkTest,
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
+
+class HyperLinkFailureTest : public HyperLinkFileTest,
                              public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(HyperLinkFailureTest, IsReportedWithABeepAndLeavesTheLinkUnvisited)
 {
     const FailureCase& c = GetParam();
-    link.SetLinkTarget(c.target);
+    const std::string target = inFolder(c.target);
+    link.SetLinkTarget(target);
     if (c.desktopAsked)
-        desktop.expectOpen(c.target, false);
+        desktop.expectOpen(target, false);
     expectFailure(c.reason);
     click();
     EXPECT_EQ(desktop.opened.size(), c.desktopAsked ? 1u : 0u);
@@ -143,21 +184,29 @@ TEST_P(HyperLinkFailureTest, IsReportedWithABeepAndLeavesTheLinkUnvisited)
 }
 
 constexpr const char* kNotFound = "The specified file was not found.";
-constexpr const char* kDenied = "The operating system denied\naccess to the specified file.";
+constexpr const char* kNotOpened = "Links of this kind are not opened.";
 constexpr const char* kNoApplication =
     "There is no application associated\nwith the given filename extension.";
 
 INSTANTIATE_TEST_SUITE_P(
     HyperLink, HyperLinkFailureTest,
-    ::testing::Values(FailureCase{"empty target", "", false, kNotFound},
-                      FailureCase{"program path", "/usr/bin/xterm", false, kDenied},
-                      FailureCase{"Windows path", "C:\\Quake3\\quake3.exe", false, kDenied},
-                      FailureCase{"file url", "file:///etc/passwd", false, kDenied},
-                      FailureCase{"other scheme", "ftp://example.org/", false, kDenied},
-                      FailureCase{"scheme as a prefix", "httpx://example.org/", false, kDenied},
-                      FailureCase{"no colon", "kroveth.example.org", false, kDenied},
-                      FailureCase{"no application", "https://kroveth.example.org/", true,
-                                  kNoApplication}),
+    ::testing::Values(
+        FailureCase{"empty target", "", false, kNotFound},
+        FailureCase{"missing local file", "%DIR%/missing.txt", false, kNotFound},
+        FailureCase{"missing file url", "file://%DIR%/missing.txt", false, kNotFound},
+        FailureCase{"program", "%DIR%/run.sh", false, kNotOpened},
+        FailureCase{"program by its file url", "file://%DIR%/run.sh", false, kNotOpened},
+        FailureCase{"desktop entry", "%DIR%/kroveth.desktop", false, kNotOpened},
+        FailureCase{"folder", "%DIR%/maps", false, kNotOpened},
+        FailureCase{"file url of another machine", "file://server/share/notes.txt", false,
+                    kNotOpened},
+        FailureCase{"relative path", "maps/notes.txt", false, kNotOpened},
+        FailureCase{"Windows path", "C:\\Quake3\\quake3.exe", false, kNotOpened},
+        FailureCase{"other scheme", "ftp://x", false, kNotOpened},
+        FailureCase{"scheme as a prefix", "httpx://example.org/", false, kNotOpened},
+        FailureCase{"host name without a dot", "kroveth", false, kNotOpened},
+        FailureCase{"blank in a web address", "www.example.com/a b", false, kNotOpened},
+        FailureCase{"no application", "https://kroveth.example.org/", true, kNoApplication}),
     CaseName());
 
 // ---- keyboard and mouse -------------------------------------------------------------------------
@@ -291,6 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReasonCase{"no association", 31,
                    "There is no application associated\nwith the given filename extension."},
         ReasonCase{"library not found", 32, "The specified dynamic-link library was not found."},
+        ReasonCase{"kind not opened", CHyperLink::kNotOpened, "Links of this kind are not opened."},
         ReasonCase{"unknown", 1, "Unknown Error (1) occurred."},
         ReasonCase{"unknown above the table", 33, "Unknown Error (33) occurred."},
         ReasonCase{"negative", -7, "Unknown Error (-7) occurred."}),

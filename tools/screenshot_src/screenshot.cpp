@@ -1,13 +1,16 @@
 // Renders one of the launcher's dialogs offscreen to a PNG, for the README and for review:
-//   kroveth_screenshot <main|plugin|about|prompt|problem|addressbook|addserver|mapcycle|options> <file.png> [point size]
+//   kroveth_screenshot <main|plugin|about|prompt|problem|addressbook|addserver|mapcycle|options|options-plugin> <file.png> [point size]
 // It uses a sandbox settings folder, so nothing of the user's is read or written.
 
 #include "app/launcher_dlg.h"
 #include "mapcycle/map_cycle_dlg.h"
+#include "options/options_ids.h"
 #include "options/options_sheet.h"
 #include "gametab/address_book.h"
 #include "gametab/address_book_dlg.h"
 #include "platform/paths.h"
+#include "platform/property_sheet.h"
+#include "plugins/plugin_host.h"
 #include "resources/app_icon.h"
 #include "settings/settings_store.h"
 #include "resources/ids.h"
@@ -27,6 +30,8 @@
 #include <functional>
 #include <cstring>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -74,7 +79,10 @@ bool savePicture(Dialog& dialog, const char* file)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <main|plugin|about|prompt|problem|addressbook|addserver|mapcycle|options> <file.png> [point size]\n",
+        std::fprintf(stderr,
+                     "usage: %s "
+                     "<main|plugin|about|prompt|problem|addressbook|addserver|mapcycle|options|"
+                     "options-plugin> <file.png> [point size]\n",
                      argv[0]);
         return 2;
     }
@@ -147,13 +155,41 @@ int main(int argc, char** argv)
         problem->m_strText = "Can't Start Quake3\r\n\r\nThe game could not be started from the "
                              "game folder. Check that the folder holds the game's program.";
         dialog = std::move(problem);
-    } else if (std::strcmp(argv[1], "options") == 0) {
+    } else if (std::strcmp(argv[1], "options") == 0 ||
+               std::strcmp(argv[1], "options-plugin") == 0) {
+        // The Plugin page lists plug-ins in each state: allowed, declined, changed since the
+        // player was asked, not asked yet, and one that cannot be read.
+        const bool pluginPage = std::strcmp(argv[1], "options-plugin") == 0;
+        OptionsActions actions;
+        actions.gameFolder = root + "/game";
+        if (pluginPage) {
+            std::filesystem::create_directories(root + "/game/KroPlugin");
+            std::filesystem::copy_file(KROVETH_EXAMPLE_PLUGIN,
+                                       root + "/game/KroPlugin/KroExample.so");
+            std::ofstream(root + "/game/osp/KroOspStats.so") << "stats";
+            std::ofstream(root + "/game/KroPlugin/KroBots.so") << "bots, new build";
+            std::ofstream(root + "/game/KroPlugin/KroNew.so") << "new";
+            ::mkfifo((root + "/game/KroPlugin/KroPipe.so").c_str(), 0600); // no file to read
+            platform::changeDirectory(root + "/game");
+            PluginApprovals approvals(settings);
+            approvals.Remember("KroPlugin\\KroExample.so",
+                               PluginApprovals::Hash("KroPlugin\\KroExample.so"), true);
+            approvals.Remember("osp\\KroOspStats.so", PluginApprovals::Hash("osp\\KroOspStats.so"),
+                               false);
+            approvals.Remember("KroPlugin\\KroBots.so", "0123", true);
+            actions.findPluginFiles = [] { return FindPluginFiles({"osp"}, "BASEQ3"); };
+        }
         bool saved = false;
-        desktop.onModal = [&saved, file = argv[2]](Dialog& sheet) {
+        desktop.onModal = [&saved, pluginPage, file = argv[2]](Dialog& d) {
+            auto& sheet = static_cast<PropertySheet&>(d);
+            if (pluginPage) {
+                sheet.setActivePage(2);
+                sheet.page(2).control<ListView>(IDC_OPT_PLUGIN_LIST).setSelected(1, true);
+            }
             saved = savePicture(sheet, file);
             sheet.endDialog(IDCANCEL);
         };
-        ShowOptions(desktop, settings, nullptr, OptionsActions{{}, {}, root + "/game"});
+        ShowOptions(desktop, settings, nullptr, actions);
         return saved ? 0 : 1;
     } else {
         std::fprintf(stderr, "unknown dialog '%s'\n", argv[1]);
