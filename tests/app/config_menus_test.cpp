@@ -323,4 +323,34 @@ TEST_F(NewConfigTest, AConfigThatCannotBeCreatedIsReported)
     pressEditArrow();
 }
 
+// ---- new configs with the engine's home folder -------------------------------------------------
+
+// A home folder ("HomePath") beside the game folder, both writable.
+class HomeNewConfigTest : public ConfigMenusTest {
+protected:
+    HomeNewConfigTest() { settings.SetOptionString("HomePath", dir.file("home")); }
+    bool exists(const std::string& name) const { return std::filesystem::exists(dir.file(name)); }
+};
+
+TEST_F(HomeNewConfigTest, AModOnlyTheHomeHoldsGetsItsNewConfigThere)
+{
+    dir.write("game/baseq3/q3config.cfg", ""); // the button needs one config to be enabled
+    dir.write("home/HomeMod/pak0.pk3", "");
+    start();
+    typeInto(*window, IDC_GAME_DIR, "homemod");
+    expectEditMenu(ID_NEW_MOD_CONFIG);
+    expectPrompt("autoexec.cfg", "duel");
+    desktop.expectOpen(dir.file("home/HomeMod/duel.cfg"));
+    pressEditArrow();
+    EXPECT_EQ(dir.read("home/HomeMod/duel.cfg"), "//Created by Kroveth\r\n");
+    EXPECT_FALSE(exists("game/homemod")) << "no second folder of the mod in the game folder";
+
+    // The mod's menu now lists it and opens it there.
+    expectEditMenu(10500);
+    desktop.expectOpen(dir.file("home/HomeMod/duel.cfg"));
+    pressEditArrow();
+    EXPECT_EQ(texts(*shownMenu().at(1).subMenu),
+              (std::vector<std::string>{"duel.cfg", "-", "New..."}));
+}
+
 } // namespace
