@@ -182,16 +182,22 @@ bool IsPlainConfigName(std::string_view name)
     return true;
 }
 
-std::string ProposeConfigName(const std::string& folder, std::string_view modName)
+std::string ProposeConfigName(const std::vector<std::string>& folders, std::string_view modName)
 {
-    if (!takenNoCase(folder, "autoexec.cfg"))
+    auto taken = [&](std::string_view name) {
+        for (const std::string& folder : folders)
+            if (takenNoCase(folder, name))
+                return true;
+        return false;
+    };
+    if (!taken("autoexec.cfg"))
         return "autoexec.cfg";
     if (!modName.empty()) {
         std::string modConfig = std::string(modName) + ".cfg";
-        if (!takenNoCase(folder, modConfig))
+        if (!taken(modConfig))
             return modConfig;
     }
-    if (!takenNoCase(folder, "custom.cfg"))
+    if (!taken("custom.cfg"))
         return "custom.cfg";
     return "config.cfg";
 }

@@ -41,10 +41,12 @@ bool IsExecOfferableConfig(std::string_view name);
 // beyond ASCII (UTF-8 names) are fine.
 bool IsPlainConfigName(std::string_view name);
 
-// The name proposed for a new config in `folder`: "autoexec.cfg" when that is missing; else,
-// for a mod folder (`modName` not empty), "<modName>.cfg" when that is missing; else
-// "custom.cfg" when missing; else "config.cfg". Existence is tested without regard to case.
-std::string ProposeConfigName(const std::string& folder, std::string_view modName);
+// The name proposed for a new config of a game dir whose folders (in each home and in the game
+// folder) are `folders`: "autoexec.cfg" when none holds it; else, for a mod (`modName` not
+// empty), "<modName>.cfg" when none holds that; else "custom.cfg" when none holds it; else
+// "config.cfg". A name in any of the folders counts, since the engine runs only the copy it
+// finds first; existence is tested without regard to case.
+std::string ProposeConfigName(const std::vector<std::string>& folders, std::string_view modName);
 
 // "<name>.cfg" unless the name already ends with ".cfg" in any case.
 std::string WithConfigExtension(std::string name);

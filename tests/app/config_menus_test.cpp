@@ -353,4 +353,47 @@ TEST_F(HomeNewConfigTest, AModOnlyTheHomeHoldsGetsItsNewConfigThere)
               (std::vector<std::string>{"duel.cfg", "-", "New..."}));
 }
 
+TEST_F(HomeNewConfigTest, TheExecLineGoesIntoTheAutoexecTheGameRuns)
+{
+    dir.write("game/baseq3/autoexec.cfg", "bind x kill");
+    dir.write("home/baseq3/Autoexec.cfg", "bind y kill");
+    start();
+    expectEditMenu(ID_NEW_BASE_CONFIG);
+    expectPrompt("custom.cfg", "test");
+    desktop.expectOpen(dir.file("game/baseq3/test.cfg"));
+    desktop.expectMessage("Do you want to add 'exec test.cfg' to the autoexec in " +
+                              dir.file("home/baseq3"),
+                          IDYES, "Add '+exec test.cfg' to autoexec.cfg?", MessageIcon::Question);
+    pressEditArrow();
+    EXPECT_EQ(dir.read("home/baseq3/Autoexec.cfg"), "bind y kill\r\nexec test.cfg");
+    EXPECT_EQ(dir.read("game/baseq3/autoexec.cfg"), "bind x kill")
+        << "the game never runs this one";
+
+    // The button and the menu's autoexec.cfg open the same copy.
+    EXPECT_EQ(window->control(IDC_EDIT_CONFIG).text(), "&Edit \"Autoexec.cfg\"");
+    desktop.expectOpen(dir.file("home/baseq3/Autoexec.cfg"));
+    press(*window, IDC_EDIT_CONFIG);
+    expectEditMenu(10000);
+    desktop.expectOpen(dir.file("home/baseq3/Autoexec.cfg"));
+    pressEditArrow();
+    EXPECT_EQ(shownMenu().at(0).subMenu->at(0).text, "autoexec.cfg");
+}
+
+TEST_F(HomeNewConfigTest, TheHomesAutoexecKeepsASecondOneOutOfTheGameFolder)
+{
+    dir.write("game/baseq3/q3config.cfg", "");
+    dir.write("home/baseq3/autoexec.cfg", "bind y kill");
+    start();
+    expectEditMenu(ID_NEW_BASE_CONFIG);
+    expectPrompt("custom.cfg", "AUTOEXEC");
+    desktop.expectMessage("Can't create config\nAUTOEXEC.cfg already exists in " +
+                              dir.file("home/baseq3"),
+                          IDOK, "Can't Create Config", MessageIcon::Error);
+    expectPrompt("AUTOEXEC.cfg", std::nullopt);
+    pressEditArrow();
+    EXPECT_FALSE(exists("game/baseq3/autoexec.cfg"));
+    EXPECT_FALSE(exists("game/baseq3/AUTOEXEC.cfg"));
+    EXPECT_EQ(dir.read("home/baseq3/autoexec.cfg"), "bind y kill");
+}
+
 } // namespace

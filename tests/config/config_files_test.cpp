@@ -337,6 +337,7 @@ struct ProposeCase {
     Names files; // a name ending in "/" is a folder
     const char* modName;
     const char* expected;
+    Names homeFiles = {}; // in the same game dir of a home folder
 };
 
 class ProposeConfigNameTest : public ::testing::TestWithParam<ProposeCase> {};
@@ -351,7 +352,10 @@ TEST_P(ProposeConfigNameTest, ProposesTheFirstMissingName)
         else
             dir.write("game/" + name, "//");
     }
-    EXPECT_EQ(ProposeConfigName(folder, GetParam().modName), GetParam().expected);
+    std::string home = dir.makeDir("home");
+    for (const std::string& name : GetParam().homeFiles)
+        dir.write("home/" + name, "//");
+    EXPECT_EQ(ProposeConfigName({home, folder}, GetParam().modName), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -367,7 +371,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProposeCase{"mod with all three", {"Autoexec.cfg", "mymod.cfg", "CUSTOM.cfg"}, "mymod",
                     "config.cfg"},
         ProposeCase{"names in another case", {"AUTOEXEC.CFG", "Custom.Cfg"}, "", "config.cfg"},
-        ProposeCase{"a folder takes the name", {"autoexec.cfg/"}, "", "custom.cfg"}),
+        ProposeCase{"a folder takes the name", {"autoexec.cfg/"}, "", "custom.cfg"},
+        ProposeCase{"the home's autoexec", {"q3config.cfg"}, "", "custom.cfg", {"Autoexec.cfg"}},
+        ProposeCase{"the home's names count as the game folder's", {"autoexec.cfg"}, "mymod",
+                    "config.cfg", {"mymod.cfg", "custom.cfg"}}),
     CaseName());
 
 struct ExtensionCase {
