@@ -171,6 +171,6 @@ void CLauncherDlg::OnDelete()
 void CLauncherDlg::ShowModDocs()
 {
     UpdateData(true);
-    CDocViewerDlg viewer(desktop(), platform::currentDirectory(), m_strGameDir);
+    CDocViewerDlg viewer(desktop(), platform::currentDirectory(), m_strGameDir, gameLayout().homes);
     viewer.runModal();
 }

@@ -100,19 +100,26 @@ void CLauncherDlg::FillConfigSubmenu(const std::string& folder, const std::vecto
         submenu.removeAt(0);
         submenu.removeAt(0);
     }
-    // The "+exec" menus put the name into the extra arguments; one that would end the command
-    // there (or start another) is not offered.
-    std::vector<std::string> offered;
-    for (const std::string& name : names)
-        if (!removePlaceholders || IsExecOfferableConfig(name))
-            offered.push_back(name);
-    if (offered.empty()) {
+    if (names.empty()) {
         submenu.insert(0, 0, "No configs in '" + folder + "'");
         submenu.at(0).enabled = false;
         return;
     }
+    // The "+exec" menus put the name into the extra arguments; one that cannot reach the game
+    // as the name of one "exec" is not offered, and a grayed line says how many are left out.
+    std::vector<std::string> offered;
+    for (const std::string& name : names)
+        if (!removePlaceholders || IsExecOfferableConfig(name))
+            offered.push_back(name);
     list.AddAll(offered);
     list.InsertInto(submenu);
+    const size_t hidden = names.size() - offered.size();
+    if (hidden == 0)
+        return;
+    if (!offered.empty())
+        submenu.appendSeparator();
+    submenu.append(0, HiddenConfigsText(hidden));
+    submenu.at(submenu.size() - 1).enabled = false;
 }
 
 void CLauncherDlg::OpenConfigById(int id)

@@ -1,5 +1,6 @@
 #include "app/launcher_dlg.h"
 
+#include "config/config_files.h"
 #include "launch/command_line_text.h"
 #include "platform/data_exchange.h"
 #include "resources/app_icon.h"
@@ -152,7 +153,7 @@ void CLauncherDlg::OnCommandMenu()
         return;
     if (m_menuBaseConfigs.Holds(command) || m_menuModConfigs.Holds(command)) {
         const CMenuItemList& list = m_menuBaseConfigs.Holds(command) ? m_menuBaseConfigs : m_menuModConfigs;
-        AppendToExtraArgs("+exec " + list.GetText(command));
+        AppendToExtraArgs("+exec " + ExecConfigArgument(list.GetText(command)));
         return;
     }
     Menu fresh = LoadPopupMenu(IDR_COMMAND_MENU);

@@ -180,7 +180,8 @@ private:
     std::string BaseDir() override { return m_strBaseDir; }
     std::optional<std::string> ScriptPath(std::string_view fileName, bool ask) override;
     // The folder a new config of the base folder (or of `mod`) goes into: the game folder's, or
-    // the home folder's when the game folder's cannot be written.
+    // the home folder's when the game folder's cannot be written; a mod that the game folder
+    // lacks and a home holds, the first such home's.
     std::string NewConfigFolder(const std::string& mod);
     GameFolderContext gameFolderContext();
     bool runMapCycleEditor();

@@ -52,6 +52,13 @@ std::string CLauncherDlg::NewConfigFolder(const std::string& mod)
     const GameLayout layout = gameLayout();
     const std::string name = mod.empty() ? platform::lowerCopy(m_strBaseDir) : mod;
     const std::string inGame = platform::absolutePathOnDisk(name);
+    // A mod that only a home holds gets its configs there, where the engine reads that mod.
+    if (!mod.empty() && !platform::isDirectory(inGame))
+        for (const std::string& home : layout.homes) {
+            std::string inHome = platform::resolvePath(home + "/" + name);
+            if (platform::isDirectory(inHome) && CanWriteInto(inHome))
+                return inHome;
+        }
     if (CanWriteInto(inGame) || layout.homes.empty())
         return inGame;
     std::string home = platform::resolvePath(layout.homes.front() + "/" + name);

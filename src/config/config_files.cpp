@@ -162,14 +162,40 @@ std::optional<platform::ProcessSpec> EditorCommand(std::string_view program, con
     return spec;
 }
 
+std::string ExecConfigArgument(std::string_view name)
+{
+    if (name.empty())
+        return {};
+    // A double quote would end the quotes around the name; a line break cuts the engine's
+    // command text even inside quotes; other control characters are not shown in a menu.
+    for (char c : name)
+        if (c == '"' || isControl(c))
+            return {};
+    // Where the engine would cut an unquoted name: between words at a blank, into commands at
+    // "+" or ";", into a comment at "//" or "/*". Quoted, the launcher's split keeps the quotes
+    // of such a name (or the engine quotes a name with a blank again itself), so it stays one.
+    const bool cut = name.find_first_of(" +;") != std::string_view::npos ||
+                     name.find("//") != std::string_view::npos ||
+                     name.find("/*") != std::string_view::npos;
+    if (!cut)
+        return std::string(name);
+    // A backslash before the closing quote would make that quote part of the name.
+    if (name.back() == '\\')
+        return {};
+    return "\"" + std::string(name) + "\"";
+}
+
 bool IsExecOfferableConfig(std::string_view name)
 {
-    if (name.empty() || name.find("//") != std::string_view::npos)
-        return false;
-    for (char c : name)
-        if (c == ';' || c == '"' || c == '+' || c == ' ' || isControl(c))
-            return false;
-    return true;
+    return !ExecConfigArgument(name).empty();
+}
+
+std::string HiddenConfigsText(size_t count)
+{
+    if (count == 1)
+        return "(1 config not offered: its name cannot be passed to the game)";
+    return "(" + std::to_string(count) +
+           " configs not offered: their names cannot be passed to the game)";
 }
 
 bool IsPlainConfigName(std::string_view name)
@@ -182,16 +208,22 @@ bool IsPlainConfigName(std::string_view name)
     return true;
 }
 
-std::string ProposeConfigName(const std::string& folder, std::string_view modName)
+std::string ProposeConfigName(const std::vector<std::string>& folders, std::string_view modName)
 {
-    if (!takenNoCase(folder, "autoexec.cfg"))
+    auto taken = [&](std::string_view name) {
+        for (const std::string& folder : folders)
+            if (takenNoCase(folder, name))
+                return true;
+        return false;
+    };
+    if (!taken("autoexec.cfg"))
         return "autoexec.cfg";
     if (!modName.empty()) {
         std::string modConfig = std::string(modName) + ".cfg";
-        if (!takenNoCase(folder, modConfig))
+        if (!taken(modConfig))
             return modConfig;
     }
-    if (!takenNoCase(folder, "custom.cfg"))
+    if (!taken("custom.cfg"))
         return "custom.cfg";
     return "config.cfg";
 }

@@ -30,21 +30,31 @@ std::string EditConfigCaption(std::string_view name);
 // Nothing when the text holds no program.
 std::optional<platform::ProcessSpec> EditorCommand(std::string_view program, const std::string& path);
 
-// Whether a config's file name may go into the extra arguments as "+exec <name>": not when it
-// holds ";", a double quote, "//", "+", a blank or a control character (it would run other
-// console commands or exec another file), nor when it is empty. Bytes beyond ASCII (UTF-8
-// names) are fine.
+// How a config's file name goes into the extra arguments after "+exec " so that the game runs
+// exactly one "exec" of that name: as it is, or in double quotes when it holds a blank, "+",
+// ";", "//" or "/*" (where the engine would cut it). Empty when it cannot be passed: it is
+// empty, holds a double quote or a control character (a line break cuts the engine's command
+// text even inside quotes), or would be quoted and ends with a backslash (which would take the
+// closing quote into the name). Bytes beyond ASCII (UTF-8 names) are fine.
+std::string ExecConfigArgument(std::string_view name);
+// Whether ExecConfigArgument can pass the name.
 bool IsExecOfferableConfig(std::string_view name);
+// The grayed line of a "+exec" menu that leaves out `count` (at least one) such configs:
+// "(1 config not offered: its name cannot be passed to the game)", or "(<count> configs not
+// offered: their names cannot be passed to the game)".
+std::string HiddenConfigsText(size_t count);
 
 // Whether a typed config name is a plain file name: not empty, no "/" or "\", not "." or "..",
 // no ".." anywhere in it (the game refuses to open such names), no control character. Bytes
 // beyond ASCII (UTF-8 names) are fine.
 bool IsPlainConfigName(std::string_view name);
 
-// The name proposed for a new config in `folder`: "autoexec.cfg" when that is missing; else,
-// for a mod folder (`modName` not empty), "<modName>.cfg" when that is missing; else
-// "custom.cfg" when missing; else "config.cfg". Existence is tested without regard to case.
-std::string ProposeConfigName(const std::string& folder, std::string_view modName);
+// The name proposed for a new config of a game dir whose folders (in each home and in the game
+// folder) are `folders`: "autoexec.cfg" when none holds it; else, for a mod (`modName` not
+// empty), "<modName>.cfg" when none holds that; else "custom.cfg" when none holds it; else
+// "config.cfg". A name in any of the folders counts, since the engine runs only the copy it
+// finds first; existence is tested without regard to case.
+std::string ProposeConfigName(const std::vector<std::string>& folders, std::string_view modName);
 
 // "<name>.cfg" unless the name already ends with ".cfg" in any case.
 std::string WithConfigExtension(std::string name);

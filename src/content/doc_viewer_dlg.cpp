@@ -7,6 +7,10 @@
 #include "resources/dialogs.h"
 #include "resources/ids.h"
 
+#include <algorithm>
+#include <iterator>
+#include <set>
+
 namespace {
 
 // The kinds of documents mods ship, in the order they are listed. The patterns match whole
@@ -15,9 +19,10 @@ constexpr std::string_view kDocumentExtensions[] = {".txt", ".htm", ".html", ".r
 
 } // namespace
 
-CDocViewerDlg::CDocViewerDlg(Desktop& desktop, std::string gamePath, std::string gameDir)
+CDocViewerDlg::CDocViewerDlg(Desktop& desktop, std::string gamePath, std::string gameDir,
+                             std::vector<std::string> homes)
     : Dialog(docViewerTemplate(), desktop), m_strGamePath(std::move(gamePath)),
-      m_strGameDir(std::move(gameDir))
+      m_strGameDir(std::move(gameDir)), m_homes(std::move(homes))
 {
     on(IDC_DOC_LIST, Notification::DoubleClick, [this] { OnOK(); });
 }
@@ -36,12 +41,30 @@ int CDocViewerDlg::FillDocList()
     if (gameDir.empty())
         return -1;
 
-    // Only the mod folder itself: documents deeper down belong to the files they sit with.
-    std::string folder = m_strGamePath + "/" + gameDir;
-    for (std::string_view extension : kDocumentExtensions)
-        ListFiles(folder, extension, m_documents, false, false);
-    for (const std::string& name : m_documents)
-        list.addString(name);
+    // The mod's folders in the order the engine reads them: each home's, then the game folder's.
+    std::vector<std::string> folders;
+    for (const std::string& home : m_homes)
+        folders.push_back(platform::resolvePath(home + "/" + gameDir));
+    folders.push_back(platform::resolvePath(m_strGamePath + "/" + gameDir));
+
+    // Only the mod folders themselves: documents deeper down belong to the files they sit with.
+    std::set<std::string> listed; // upper case
+    for (std::string_view extension : kDocumentExtensions) {
+        std::vector<Document> kind;
+        for (const std::string& folder : folders) {
+            std::vector<std::string> names;
+            ListFiles(folder, extension, names, false, false);
+            for (std::string& name : names)
+                if (listed.insert(UpperCopy(name)).second)
+                    kind.push_back({name, folder + "/" + name});
+        }
+        std::sort(kind.begin(), kind.end(),
+                  [](const Document& a, const Document& b) { return a.name < b.name; });
+        m_documents.insert(m_documents.end(), std::make_move_iterator(kind.begin()),
+                           std::make_move_iterator(kind.end()));
+    }
+    for (const Document& document : m_documents)
+        list.addString(document.name);
     return int(m_documents.size());
 }
 
@@ -51,9 +74,7 @@ void CDocViewerDlg::OpenDoc(int index)
         return;
     // A path, not a command line: the Desktop hands it to the opener as one argument, so it
     // needs no quotes whatever it contains.
-    std::string path = platform::resolvePath(m_strGamePath + "/" + SafeGameDir(m_strGameDir) + "/" +
-                                             m_documents[size_t(index)]);
-    desktop().openWithSystem(path);
+    desktop().openWithSystem(m_documents[size_t(index)].path);
 }
 
 bool CDocViewerDlg::OnInitDialog()

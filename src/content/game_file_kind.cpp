@@ -10,6 +10,8 @@
 #include "settings/settings_store.h"
 #include "widgets/text_prompt_dlg.h"
 
+#include <algorithm>
+
 namespace {
 
 // `list`(out, folder) run for the game dir in the game folder (the path as the caller gave it,
@@ -287,12 +289,38 @@ CConfigFileKind::CConfigFileKind(GameFolderContext context)
 {
 }
 
+std::vector<std::string> CConfigFileKind::GameDirFolders(const std::string& folder,
+                                                         const std::string& gameDir) const
+{
+    std::vector<std::string> folders;
+    if (IsPlainFileName(gameDir)) {
+        for (const std::string& home : m_context.homes)
+            folders.push_back(platform::resolvePath(home + "/" + gameDir));
+        folders.push_back(platform::resolvePath(m_context.gamePath + "/" + gameDir));
+    }
+    const std::string target = platform::resolvePath(folder);
+    if (std::find(folders.begin(), folders.end(), target) == folders.end())
+        folders.insert(folders.begin(), target);
+    return folders;
+}
+
 void CConfigFileKind::CreateConfig(const std::string& folder, bool inBaseDir, const std::string& modName)
 {
+    const std::string gameDir = inBaseDir ? m_context.baseDir : modName;
+    const std::vector<std::string> folders = GameDirFolders(folder, gameDir);
+    // The folder that already holds a config of that name, in any case: the engine runs only
+    // the copy it finds first, so a second one would never run or would hide the first.
+    auto holderOf = [&](const std::string& name) -> std::string {
+        for (const std::string& candidate : folders)
+            if (FileExists(candidate + "/" + name))
+                return candidate;
+        return {};
+    };
+
     CTextPromptDlg prompt(*m_context.desktop);
     prompt.m_strCaption = "New Config";
     prompt.m_strLabel = "Enter the name of the config to create";
-    prompt.m_strText = ProposeConfigName(folder, inBaseDir ? "" : modName);
+    prompt.m_strText = ProposeConfigName(folders, inBaseDir ? "" : modName);
     prompt.m_strEmptyTextTitle = "No Name Entered";
     prompt.m_strEmptyTextMessage = "You need to enter the name of the config to create";
     std::string name;
@@ -309,9 +337,10 @@ void CConfigFileKind::CreateConfig(const std::string& folder, bool inBaseDir, co
         }
         name = WithConfigExtension(name);
         prompt.m_strText = name;
-        if (!FileExists(folder + "/" + name))
+        const std::string holder = holderOf(name);
+        if (holder.empty())
             break;
-        message("Can't create config\n" + name + " already exists in " + folder,
+        message("Can't create config\n" + name + " already exists in " + holder,
                 "Can't Create Config", true);
     }
 
@@ -326,15 +355,24 @@ void CConfigFileKind::CreateConfig(const std::string& folder, bool inBaseDir, co
     }
     m_context.desktop->openWithSystem(path);
 
-    const std::string autoexec = platform::resolvePath(folder + "/autoexec.cfg");
-    if (!FileExists(autoexec) || UpperCopy(name) == "AUTOEXEC.CFG" ||
+    // The autoexec.cfg the engine runs for this game dir: a home's before the game folder's.
+    std::string autoexec;
+    for (const std::string& candidate : folders)
+        if (FileExists(candidate + "/autoexec.cfg")) {
+            autoexec = platform::resolvePath(candidate + "/autoexec.cfg");
+            break;
+        }
+    if (autoexec.empty() || UpperCopy(name) == "AUTOEXEC.CFG" ||
         m_context.settings->GetOptionInt("AutoExecNewConfig", 1) == 0)
         return;
+    const std::string autoexecFolder = autoexec.substr(0, autoexec.rfind('/'));
     if (m_context.desktop->messageBox(m_context.owner,
-                                      "Do you want to add 'exec " + name + "' to the autoexec in " + folder,
+                                      "Do you want to add 'exec " + name + "' to the autoexec in " +
+                                          autoexecFolder,
                                       "Add '+exec " + name + "' to autoexec.cfg?",
                                       MessageIcon::Question, MessageButtons::YesNo) != IDYES)
         return;
     if (!AppendToAutoexec(autoexec, "exec " + name))
-        message("Error appending to autoexec.cfg in " + folder, "Error Appending To Autoexec.cfg", true);
+        message("Error appending to autoexec.cfg in " + autoexecFolder,
+                "Error Appending To Autoexec.cfg", true);
 }

@@ -101,9 +101,17 @@ public:
 class CConfigFileKind : public CGameFileKind {
 public:
     explicit CConfigFileKind(GameFolderContext context);
-    // Asks for a new config's name (proposing a free one), creates it in `folder` (absolute)
-    // with a header and, when the option says so, the standard commands, opens it, and offers
-    // to run it from the folder's autoexec.cfg. `modName` is the mod folder's own name when
-    // the folder is a mod's, else empty.
+    // Asks for a new config's name (proposing one that no folder of the game dir holds yet),
+    // creates it in `folder` (absolute) with a header and, when the option says so, the
+    // standard commands, opens it, and offers to run it from the autoexec.cfg the engine runs
+    // for that game dir (a home's before the game folder's). `modName` is the mod folder's own
+    // name when the folder is a mod's, else empty. A name that a folder of the game dir holds
+    // already is refused: the engine would run only the copy it finds first.
     void CreateConfig(const std::string& folder, bool inBaseDir, const std::string& modName);
+
+private:
+    // The game dir's folders in the order the engine reads them (each home's, then the game
+    // folder's; on disk), with `folder` first when it is none of them.
+    std::vector<std::string> GameDirFolders(const std::string& folder,
+                                            const std::string& gameDir) const;
 };

@@ -473,4 +473,27 @@ TEST_F(CatalogueTest, RightClickOnAboutOpensTheModsReadMe)
     QApplication::sendEvent(about, &click);
 }
 
+TEST_F(HomeFolderTest, TheModsDocumentsComeFromTheHomeAndTheGameFolder)
+{
+    dir.write("home/HomeMod/pak0.pk3", "");
+    dir.write("home/HomeMod/readme.txt", "the home's");
+    dir.write("game/homemod/ReadMe.txt", "older");
+    dir.write("game/homemod/manual.txt", "text");
+    start();
+    typeInto(*window, IDC_GAME_DIR, "homemod");
+    desktop.expectModal(IDD_DOC_VIEWER, [this](Dialog& viewer) {
+        auto& list = viewer.control<ListBox>(IDC_DOC_LIST);
+        ASSERT_EQ(list.count(), 2);
+        EXPECT_EQ(list.itemText(0), "manual.txt");
+        EXPECT_EQ(list.itemText(1), "readme.txt");
+        desktop.expectOpen(dir.file("home/HomeMod/readme.txt"));
+        doubleClickRow(viewer, IDC_DOC_LIST, 1);
+    });
+    QWidget* about = window->control(IDC_ABOUT).widget();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2),
+                            about->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(about, &click);
+    EXPECT_TRUE(desktop.done());
+}
+
 } // namespace

@@ -323,4 +323,77 @@ TEST_F(NewConfigTest, AConfigThatCannotBeCreatedIsReported)
     pressEditArrow();
 }
 
+// ---- new configs with the engine's home folder -------------------------------------------------
+
+// A home folder ("HomePath") beside the game folder, both writable.
+class HomeNewConfigTest : public ConfigMenusTest {
+protected:
+    HomeNewConfigTest() { settings.SetOptionString("HomePath", dir.file("home")); }
+    bool exists(const std::string& name) const { return std::filesystem::exists(dir.file(name)); }
+};
+
+TEST_F(HomeNewConfigTest, AModOnlyTheHomeHoldsGetsItsNewConfigThere)
+{
+    dir.write("game/baseq3/q3config.cfg", ""); // the button needs one config to be enabled
+    dir.write("home/HomeMod/pak0.pk3", "");
+    start();
+    typeInto(*window, IDC_GAME_DIR, "homemod");
+    expectEditMenu(ID_NEW_MOD_CONFIG);
+    expectPrompt("autoexec.cfg", "duel");
+    desktop.expectOpen(dir.file("home/HomeMod/duel.cfg"));
+    pressEditArrow();
+    EXPECT_EQ(dir.read("home/HomeMod/duel.cfg"), "//Created by Kroveth\r\n");
+    EXPECT_FALSE(exists("game/homemod")) << "no second folder of the mod in the game folder";
+
+    // The mod's menu now lists it and opens it there.
+    expectEditMenu(10500);
+    desktop.expectOpen(dir.file("home/HomeMod/duel.cfg"));
+    pressEditArrow();
+    EXPECT_EQ(texts(*shownMenu().at(1).subMenu),
+              (std::vector<std::string>{"duel.cfg", "-", "New..."}));
+}
+
+TEST_F(HomeNewConfigTest, TheExecLineGoesIntoTheAutoexecTheGameRuns)
+{
+    dir.write("game/baseq3/autoexec.cfg", "bind x kill");
+    dir.write("home/baseq3/Autoexec.cfg", "bind y kill");
+    start();
+    expectEditMenu(ID_NEW_BASE_CONFIG);
+    expectPrompt("custom.cfg", "test");
+    desktop.expectOpen(dir.file("game/baseq3/test.cfg"));
+    desktop.expectMessage("Do you want to add 'exec test.cfg' to the autoexec in " +
+                              dir.file("home/baseq3"),
+                          IDYES, "Add '+exec test.cfg' to autoexec.cfg?", MessageIcon::Question);
+    pressEditArrow();
+    EXPECT_EQ(dir.read("home/baseq3/Autoexec.cfg"), "bind y kill\r\nexec test.cfg");
+    EXPECT_EQ(dir.read("game/baseq3/autoexec.cfg"), "bind x kill")
+        << "the game never runs this one";
+
+    // The button and the menu's autoexec.cfg open the same copy.
+    EXPECT_EQ(window->control(IDC_EDIT_CONFIG).text(), "&Edit \"Autoexec.cfg\"");
+    desktop.expectOpen(dir.file("home/baseq3/Autoexec.cfg"));
+    press(*window, IDC_EDIT_CONFIG);
+    expectEditMenu(10000);
+    desktop.expectOpen(dir.file("home/baseq3/Autoexec.cfg"));
+    pressEditArrow();
+    EXPECT_EQ(shownMenu().at(0).subMenu->at(0).text, "autoexec.cfg");
+}
+
+TEST_F(HomeNewConfigTest, TheHomesAutoexecKeepsASecondOneOutOfTheGameFolder)
+{
+    dir.write("game/baseq3/q3config.cfg", "");
+    dir.write("home/baseq3/autoexec.cfg", "bind y kill");
+    start();
+    expectEditMenu(ID_NEW_BASE_CONFIG);
+    expectPrompt("custom.cfg", "AUTOEXEC");
+    desktop.expectMessage("Can't create config\nAUTOEXEC.cfg already exists in " +
+                              dir.file("home/baseq3"),
+                          IDOK, "Can't Create Config", MessageIcon::Error);
+    expectPrompt("AUTOEXEC.cfg", std::nullopt);
+    pressEditArrow();
+    EXPECT_FALSE(exists("game/baseq3/autoexec.cfg"));
+    EXPECT_FALSE(exists("game/baseq3/AUTOEXEC.cfg"));
+    EXPECT_EQ(dir.read("home/baseq3/autoexec.cfg"), "bind y kill");
+}
+
 } // namespace

@@ -1,8 +1,10 @@
+#include "launch/game_arguments.h"
 #include "options/options_ids.h"
 #include "resources/ids.h"
 #include "resources/menus.h"
 #include "settings/settings_store.h"
 
+#include "support/engine_console.h"
 #include "support/launcher_fixture.h"
 
 #include <QApplication>
@@ -269,15 +271,12 @@ TEST_F(CommandMenuTest, ExecListsTheConfigsOfBothFoldersAndAppendsTheChosenOne)
 {
     dir.write("game/baseq3/autoexec.cfg", "");
     dir.write("game/baseq3/My.CFG", "");
-    dir.write("game/baseq3/bad;quit.cfg", "");
-    dir.write("game/baseq3/two words.cfg", "");
     dir.write("game/osp/osp.cfg", "");
     start();
     typeInto(*window, IDC_GAME_DIR, "osp");
     chooseFromCommandMenu(10001);
     const Menu& exec = *shownMenu().at(1).subMenu;
-    EXPECT_EQ(texts(*exec.at(0).subMenu), (std::vector<std::string>{"My.CFG", "autoexec.cfg"}))
-        << "names that would run other commands are not offered";
+    EXPECT_EQ(texts(*exec.at(0).subMenu), (std::vector<std::string>{"My.CFG", "autoexec.cfg"}));
     EXPECT_EQ(exec.at(0).text, "baseq3");
     EXPECT_EQ(exec.at(1).text, "osp");
     EXPECT_EQ(texts(*exec.at(1).subMenu), std::vector<std::string>{"osp.cfg"});
@@ -285,6 +284,43 @@ TEST_F(CommandMenuTest, ExecListsTheConfigsOfBothFoldersAndAppendsTheChosenOne)
     EXPECT_EQ(extraArgs(), "+exec autoexec.cfg");
     chooseFromCommandMenu(10500);
     EXPECT_EQ(extraArgs(), "+exec autoexec.cfg +exec osp.cfg");
+}
+
+TEST_F(CommandMenuTest, ANameTheEngineWouldCutIsOfferedQuotedAndReachesItAsOneExec)
+{
+    dir.write("game/baseq3/autoexec.cfg", "");
+    dir.write("game/baseq3/my duel.cfg", "");
+    dir.write("game/baseq3/duel+ctf.cfg", "");
+    dir.write("game/baseq3/say \"hi\".cfg", ""); // no quoting can carry a double quote
+    dir.write("game/baseq3/two\nlines.cfg", ""); // nor a line break
+    start();
+    chooseFromCommandMenu(10002);
+    const Menu& base = *shownMenu().at(1).subMenu->at(0).subMenu;
+    EXPECT_EQ(texts(base),
+              (std::vector<std::string>{"autoexec.cfg", "duel+ctf.cfg", "my duel.cfg", "-",
+                                        "(2 configs not offered: their names cannot be passed "
+                                        "to the game)"}));
+    EXPECT_FALSE(base.at(4).enabled);
+    EXPECT_EQ(extraArgs(), "+exec \"my duel.cfg\"");
+    EXPECT_EQ(EngineCommandsFromArguments(GameArguments(extraArgs())),
+              (std::vector<ConsoleCommand>{{"exec", "my duel.cfg"}}));
+
+    chooseFromCommandMenu(10001);
+    EXPECT_EQ(extraArgs(), "+exec \"my duel.cfg\" +exec \"duel+ctf.cfg\"");
+    EXPECT_EQ(EngineCommandsFromArguments(GameArguments(extraArgs())),
+              (std::vector<ConsoleCommand>{{"exec", "my duel.cfg"}, {"exec", "duel+ctf.cfg"}}));
+}
+
+TEST_F(CommandMenuTest, AFolderWhoseConfigsAreAllHiddenSaysSoInsteadOfHavingNone)
+{
+    dir.write("game/osp/say \"hi\".cfg", "");
+    start();
+    typeInto(*window, IDC_GAME_DIR, "osp");
+    chooseFromCommandMenu(0);
+    const Menu& mod = *shownMenu().at(1).subMenu->at(1).subMenu;
+    EXPECT_EQ(texts(mod), std::vector<std::string>{
+                              "(1 config not offered: its name cannot be passed to the game)"});
+    EXPECT_FALSE(mod.at(0).enabled);
 }
 
 TEST_F(CommandMenuTest, WithoutAModTheModMenuIsGrayedAndAnEmptyFolderSaysSo)

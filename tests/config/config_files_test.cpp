@@ -1,6 +1,8 @@
 #include "config/config_files.h"
+#include "launch/game_arguments.h"
 
 #include "support/case_name.h"
+#include "support/engine_console.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
@@ -19,6 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using Names = std::vector<std::string>;
+using Commands = std::vector<ConsoleCommand>;
 
 // A failing row prints as its `what` rather than as the bytes of the case.
 template <class Case>
@@ -278,31 +281,83 @@ struct NameCase {
     bool expected;
 };
 
-class ExecOfferableTest : public ::testing::TestWithParam<NameCase> {};
+// A config's name in the "+exec" menus: the text that follows "+exec " (empty: not offered).
+struct ExecNameCase {
+    const char* what;
+    std::string name;
+    std::string argument;
+    // Hidden because no form of it reaches the game as one "exec" of the name (rather than
+    // because no file could have it or the menu could not show it).
+    bool unreachable = true;
+};
 
-TEST_P(ExecOfferableTest, Decides)
+class ExecConfigArgumentTest : public ::testing::TestWithParam<ExecNameCase> {};
+
+Commands engineCommands(const std::string& extraArguments)
 {
-    EXPECT_EQ(IsExecOfferableConfig(GetParam().name), GetParam().expected) << GetParam().name;
+    return EngineCommandsFromArguments(GameArguments(extraArguments));
+}
+
+TEST_P(ExecConfigArgumentTest, IsTheNameAsItIsOrQuotedOrNothing)
+{
+    EXPECT_EQ(ExecConfigArgument(GetParam().name), GetParam().argument);
+    EXPECT_EQ(IsExecOfferableConfig(GetParam().name), !GetParam().argument.empty());
+}
+
+TEST_P(ExecConfigArgumentTest, AnOfferedNameReachesTheGameAsExactlyOneExecOfIt)
+{
+    const ExecNameCase& c = GetParam();
+    if (c.argument.empty()) {
+        if (!c.unreachable)
+            return;
+        for (const std::string& form : {c.name, "\"" + c.name + "\""})
+            EXPECT_NE(engineCommands("+exec " + form), (Commands{{"exec", c.name}})) << form;
+        return;
+    }
+    EXPECT_EQ(engineCommands("+exec " + c.argument), (Commands{{"exec", c.name}}));
+    // Amid other commands, as the menu appends it: it takes nothing from them.
+    EXPECT_EQ(engineCommands("+set a 1 +exec " + c.argument + " +map q3dm17"),
+              (Commands{{"set", "a", "1"}, {"exec", c.name}, {"map", "q3dm17"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Config, ExecOfferableTest,
-    ::testing::Values(NameCase{"plain", "autoexec.cfg", true},
-                      NameCase{"dashes and digits", "my-cfg_2.CFG", true},
-                      NameCase{"UTF-8", "r\xc3\xa9glages.cfg", true},
-                      NameCase{"single slash", "cfgs/duel.cfg", true},
-                      NameCase{"empty", "", false},
-                      NameCase{"semicolon", "a;quit.cfg", false},
-                      NameCase{"double quote", "a\"b.cfg", false},
-                      NameCase{"comment", "a//b.cfg", false},
-                      NameCase{"plus", "a+map.cfg", false},
-                      NameCase{"blank", "my config.cfg", false},
-                      NameCase{"tab", "my\tconfig.cfg", false},
-                      NameCase{"line feed", "a\nquit.cfg", false},
-                      NameCase{"carriage return", "a\rquit.cfg", false},
-                      NameCase{"delete", "a\x7f.cfg", false},
-                      NameCase{"NUL", std::string("a\0b.cfg", 7), false}),
+    Config, ExecConfigArgumentTest,
+    ::testing::Values(ExecNameCase{"plain", "autoexec.cfg", "autoexec.cfg"},
+                      ExecNameCase{"dashes and digits", "my-cfg_2.CFG", "my-cfg_2.CFG"},
+                      ExecNameCase{"UTF-8", "r\xc3\xa9glages.cfg", "r\xc3\xa9glages.cfg"},
+                      ExecNameCase{"single slash", "cfgs/duel.cfg", "cfgs/duel.cfg"},
+                      ExecNameCase{"backslash", "a\\b.cfg", "a\\b.cfg"},
+                      ExecNameCase{"ends with a backslash, unquoted", "duel.cfg\\", "duel.cfg\\"},
+                      ExecNameCase{"blank", "my duel.cfg", "\"my duel.cfg\""},
+                      ExecNameCase{"two blanks", "my  duel.cfg", "\"my  duel.cfg\""},
+                      ExecNameCase{"leading blank", " duel.cfg", "\" duel.cfg\""},
+                      ExecNameCase{"plus", "a+map.cfg", "\"a+map.cfg\""},
+                      ExecNameCase{"plus in front", "+map.cfg", "\"+map.cfg\""},
+                      ExecNameCase{"plus and blank", "a +map.cfg", "\"a +map.cfg\""},
+                      ExecNameCase{"semicolon", "a;quit.cfg", "\"a;quit.cfg\""},
+                      ExecNameCase{"semicolon and blank", "a; quit.cfg", "\"a; quit.cfg\""},
+                      ExecNameCase{"comment", "a//b.cfg", "\"a//b.cfg\""},
+                      ExecNameCase{"comment and blank", "a //b.cfg", "\"a //b.cfg\""},
+                      ExecNameCase{"block comment", "a/*b*/.cfg", "\"a/*b*/.cfg\""},
+                      ExecNameCase{"empty", "", "", false},
+                      ExecNameCase{"double quote", "a\"b.cfg", ""},
+                      ExecNameCase{"double quote and blank", "a \"b.cfg", ""},
+                      ExecNameCase{"quoted, ends with a backslash", "my duel\\", ""},
+                      ExecNameCase{"plus, ends with a backslash", "a+b\\", ""},
+                      ExecNameCase{"line feed", "a\nquit.cfg", ""},
+                      ExecNameCase{"carriage return", "a\rquit.cfg", ""},
+                      ExecNameCase{"NUL", std::string("a\0b.cfg", 7), ""},
+                      ExecNameCase{"tab", "my\tconfig.cfg", "", false},
+                      ExecNameCase{"delete", "a\x7f.cfg", "", false}),
     CaseName());
+
+TEST(HiddenConfigsText, CountsTheLeftOutConfigs)
+{
+    EXPECT_EQ(HiddenConfigsText(1),
+              "(1 config not offered: its name cannot be passed to the game)");
+    EXPECT_EQ(HiddenConfigsText(3),
+              "(3 configs not offered: their names cannot be passed to the game)");
+}
 
 class PlainConfigNameTest : public ::testing::TestWithParam<NameCase> {};
 
@@ -337,6 +392,7 @@ struct ProposeCase {
     Names files; // a name ending in "/" is a folder
     const char* modName;
     const char* expected;
+    Names homeFiles = {}; // in the same game dir of a home folder
 };
 
 class ProposeConfigNameTest : public ::testing::TestWithParam<ProposeCase> {};
@@ -351,7 +407,10 @@ TEST_P(ProposeConfigNameTest, ProposesTheFirstMissingName)
         else
             dir.write("game/" + name, "//");
     }
-    EXPECT_EQ(ProposeConfigName(folder, GetParam().modName), GetParam().expected);
+    std::string home = dir.makeDir("home");
+    for (const std::string& name : GetParam().homeFiles)
+        dir.write("home/" + name, "//");
+    EXPECT_EQ(ProposeConfigName({home, folder}, GetParam().modName), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -367,7 +426,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProposeCase{"mod with all three", {"Autoexec.cfg", "mymod.cfg", "CUSTOM.cfg"}, "mymod",
                     "config.cfg"},
         ProposeCase{"names in another case", {"AUTOEXEC.CFG", "Custom.Cfg"}, "", "config.cfg"},
-        ProposeCase{"a folder takes the name", {"autoexec.cfg/"}, "", "custom.cfg"}),
+        ProposeCase{"a folder takes the name", {"autoexec.cfg/"}, "", "custom.cfg"},
+        ProposeCase{"the home's autoexec", {"q3config.cfg"}, "", "custom.cfg", {"Autoexec.cfg"}},
+        ProposeCase{"the home's names count as the game folder's", {"autoexec.cfg"}, "mymod",
+                    "config.cfg", {"mymod.cfg", "custom.cfg"}}),
     CaseName());
 
 struct ExtensionCase {

@@ -148,6 +148,37 @@ TEST_F(DocViewerDlgTest, ModThatNamesAFileSaysSo)
     EXPECT_EQ(dlg.runModal(), IDCANCEL);
 }
 
+// ---- the engine's home folders --------------------------------------------------------------
+
+TEST_F(DocViewerDlgTest, ListsTheDocumentsOfTheModInEveryFolderOnceTheHomesFirst)
+{
+    const std::string home = root.makeDir("home");
+    root.write("home/OSP/readme.txt", "the home's");
+    root.write("home/OSP/news.html", "text");
+    write("osp/README.TXT");
+    write("osp/manual.txt");
+    write("osp/a.htm");
+    desktop.expectModal(IDD_DOC_VIEWER, [this, home](Dialog& d) {
+        EXPECT_EQ(listed(d), (Names{"manual.txt", "readme.txt", "a.htm", "news.html"}));
+        desktop.expectOpen(home + "/OSP/readme.txt");
+        doubleClickRow(d, IDC_DOC_LIST, 1);
+    });
+    CDocViewerDlg dlg(desktop, game, "osp", {home});
+    EXPECT_EQ(dlg.runModal(), IDOK);
+    EXPECT_EQ(desktop.opened, Names{home + "/OSP/readme.txt"}) << "the copy the game reads first";
+}
+
+TEST_F(DocViewerDlgTest, AModOnlyAHomeHoldsHasItsDocumentsThere)
+{
+    const std::string first = root.makeDir("first");
+    const std::string second = root.makeDir("second");
+    root.write("second/homemod/readme.txt", "text");
+    desktop.expectOpen(second + "/homemod/readme.txt");
+    expectEndedAtOnce();
+    CDocViewerDlg dlg(desktop, game, "HomeMod", {first, second});
+    EXPECT_EQ(dlg.runModal(), IDCANCEL);
+}
+
 // ---- a game dir that would lead out of the game folder ------------------------------------------
 
 struct HostileCase {
