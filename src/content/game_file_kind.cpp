@@ -372,7 +372,9 @@ void CConfigFileKind::CreateConfig(const std::string& folder, bool inBaseDir, co
                                       "Add '+exec " + name + "' to autoexec.cfg?",
                                       MessageIcon::Question, MessageButtons::YesNo) != IDYES)
         return;
-    if (!AppendToAutoexec(autoexec, "exec " + name))
+    // A name with a blank or a ';' goes in quotes, or the console would run "exec" on its first word.
+    std::string argument = ExecConfigArgument(name);
+    if (!AppendToAutoexec(autoexec, "exec " + (argument.empty() ? name : argument)))
         message("Error appending to autoexec.cfg in " + autoexecFolder,
                 "Error Appending To Autoexec.cfg", true);
 }

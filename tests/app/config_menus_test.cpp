@@ -256,6 +256,18 @@ TEST_F(NewConfigTest, CreatesOpensAndRegistersTheConfigInAutoexec)
     EXPECT_EQ(dir.read("game/baseq3/autoexec.cfg"), "bind x kill\r\nexec test.cfg");
 }
 
+TEST_F(NewConfigTest, ANameWithABlankIsExecutedInQuotes)
+{
+    start();
+    expectEditMenu(ID_NEW_BASE_CONFIG);
+    expectPrompt("custom.cfg", "my duel");
+    desktop.expectOpen(dir.file("game/baseq3/my duel.cfg"));
+    desktop.expectMessage("Do you want to add 'exec my duel.cfg' to the autoexec in " + dir.file("game/baseq3"), IDYES);
+    pressEditArrow();
+    EXPECT_EQ(dir.read("game/baseq3/autoexec.cfg"), "bind x kill\r\nexec \"my duel.cfg\"")
+        << "unquoted, the console would run exec on \"my\"";
+}
+
 TEST_F(NewConfigTest, TheStandardCommandsGoInOnlyWhenAskedFor)
 {
     dir.write("game/KroAutoInc.kcg", "seta name Player");
