@@ -3,6 +3,8 @@
 
 #include "app/launcher_dlg.h"
 
+#include "platform/ascii.h"
+
 #include "config/config_files.h"
 #include "content/file_operations.h"
 #include "content/path_helpers.h"
@@ -81,6 +83,11 @@ void CLauncherDlg::BuildConfigMenus(Menu& menu, bool removePlaceholders)
     CConfigFileKind configs(gameFolderContext());
     std::vector<std::string> names = configs.ListInGame(m_strBaseDir, false);
     FillConfigSubmenu(m_strBaseDir, names, *menu.subMenuAt(0), removePlaceholders, m_menuBaseConfigs);
+    // The base folder the game has ("BaseOA" for OpenArena), in the menu's own style.
+    if (m_strBaseDir != "BASEQ3") {
+        std::string& label = menu.at(0).text;
+        label = label == platform::lowerCopy(label) ? platform::lowerCopy(BaseDisplayName()) : BaseDisplayName();
+    }
     const std::string mod = modFolder();
     Menu::Item& modItem = menu.at(1);
     if (!mod.empty()) {

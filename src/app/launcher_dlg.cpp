@@ -115,7 +115,20 @@ void CLauncherDlg::SetUpToolTips()
     for (int id : {IDC_EXIT_ON_LAUNCH, IDC_SAVE_ON_EXIT, IDC_LAUNCH, IDC_MAP_MENU, IDC_GAME_DIR,
                    IDC_EXTRA_ARGS, IDC_CMD_MENU, IDC_DELETE, IDC_RENAME, IDC_USE_MAP_CYCLE})
         control(id).setToolTip(LoadString(id), 300);
+    // The game that is there, not always Quake3.
+    std::string launch(LoadString(IDC_LAUNCH));
+    if (size_t at = launch.find("Quake3"); at != std::string::npos && GameDisplayName() != "Quake3")
+        control(IDC_LAUNCH).setToolTip(launch.replace(at, 6, GameDisplayName()), 300);
 }
+
+std::string CLauncherDlg::BaseDisplayName() const
+{
+    if (m_strBaseDir == "BASEOA")
+        return "BaseOA";
+    return m_strBaseDir == "DEMOQ3" ? "DemoQ3" : "BaseQ3";
+}
+
+std::string CLauncherDlg::GameDisplayName() const { return m_strBaseDir == "BASEOA" ? "OpenArena" : "Quake3"; }
 
 // Enter does not close the main window.
 void CLauncherDlg::OnOK() {}

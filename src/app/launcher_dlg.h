@@ -37,6 +37,10 @@ public:
     // The window (launcher_dlg.cpp)
     void SetTitle();
     void SetUpToolTips();
+    // The base folder and the game as the player knows them: "BaseQ3"/"Quake3", "DemoQ3",
+    // "BaseOA"/"OpenArena".
+    std::string BaseDisplayName() const;
+    std::string GameDisplayName() const;
     void ExitLauncher(bool save);
     // The session ends (logout, shutdown, SIGTERM or SIGHUP): saved as on a normal exit once the
     // start-up has loaded the set-up, without a question; false when nothing was loaded to save.

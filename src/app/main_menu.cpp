@@ -35,7 +35,7 @@ void CLauncherDlg::ShowMainMenu(const QPoint& at)
     for (int i = 0; i < mods.count(); ++i)
         openDir.append(ID_OPEN_MOD_FOLDER_FIRST + i, mods.itemText(i));
     if (m_strBaseDir != "BASEQ3") {
-        const std::string base = m_strBaseDir == "BASEOA" ? "BaseOA" : "DemoQ3";
+        const std::string base = BaseDisplayName();
         menu.modify(ID_OPEN_BASE_FOLDER, ID_OPEN_BASE_FOLDER, base);
         menu.modify(ID_SHOW_BASE_MAPS, ID_SHOW_BASE_MAPS, "Maps in '" + base + "'");
     }

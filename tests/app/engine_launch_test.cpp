@@ -105,6 +105,16 @@ TEST_F(EngineLaunchTest, OpenArenaAnnouncesItselfToItsOwnMasterServer)
               std::string::npos);
 }
 
+TEST_F(EngineLaunchTest, OpenArenaIsCalledByItsName)
+{
+    fs::rename(dir.file("game/baseq3"), dir.file("game/baseoa"));
+    startWith("quake3.exe");
+    EXPECT_NE(window->control(IDC_LAUNCH).widget()->toolTip().toStdString().find("Launch OpenArena"), std::string::npos);
+    Menu menu = LoadPopupMenu(IDR_CONFIG_MENU);
+    window->BuildConfigMenus(menu, true);
+    EXPECT_EQ(menu.at(0).text, "BaseOA");
+}
+
 TEST_F(EngineLaunchTest, TheServerProgramOptionWins)
 {
     program("game/ioq3ded");
