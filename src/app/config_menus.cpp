@@ -5,6 +5,8 @@
 
 #include "platform/ascii.h"
 
+#include <cstdlib>
+
 #include "config/config_files.h"
 #include "content/file_operations.h"
 #include "content/path_helpers.h"
@@ -163,7 +165,17 @@ void CLauncherDlg::OpenConfig(const std::string& path)
                        "Editor Not Started", MessageIcon::Error);
         return;
     }
-    if (!desktop().openWithSystem(file))
-        messageBox("Error reading cfg file!\nPossibly no program assosiated with .cfg files.",
-                   "Error Reading .cfg File", MessageIcon::Error);
+    if (desktop().openWithSystem(file))
+        return;
+    // No program of the desktop's for .cfg files: the player's own editor.
+    std::string tried = "the desktop's program for .cfg files";
+    for (const platform::ProcessSpec& editor : EnvironmentEditors(file, std::getenv("VISUAL"), std::getenv("EDITOR"))) {
+        platform::StartResult started = desktop().startProcess(editor);
+        if (started.started)
+            return;
+        tried += ", " + editor.program + " (" + started.error + ")";
+    }
+    messageBox("Error reading cfg file!\nPossibly no program assosiated with .cfg files.\n\nTried: " + tried +
+                   ".\nSet $VISUAL or $EDITOR, or choose a program on the options sheet (Config page).",
+               "Error Reading .cfg File", MessageIcon::Error);
 }

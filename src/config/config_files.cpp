@@ -4,6 +4,7 @@
 #include "platform/file_io.h"
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -160,6 +161,33 @@ std::optional<platform::ProcessSpec> EditorCommand(std::string_view program, con
     spec.arguments.assign(std::make_move_iterator(words.begin() + 1),
                           std::make_move_iterator(words.end()));
     return spec;
+}
+
+std::vector<platform::ProcessSpec> EnvironmentEditors(const std::string& path, const char* visual,
+                                                      const char* editor)
+{
+    static const std::vector<std::string_view> kTerminalEditors = {"vi",    "vim",  "nvim", "nano", "pico",
+                                                                   "micro", "joe",  "ne",   "mcedit", "ed",
+                                                                   "jed",   "kak",  "helix", "hx"};
+    std::vector<platform::ProcessSpec> editors;
+    for (const char* value : {visual, editor}) {
+        if (!value || !*value)
+            continue;
+        std::optional<platform::ProcessSpec> spec = EditorCommand(value, path);
+        if (!spec || spec->program.empty() || spec->program.front() != '/')
+            continue;
+        std::string name = spec->program.substr(spec->program.rfind('/') + 1);
+        if (std::find(kTerminalEditors.begin(), kTerminalEditors.end(), name) != kTerminalEditors.end()) {
+            std::string terminal = findInPath("x-terminal-emulator");
+            if (terminal.empty() || terminal.front() != '/')
+                continue; // no terminal to run it in
+            std::vector<std::string> arguments{"-e", spec->program};
+            arguments.insert(arguments.end(), spec->arguments.begin(), spec->arguments.end());
+            spec = platform::ProcessSpec{terminal, std::move(arguments), {}};
+        }
+        editors.push_back(std::move(*spec));
+    }
+    return editors;
 }
 
 std::string ExecConfigArgument(std::string_view name)

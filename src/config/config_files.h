@@ -30,6 +30,14 @@ std::string EditConfigCaption(std::string_view name);
 // Nothing when the text holds no program.
 std::optional<platform::ProcessSpec> EditorCommand(std::string_view program, const std::string& path);
 
+// The editors of the player's environment for a file, in the order they are tried when the
+// desktop has no program for .cfg files: $VISUAL, then $EDITOR (each a command as a shell would
+// hold it, "code --wait" or "vim"). An editor that runs in a terminal (vi, vim, nvim, nano, ...)
+// is started in the desktop's terminal emulator: "x-terminal-emulator -e <editor> <file>".
+// Variables that are unset, empty or name no program on PATH give nothing.
+std::vector<platform::ProcessSpec> EnvironmentEditors(const std::string& path, const char* visual,
+                                                      const char* editor);
+
 // How a config's file name goes into the extra arguments after "+exec " so that the game runs
 // exactly one "exec" of that name: as it is, or in double quotes when it holds a blank, "+",
 // ";", "//" or "/*" (where the engine would cut it). Empty when it cannot be passed: it is

@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 
 class ConfigMenusTest : public LauncherFixture {
@@ -81,14 +84,48 @@ TEST_F(ConfigMenusTest, APlainClickOpensTheButtonsConfigInItsSpellingOnDisk)
     press(*window, IDC_EDIT_CONFIG);
 }
 
-TEST_F(ConfigMenusTest, NoProgramForTheDefaultOpenIsReported)
+TEST_F(ConfigMenusTest, NoProgramForTheDefaultOpenTriesThePlayersEditorThenReports)
 {
     dir.write("game/baseq3/autoexec.cfg", "");
+    std::string editor = dir.write("bin/my-editor", "#!/bin/sh\n");
+    fs::permissions(editor, fs::perms::owner_all);
+    ::setenv("VISUAL", (editor + " --wait").c_str(), 1);
+    ::unsetenv("EDITOR");
     start();
     desktop.expectOpen(dir.file("game/baseq3/autoexec.cfg"), false);
-    desktop.expectMessage("Error reading cfg file!\nPossibly no program assosiated with .cfg files.",
+    desktop.expectStart({false, "Permission denied"});
+    desktop.expectMessage("Error reading cfg file!\nPossibly no program assosiated with .cfg files.\n\nTried: "
+                          "the desktop's program for .cfg files, " + editor + " (Permission denied).\nSet "
+                          "$VISUAL or $EDITOR, or choose a program on the options sheet (Config page).",
                           IDOK, "Error Reading .cfg File", MessageIcon::Error);
     press(*window, IDC_EDIT_CONFIG);
+    ASSERT_EQ(desktop.started.size(), 1u);
+    EXPECT_EQ(desktop.started[0].arguments,
+              (std::vector<std::string>{"--wait", dir.file("game/baseq3/autoexec.cfg")}));
+
+    desktop.expectOpen(dir.file("game/baseq3/autoexec.cfg"), false).expectStart();
+    press(*window, IDC_EDIT_CONFIG);
+    EXPECT_TRUE(desktop.done()) << "an editor that starts is all";
+    ::unsetenv("VISUAL");
+}
+
+TEST(EnvironmentEditorsTest, ATerminalEditorRunsInTheTerminalEmulator)
+{
+    TempDir dir;
+    for (const char* name : {"bin/vim", "bin/x-terminal-emulator"}) {
+        dir.write(name, "#!/bin/sh\n");
+        fs::permissions(dir.file(name), fs::perms::owner_all);
+    }
+    const char* path = std::getenv("PATH");
+    std::string saved = path ? path : "";
+    ::setenv("PATH", dir.file("bin").c_str(), 1);
+    std::vector<platform::ProcessSpec> editors = EnvironmentEditors("/g/a.cfg", "", "vim");
+    std::vector<platform::ProcessSpec> none = EnvironmentEditors("/g/a.cfg", "nosuch", nullptr);
+    ::setenv("PATH", saved.c_str(), 1);
+    ASSERT_EQ(editors.size(), 1u);
+    EXPECT_EQ(editors[0].program, dir.file("bin/x-terminal-emulator"));
+    EXPECT_EQ(editors[0].arguments, (std::vector<std::string>{"-e", dir.file("bin/vim"), "/g/a.cfg"}));
+    EXPECT_TRUE(none.empty()) << "a name that is no program on PATH";
 }
 
 TEST_F(ConfigMenusTest, TheConfiguredEditorGetsThePathAsOneArgument)
