@@ -316,9 +316,11 @@ void CLauncherDlg::MakeBatchFile(const std::string& commandLine)
                       {"Batch File (*.bat)", "*.bat"},
                       {"All Files (*.*)", "*"}};
     choice.confirmOverwrite = true;
+    choice.initialFolder = chooserFolder("Exports");
     std::optional<ChosenFile> chosen = desktop().chooseFile(this, choice);
     if (!chosen)
         return;
+    rememberChooserFolder("Exports", chosen->path);
     bool batchFile = chosen->filter == 1 || endsWithNoCase(chosen->path, ".bat");
     bool shellScript = !batchFile;
     WriteBatchFile(chosen->path, commandLine, shellScript);

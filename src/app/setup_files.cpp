@@ -175,11 +175,33 @@ bool CLauncherDlg::bringMapIntoGame(const std::string& file)
     return false;
 }
 
+std::string CLauncherDlg::chooserFolder(std::string_view kind) const
+{
+    std::string last = m_settings.GetOptionString("LastFolder" + std::string(kind), "");
+    if (!last.empty() && platform::isDirectory(last))
+        return last;
+    std::string game = platform::currentDirectory();
+    if (CanWriteInto(game))
+        return game;
+    const char* home = std::getenv("HOME");
+    return home && home[0] == '/' ? home : game;
+}
+
+void CLauncherDlg::rememberChooserFolder(std::string_view kind, const std::string& chosenFile)
+{
+    size_t slash = chosenFile.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        m_settings.SetOptionString("LastFolder" + std::string(kind), chosenFile.substr(0, slash));
+}
+
 void CLauncherDlg::LoadProfile()
 {
-    std::optional<ChosenFile> chosen = desktop().chooseFile(this, profileChoice(FileChoice::Kind::Open));
+    FileChoice choice = profileChoice(FileChoice::Kind::Open);
+    choice.initialFolder = chooserFolder("Profiles");
+    std::optional<ChosenFile> chosen = desktop().chooseFile(this, choice);
     if (!chosen)
         return;
+    rememberChooserFolder("Profiles", chosen->path);
     // An empty set-up loaded from a missing file would turn "Save On Exit" on and overwrite
     // "Kroveth.ini" at the next exit: a profile must be a file that is there.
     if (!isRegularFile(chosen->path)) {
@@ -193,9 +215,12 @@ void CLauncherDlg::LoadProfile()
 
 void CLauncherDlg::SaveProfile()
 {
-    std::optional<ChosenFile> chosen = desktop().chooseFile(this, profileChoice(FileChoice::Kind::Save));
+    FileChoice choice = profileChoice(FileChoice::Kind::Save);
+    choice.initialFolder = chooserFolder("Profiles");
+    std::optional<ChosenFile> chosen = desktop().chooseFile(this, choice);
     if (!chosen)
         return;
+    rememberChooserFolder("Profiles", chosen->path);
     // A fresh file: the sections of plug-ins that are no longer there do not linger in it.
     saveSetup(chosen->path, true, true);
 }
