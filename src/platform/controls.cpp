@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QHeaderView>
 #include <QTreeWidget>
 
@@ -27,6 +28,17 @@ std::string toCrLf(const QString& text)
 {
     QString copy = text;
     return fromQString(copy.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+}
+
+// A multi-line field's text with its line ends as '\n'. QPlainTextEdit::toPlainText() would
+// also make every no-break space a blank, and the byte 0xA0 that shows as one with it.
+QString plainText(const QPlainTextEdit& edit)
+{
+    QString text = edit.document()->toRawText();
+    for (QChar& c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = QLatin1Char('\n');
+    return text;
 }
 
 // Breaks a tip into lines no wider than maxWidth pixels, at blanks.
@@ -129,7 +141,7 @@ std::string Edit::text() const
 {
     if (auto* edit = qobject_cast<QLineEdit*>(widget()))
         return fromQString(edit->text());
-    return toCrLf(static_cast<QPlainTextEdit*>(widget())->toPlainText());
+    return toCrLf(plainText(*static_cast<QPlainTextEdit*>(widget())));
 }
 
 void Edit::setText(std::string_view text)
