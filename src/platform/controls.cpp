@@ -30,14 +30,18 @@ std::string toCrLf(const QString& text)
     return fromQString(copy.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
 }
 
-// A multi-line field's text with its line ends as '\n'. QPlainTextEdit::toPlainText() would
-// also make every no-break space a blank, and the byte 0xA0 that shows as one with it.
+// A multi-line field's text as QPlainTextEdit::toPlainText() gives it (line ends as '\n',
+// no-break spaces as blanks), except that the byte 0xA0, shown as a no-break space, stays.
 QString plainText(const QPlainTextEdit& edit)
 {
     QString text = edit.document()->toRawText();
-    for (QChar& c : text)
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar c = text.at(i);
         if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-            c = QLatin1Char('\n');
+            text[i] = QLatin1Char('\n');
+        else if (c == QChar::Nbsp && (i + 1 == text.size() || text.at(i + 1) != platform::kByteMark))
+            text[i] = QLatin1Char(' ');
+    }
     return text;
 }
 

@@ -110,8 +110,8 @@ std::u16string textForDisplay(std::string_view bytes)
         size_t length = validSequence(bytes.substr(at), code);
         // The mark right after a byte's character would join it on the way back: its two bytes
         // go as bytes.
-        bool joins = length != 0 && code == kByteMark && !out.empty() &&
-                     byteForCharacter(out.back()) >= 0;
+        bool joins =
+            length != 0 && code == kByteMark && !out.empty() && byteForCharacter(out.back()) >= 0;
         if (length == 0 || joins) {
             length = std::max<size_t>(length, 1);
             for (size_t i = 0; i < length; ++i) {

@@ -10,10 +10,9 @@
 //  - any other byte (0x80 and up) is its cp1252 character (Latin-1 where cp1252 has none)
 //    followed by kByteMark, an invisible mark that joins it as an accent would. The player reads
 //    "café" for the bytes "caf\xE9", and the byte comes back out as 0xE9.
-// A character that could be read as such a pair on the way back is stored as its bytes too (the
-// mark's own UTF-8 after one of those characters), so every byte string comes back unchanged.
-// Text the player types is UTF-8 on the way back: a mark typed after such a character is the
-// only thing read otherwise.
+// The mark's own UTF-8 right after one of those characters would read as such a pair on the way
+// back, so it is shown as its two bytes instead: every byte string comes back unchanged. Text
+// the player types goes back as UTF-8; only a mark typed after such a character reads otherwise.
 namespace platform {
 
 // U+034F COMBINING GRAPHEME JOINER: no glyph, and the cursor steps over it with the character

@@ -35,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"utf-8", "caf\xC3\xA9", u"caf\u00E9"},
         TextCase{"utf-8 beyond the basic plane", "gg \xF0\x9F\x98\x80", u"gg \U0001F600"},
         TextCase{"cp1252 letter", "caf\xE9", u"caf\u00E9\u034F"},
-        TextCase{"cp1252 quotes and euro", "\x93Hi\x94 \x80", u"\u201C\u034FHi\u201D\u034F \u20AC\u034F"},
+        TextCase{"cp1252 quotes and euro", "\x93Hi\x94 \x80",
+                 u"\u201C\u034FHi\u201D\u034F \u20AC\u034F"},
         TextCase{"byte cp1252 has no character for", "a\x81z", u"a\u0081\u034Fz"},
         TextCase{"utf-8 and cp1252 in one", "\xC3\xA9t\xE9", u"\u00E9t\u00E9\u034F"},
         TextCase{"a sequence cut short", "\xE2\x82", u"\u00E2\u034F\u201A\u034F"},
@@ -61,13 +62,15 @@ class TypedTextTest : public ::testing::TestWithParam<TypedCase> {};
 
 TEST_P(TypedTextTest, IsUtf8)
 {
-    EXPECT_EQ(hexBytes(bytesFromDisplay(GetParam().typed)), hexBytes(GetParam().bytes)) << GetParam().what;
+    EXPECT_EQ(hexBytes(bytesFromDisplay(GetParam().typed)), hexBytes(GetParam().bytes))
+        << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TypedTextTest,
     ::testing::Values(TypedCase{"a letter", u"caf\u00E9", "caf\xC3\xA9"},
-                      TypedCase{"a cp1252 character", u"\u201Cok\u201D", "\xE2\x80\x9Cok\xE2\x80\x9D"},
+                      TypedCase{"a cp1252 character", u"\u201Cok\u201D",
+                                "\xE2\x80\x9Cok\xE2\x80\x9D"},
                       TypedCase{"a mark alone", u"\u034F", "\xCD\x8F"},
                       TypedCase{"a mark after a letter no byte shows as", u"\u0100\u034F",
                                 "\xC4\x80\xCD\x8F"},
@@ -90,17 +93,20 @@ TEST(ByteCharactersTest, EachByteHasItsOwnCharacter)
     EXPECT_EQ(platform::characterForByte(0x92), u'\u2019');
 }
 
+bool isHighHalf(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowHalf(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 TEST(TextBytesRoundTripTest, EveryByteStringComesBack)
 {
     for (const std::string& bytes : randomByteStrings(5000, 20240611)) {
         std::u16string shown = textForDisplay(bytes);
         ASSERT_EQ(hexBytes(bytesFromDisplay(shown)), hexBytes(bytes));
         for (size_t i = 0; i < shown.size(); ++i) {
-            bool high = shown[i] >= 0xD800 && shown[i] <= 0xDBFF;
-            bool low = shown[i] >= 0xDC00 && shown[i] <= 0xDFFF;
-            bool lowFollows = i + 1 < shown.size() && shown[i + 1] >= 0xDC00 && shown[i + 1] <= 0xDFFF;
-            bool highBefore = i > 0 && shown[i - 1] >= 0xD800 && shown[i - 1] <= 0xDBFF;
-            ASSERT_FALSE((high && !lowFollows) || (low && !highBefore))
+            bool pairedHigh =
+                isHighHalf(shown[i]) && i + 1 < shown.size() && isLowHalf(shown[i + 1]);
+            bool pairedLow = isLowHalf(shown[i]) && i > 0 && isHighHalf(shown[i - 1]);
+            bool half = isHighHalf(shown[i]) || isLowHalf(shown[i]);
+            ASSERT_TRUE(!half || pairedHigh || pairedLow)
                 << "no half surrogate pair for " << hexBytes(bytes);
         }
     }
