@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QHeaderView>
 #include <QTreeWidget>
 
@@ -27,6 +28,21 @@ std::string toCrLf(const QString& text)
 {
     QString copy = text;
     return fromQString(copy.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+}
+
+// A multi-line field's text as QPlainTextEdit::toPlainText() gives it (line ends as '\n',
+// no-break spaces as blanks), except that the byte 0xA0, shown as a no-break space, stays.
+QString plainText(const QPlainTextEdit& edit)
+{
+    QString text = edit.document()->toRawText();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar c = text.at(i);
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            text[i] = QLatin1Char('\n');
+        else if (c == QChar::Nbsp && (i + 1 == text.size() || text.at(i + 1) != platform::kByteMark))
+            text[i] = QLatin1Char(' ');
+    }
+    return text;
 }
 
 // Breaks a tip into lines no wider than maxWidth pixels, at blanks.
@@ -129,7 +145,7 @@ std::string Edit::text() const
 {
     if (auto* edit = qobject_cast<QLineEdit*>(widget()))
         return fromQString(edit->text());
-    return toCrLf(static_cast<QPlainTextEdit*>(widget())->toPlainText());
+    return toCrLf(plainText(*static_cast<QPlainTextEdit*>(widget())));
 }
 
 void Edit::setText(std::string_view text)

@@ -18,8 +18,9 @@ class QPainter;
 class QAbstractButton;
 
 // The controls of a dialog, looked up by id (dialog.control<ComboBox>(1001)). Each wraps one Qt
-// widget and offers the operations the dialogs use, in the dialogs' own terms: texts are UTF-8
-// bytes, indexes are ints, -1 means "none".
+// widget and offers the operations the dialogs use, in the dialogs' own terms: texts are bytes
+// (UTF-8, or cp1252 read from elsewhere) that come back out as they went in, indexes are ints,
+// -1 means "none".
 class Control {
 public:
     Control(Dialog& dialog, const ControlTemplate& tpl, QWidget* widget);

@@ -24,6 +24,8 @@
 #include <QStyleOptionButton>
 #include <QRegularExpressionValidator>
 #include <QTabBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QToolButton>
 
@@ -141,6 +143,49 @@ protected:
 
 private:
     SpinButton* m_spin;
+};
+
+// Backspace takes a byte that is not UTF-8 away whole. Left alone, the edit fields would take
+// only the mark after the byte's character (see text_bytes.h) and leave the UTF-8 letter it looks
+// like; the cursor and Delete already treat the two as one.
+class ByteKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress ||
+            static_cast<QKeyEvent*>(event)->key() != Qt::Key_Backspace)
+            return false;
+        QLineEdit* line = qobject_cast<QLineEdit*>(watched);
+        if (auto* combo = qobject_cast<QComboBox*>(watched))
+            line = combo->lineEdit();
+        if (line) {
+            int at = line->cursorPosition();
+            const QString& text = line->text();
+            if (!line->hasSelectedText() && at >= 2 && byteBefore(text.at(at - 2), text.at(at - 1)))
+                line->setSelection(at - 2, 2);
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(watched)) {
+            QTextCursor cursor = plain->textCursor();
+            int at = cursor.position();
+            const QTextDocument* document = plain->document();
+            if (!cursor.hasSelection() && at >= 2 &&
+                byteBefore(document->characterAt(at - 2), document->characterAt(at - 1))) {
+                cursor.setPosition(at - 2);
+                cursor.setPosition(at, QTextCursor::KeepAnchor);
+                plain->setTextCursor(cursor);
+            }
+        }
+        return false; // the field's own Backspace takes the selection away
+    }
+
+private:
+    static bool byteBefore(QChar shown, QChar mark)
+    {
+        return mark.unicode() == platform::kByteMark &&
+               platform::byteForCharacter(shown.unicode()) >= 0;
+    }
 };
 
 Qt::Alignment textAlignment(unsigned style, Qt::Alignment vertical)
@@ -583,7 +628,14 @@ void Dialog::buildControls()
         if (auto* button = qobject_cast<QAbstractButton*>(widget))
             QObject::connect(button, &QAbstractButton::clicked, m_window,
                              [this, id = tpl.id] { notify(id, Notification::Clicked); });
-        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        auto* combo = qobject_cast<QComboBox*>(widget);
+        QLineEdit* comboEdit = combo ? combo->lineEdit() : nullptr;
+        // An editable combo box hands its keys to its field past the field's own filters.
+        if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) || comboEdit)
+            widget->installEventFilter(new ByteKeys(widget));
+        if (comboEdit)
+            comboEdit->installEventFilter(new ByteKeys(comboEdit));
+        if (combo) {
             QObject::connect(combo, &QComboBox::activated, m_window,
                              [this, id = tpl.id] { notify(id, Notification::SelChange); });
             if (QLineEdit* edit = combo->lineEdit())

@@ -89,7 +89,7 @@ int QtDesktop::runModal(Dialog& dialog)
 std::optional<std::string> QtDesktop::chooseFolder(const Dialog* owner, std::string_view title,
                                                    std::string_view initialFolder)
 {
-    QString start = toQString(initialFolder);
+    QString start = toQtPath(initialFolder);
     if (start.isEmpty() || !QFileInfo(start).isDir())
         start = QDir::homePath();
     QString folder = QFileDialog::getExistingDirectory(owner ? owner->window() : nullptr,
@@ -98,7 +98,7 @@ std::optional<std::string> QtDesktop::chooseFolder(const Dialog* owner, std::str
         return std::nullopt;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
-    return fromQString(folder);
+    return fromQtPath(folder);
 }
 
 std::optional<ChosenFile> QtDesktop::chooseFile(const Dialog* owner, const FileChoice& choice)
@@ -122,15 +122,15 @@ std::optional<ChosenFile> QtDesktop::chooseFile(const Dialog* owner, const FileC
                             !pattern.mid(2).contains(QLatin1Char('*'));
         dialog.setDefaultSuffix(oneExtension ? pattern.mid(2) : toQString(choice.defaultExtension));
     });
-    QString folder = toQString(choice.initialFolder);
+    QString folder = toQtPath(choice.initialFolder);
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         dialog.setDirectory(folder);
     if (!choice.initialName.empty())
-        dialog.selectFile(toQString(choice.initialName));
+        dialog.selectFile(toQtPath(choice.initialName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     ChosenFile chosen;
-    chosen.path = fromQString(dialog.selectedFiles().front());
+    chosen.path = fromQtPath(dialog.selectedFiles().front());
     chosen.filter = size_t(std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter())));
     return chosen;
 }
@@ -142,7 +142,7 @@ platform::StartResult QtDesktop::startProcess(const platform::ProcessSpec& spec)
 
 bool QtDesktop::openWithSystem(std::string_view pathOrUrl)
 {
-    QString target = toQString(pathOrUrl);
+    QString target = toQtPath(pathOrUrl);
     QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath())
                                          : QUrl::fromUserInput(target);
     return QDesktopServices::openUrl(url);

@@ -255,6 +255,28 @@ TEST_F(CatalogueTest, DeleteTakesTheCompanionsAndSelectsTheNeighbour)
     EXPECT_EQ(mapText(), "q3dm10") << "the entry now at the deleted one's place";
 }
 
+// A map whose name is cp1252, not UTF-8, is listed, launched and deleted under its own bytes.
+TEST_F(CatalogueTest, AMapNamedInCp1252IsListedLaunchedAndDeleted)
+{
+    dir.write("game/baseq3/maps/caf\xE9.bsp", "IBSP");
+    start();
+    ASSERT_EQ(mapBox(), (Names{"caf\xE9", "q3dm17"}));
+    combo(IDC_MAP)->setCurrentIndex(0); // picked from the list
+    EXPECT_EQ(combo(IDC_MAP)->lineEdit()->text(), QString::fromUtf8("caf\xC3\xA9\xCD\x8F"))
+        << "shown as 'café'";
+    window->control<Button>(IDC_EXIT_ON_LAUNCH).setChecked(false);
+    desktop.expectStart();
+    press(*window, IDC_LAUNCH);
+    ASSERT_EQ(desktop.started.size(), 1u);
+    EXPECT_EQ(desktop.started[0].arguments,
+              (std::vector<std::string>{"+exec", "kro_bmap.cfg", "+map", "caf\xE9"}));
+
+    desktop.expectMessage("Are you sure you want to delete \"caf\xE9\"?", IDYES);
+    press(*window, IDC_DELETE);
+    EXPECT_FALSE(fs::exists(dir.file("game/baseq3/maps/caf\xE9.bsp")));
+    EXPECT_EQ(mapBox(), (Names{"q3dm17"}));
+}
+
 TEST_F(CatalogueTest, DeleteWithoutCompanionsWhenTheOptionIsOff)
 {
     dir.write("game/baseq3/maps/q3dm17.aas", "x");

@@ -115,6 +115,34 @@ TEST_F(MainWindowTest, HistoryPrefixMatchWithoutCaseReplacesTheLongerEntry)
     EXPECT_EQ(saved, (std::vector<std::string>{"quake", "+set other"}));
 }
 
+// Settings written on Windows hold cp1252: the values reach the game and the files again as
+// the same bytes, the history entries nobody touched too.
+TEST_F(MainWindowTest, Cp1252SettingsGoToTheGameAndBackAsTheirBytes)
+{
+    const std::string extra = "+set name \x93Z\xE9ro\x94";
+    std::vector<std::string> history{extra, "+set sv_hostname Caf\xE9", "+set a \xC3\xA9t\xE9",
+                                           "+set b \xFF\x81"};
+    writeSettings("Kroveth.ini",
+                  "[Settings]\r\nMap=caf\xE9\r\nAddCom=" + extra + "\r\nClose On Launch=0\r\n");
+    settings.WriteStringList(history, "AddCom", 0, "Settings", "KrovethPerm.ini", true);
+    start();
+    EXPECT_EQ(combo(IDC_MAP)->lineEdit()->text(), QString::fromUtf8("caf\xC3\xA9\xCD\x8F"))
+        << "shown as 'café'";
+    EXPECT_EQ(comboItems(IDC_EXTRA_ARGS), history);
+    desktop.expectStart();
+    press(*window, IDC_LAUNCH);
+    ASSERT_EQ(desktop.started.size(), 1u);
+    EXPECT_EQ(desktop.started[0].arguments,
+              (std::vector<std::string>{"+exec", "kro_bmap.cfg", "+map", "caf\xE9", "+set", "name",
+                                        "\x93Z\xE9ro\x94"}));
+    window->SaveSettings("Kroveth.ini", true);
+    EXPECT_EQ(settingsFile().substr(0, settingsFile().find("Close On Launch")),
+              "[Settings]\r\nMap=caf\xE9\r\nAddCom=" + extra + "\r\n");
+    std::vector<std::string> saved;
+    settings.ReadStringList(saved, "AddCom", "Settings", "KrovethPerm.ini");
+    EXPECT_EQ(saved, history);
+}
+
 TEST_F(MainWindowTest, TitleFollowsTheCustomisationFile)
 {
     start();

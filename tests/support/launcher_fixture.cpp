@@ -35,8 +35,9 @@ QComboBox* LauncherFixture::combo(int id) const { return window->control<ComboBo
 
 std::vector<std::string> LauncherFixture::comboItems(int id) const
 {
+    const auto& box = window->control<ComboBox>(id);
     std::vector<std::string> items;
-    for (int i = 0; i < combo(id)->count(); ++i)
-        items.push_back(combo(id)->itemText(i).toStdString());
+    for (int i = 0; i < box.count(); ++i)
+        items.push_back(box.itemText(i));
     return items;
 }

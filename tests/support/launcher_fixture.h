@@ -27,7 +27,7 @@ protected:
     std::string settingsFolder() const { return dir.file("config"); }
     std::string settingsFile(const std::string& name) const { return dir.read("config/" + name); }
     QComboBox* combo(int id) const;
-    // The entries of a combo box's list, in order.
+    // The entries of a combo box's list, in order, as the launcher reads them.
     std::vector<std::string> comboItems(int id) const;
 
     TempDir dir;
