@@ -233,3 +233,22 @@ TEST_F(MapFromOutsideTest, NoStartsNothing)
 }
 
 } // namespace
+
+namespace {
+
+class ChooserFolderTest : public LauncherFixture {};
+
+TEST_F(ChooserFolderTest, AProfileChooserOpensWhereTheLastProfileWas)
+{
+    start();
+    std::string profile = dir.write("profiles/duel.kvp", "[Settings]\r\nMap=q3dm17\r\n");
+    desktop.expectFile(profile);
+    window->LoadProfile();
+    desktop.expectFile(std::nullopt);
+    window->SaveProfile();
+    ASSERT_EQ(desktop.fileChoices.size(), 2u);
+    EXPECT_EQ(desktop.fileChoices[0].initialFolder, gameFolder()) << "first the writable game folder";
+    EXPECT_EQ(desktop.fileChoices[1].initialFolder, dir.file("profiles"));
+}
+
+} // namespace
