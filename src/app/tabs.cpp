@@ -12,7 +12,8 @@ void CLauncherDlg::SetUpTabs()
     m_gameTab.create(this);
     placePage(m_gameTab, m_rcPage.topLeft(), IDC_TABS);
     auto& tabs = control<TabControl>(IDC_TABS);
-    tabs.insertItem(0, "&General");
+    // N: G belongs to the Game Dir box.
+    tabs.insertItem(0, "Ge&neral");
     FindPlugins();
     const PluginFailureReporter report = pluginReporter();
     SortPlugins(m_plugins, m_settings.GetOptionInt("TabSortOrder", 0),

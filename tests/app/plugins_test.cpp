@@ -69,7 +69,7 @@ TEST_F(PluginWindowTest, WithoutPluginsOnlyTheGeneralTabIsThere)
 {
     dir.write("game/osp/tools.so", "not a plug-in: no Kro in its name");
     start();
-    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General"}));
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"Ge&neral"}));
     EXPECT_TRUE(plugins.calls().empty());
 }
 
@@ -84,7 +84,7 @@ TEST_F(PluginWindowTest, EventsReachEveryPluginInOrderAndTheirTextsJoinTheComman
     expectApproval("osp/KroOsp.so");
     expectApproval("KroPlugin/Tools.so");
     start();
-    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General", "&Osp", "&Tools"}));
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"Ge&neral", "&Osp", "&Tools"}));
     const std::string firstPage = plugins.calls("MakeDlg").at(0);
     const std::string page = firstPage.substr(firstPage.rfind("MakeDlg ") + 8);
     EXPECT_EQ(plugins.calls(), (std::vector<std::string>{
@@ -175,10 +175,10 @@ TEST_F(PluginWindowTest, TabsFollowTheSortOption)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {0, {"&General", "zeta", "mid", "Alpha"}}, // found: amod, then KroPlugin in byte order
-        {1, {"&General", "mid", "Alpha", "zeta"}}, // A.SO, B.SO, KROA.SO
-        {2, {"&General", "zeta", "mid", "Alpha"}}, // AMOD\KROA.SO, KROPLUGIN\A.SO, KROPLUGIN\B.SO
-        {3, {"&General", "Alpha", "mid", "zeta"}},
+        {0, {"Ge&neral", "zeta", "mid", "Alpha"}}, // found: amod, then KroPlugin in byte order
+        {1, {"Ge&neral", "mid", "Alpha", "zeta"}}, // A.SO, B.SO, KROA.SO
+        {2, {"Ge&neral", "zeta", "mid", "Alpha"}}, // AMOD\KROA.SO, KROPLUGIN\A.SO, KROPLUGIN\B.SO
+        {3, {"Ge&neral", "Alpha", "mid", "zeta"}},
     };
     expectApproval("amod/KroA.so");
     expectApproval("KroPlugin/A.so");
@@ -222,11 +222,11 @@ TEST_F(PluginWindowTest, ThePlayerIsAskedOncePerFileContent)
     expectApproval("KroPlugin/No.so", IDNO);
     expectApproval("KroPlugin/Yes.so");
     start();
-    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General", "Yes.so"}));
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"Ge&neral", "Yes.so"}));
     EXPECT_TRUE(plugins.calls("KroPlugin/No.so").empty()) << "a refused plug-in is never called";
 
     restart(); // both answers are remembered: nothing is asked
-    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General", "Yes.so"}));
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"Ge&neral", "Yes.so"}));
     EXPECT_TRUE(desktop.done());
 
     window.reset(); // a loaded file is not rewritten under the running code
@@ -235,7 +235,7 @@ TEST_F(PluginWindowTest, ThePlayerIsAskedOncePerFileContent)
     expectApproval("KroPlugin/No.so", IDNO);
     expectApproval("KroPlugin/Yes.so", IDNO);
     restart();
-    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General"}));
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"Ge&neral"}));
     EXPECT_NE(settingsFile("KrovethPerm.ini").find("[Plugins]"), std::string::npos);
 }
 
@@ -245,7 +245,7 @@ TEST_F(PluginWindowTest, APluginDeclinedAndThenAllowedInTheOptionsLoadsAtTheNext
     expectApproval("KroPlugin/Later.so", IDNO);
     start();
     restart();
-    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General"})) << "declined: not asked again";
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"Ge&neral"})) << "declined: not asked again";
     EXPECT_TRUE(desktop.done());
 
     desktop.expectModal(IDD_OPTIONS_SHEET, [](Dialog& d) {
@@ -261,11 +261,11 @@ TEST_F(PluginWindowTest, APluginDeclinedAndThenAllowedInTheOptionsLoadsAtTheNext
         press(sheet, IDOK);
     });
     window->ShowOptions();
-    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General"})) << "not before the next start";
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"Ge&neral"})) << "not before the next start";
     EXPECT_TRUE(plugins.calls().empty());
 
     restart();
-    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General", "Later.so"}));
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"Ge&neral", "Later.so"}));
     EXPECT_TRUE(desktop.done()) << "loaded without a question";
 }
 
@@ -278,7 +278,7 @@ TEST_F(PluginWindowTest, WhatIsNoRegularFileIsNeitherAskedAboutNorLoaded)
     plugins.install("KroPlugin/Real.so");
     expectApproval("KroPlugin/Real.so");
     start();
-    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General", "Real.so"}));
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"Ge&neral", "Real.so"}));
     EXPECT_TRUE(desktop.done());
     EXPECT_EQ(settingsFile("KrovethPerm.ini").find("Fifo"), std::string::npos) << "nothing remembered of them";
 }
@@ -314,7 +314,7 @@ TEST_F(PluginWindowTest, AFileThatDoesNotLoadIsReportedOnceAndGetsAnErrorTab)
     testing::internal::CaptureStderr();
     start();
     std::string told = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(tabs(), (std::vector<std::string>{"&General", "Error", "Good.so", "Error"}));
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"Ge&neral", "Error", "Good.so", "Error"}));
     EXPECT_EQ(plugins.calls("MakeDlg").size(), 1u) << "start-up goes on with the other plug-ins";
     // Every file that did not load is told on standard error, with why.
     EXPECT_NE(told.find("kroveth: plug-in " + gameFolder() +

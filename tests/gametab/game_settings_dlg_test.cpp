@@ -40,7 +40,7 @@ protected:
 
 TEST_F(GameTabTest, FirstRunDefaults)
 {
-    EXPECT_EQ(window->control<TabControl>(IDC_TABS).itemText(0), "&General");
+    EXPECT_EQ(window->control<TabControl>(IDC_TABS).itemText(0), "Ge&neral");
     EXPECT_TRUE(tab().control<Button>(IDC_GT_SERVER).isChecked());
     EXPECT_TRUE(tab().control<Button>(IDC_GT_FFA).isChecked());
     EXPECT_EQ(tab().control(IDC_GT_FRAG).text(), "0");
