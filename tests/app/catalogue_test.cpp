@@ -167,11 +167,12 @@ TEST_F(CatalogueTest, ModsAreTheFoldersWithGameContent)
 {
     dir.write("game/osp/pak0.pk3", "");
     dir.write("game/cpma/qagamex86.dll", "");
+    dir.write("game/linuxmod/qagamex86_64.so", "");
     dir.makeDir("game/Defrag/vm");
     dir.write("game/configs_only/x.cfg", "");
     dir.write("game/KroPlugin/gameplug.dll", "");
     start();
-    EXPECT_EQ(comboItems(IDC_GAME_DIR), (Names{"cpma", "Defrag", "osp"}));
+    EXPECT_EQ(comboItems(IDC_GAME_DIR), (Names{"cpma", "Defrag", "linuxmod", "osp"}));
 }
 
 // ---- folders in two spellings -------------------------------------------------------------------
