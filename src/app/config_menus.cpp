@@ -9,6 +9,7 @@
 
 #include "config/config_files.h"
 #include "content/file_operations.h"
+#include "content/game_layout.h"
 #include "content/path_helpers.h"
 #include "platform/paths.h"
 #include "resources/ids.h"
@@ -33,15 +34,17 @@ std::string configPath(const std::string& gamePath, const std::vector<std::strin
 
 void CLauncherDlg::FindEditConfig()
 {
-    // The homes' base folders first: the game reads their configs before the game folder's.
+    // The homes' base folders first: the game reads their configs before the game folder's. The
+    // folder in the engine's spelling: an empty "BaseQ3" beside "baseq3" hides nothing.
+    const std::string baseDir = EngineSpelling(m_strBaseDir);
     m_strEditConfig.clear();
     for (const std::string& home : gameLayout().homes) {
-        m_strEditConfig = FindEditConfigName(platform::resolvePath(home + "/" + m_strBaseDir));
+        m_strEditConfig = FindEditConfigName(platform::resolvePath(home + "/" + baseDir));
         if (!m_strEditConfig.empty())
             break;
     }
     if (m_strEditConfig.empty())
-        m_strEditConfig = FindEditConfigName(platform::resolvePath(m_strBaseDir));
+        m_strEditConfig = FindEditConfigName(platform::resolvePath(baseDir));
     Control& button = control(IDC_EDIT_CONFIG);
     button.setText(EditConfigCaption(m_strEditConfig));
     button.enable(!m_strEditConfig.empty());

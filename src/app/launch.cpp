@@ -3,6 +3,7 @@
 
 #include "app/launcher_dlg.h"
 
+#include "content/game_layout.h"
 #include "content/path_helpers.h"
 #include "launch/batch_file.h"
 #include "launch/command_line_dlg.h"
@@ -41,10 +42,32 @@ bool endsWithNoCase(std::string_view text, std::string_view suffix)
            platform::equalsNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
-// The tail of `resolved` after the `prefixLength` characters of its folder.
-std::string relativeName(const std::string& resolved, size_t prefixLength)
+// The parts of a path between its separators ('/' or '\\'), empty ones left out.
+std::vector<std::string_view> pathParts(std::string_view path)
 {
-    return prefixLength < resolved.size() ? resolved.substr(prefixLength) : std::string();
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// The last `count` parts of a path on disk, joined with '/'; empty when it has fewer.
+std::string lastParts(std::string_view path, size_t count)
+{
+    std::vector<std::string_view> parts = pathParts(path);
+    if (count == 0 || parts.size() < count)
+        return {};
+    std::string out;
+    for (size_t i = parts.size() - count; i < parts.size(); ++i)
+        out += (out.empty() ? "" : "/") + std::string(parts[i]);
+    return out;
 }
 
 } // namespace
@@ -125,25 +148,26 @@ bool CLauncherDlg::checkServerInfoValues()
 
 // The game opens folders and loose files only in their exact spelling on a file system that
 // tells case apart, so a mod or a loose map named in another case goes in the spelling on disk.
+// Where the maps folder lies in several spellings ("Maps" beside "maps"), the copy in the
+// engine's spelling of the folders wins.
 std::string CLauncherDlg::spellingOnDisk(const std::string& gameDir, const std::string& map) const
 {
     bool demo = IsDemoName(map);
     std::string subFolder = demo ? "/demos/" : "/maps/";
     std::string extension = demo ? "" : ".bsp";
+    const size_t mapParts = pathParts(map + extension).size();
     // The home folders' copies first: they are the ones the game plays.
-    std::vector<std::string> roots;
-    for (const std::string& home : gameLayout().homes)
-        roots.push_back(home + "/");
+    std::vector<std::string> roots = gameLayout().homes;
     roots.emplace_back();
-    for (const std::string& folder : {gameDir, m_strBaseDir}) {
+    for (const std::string& folder : {gameDir, EngineSpelling(m_strBaseDir)}) {
         if (folder.empty())
             continue;
         for (const std::string& root : roots) {
-            std::string resolvedFolder = platform::resolvePath(root + folder + subFolder);
-            std::string resolved = platform::resolvePath(root + folder + subFolder + map + extension);
-            if (!platform::pathExists(resolved) || resolved.compare(0, resolvedFolder.size(), resolvedFolder) != 0)
+            std::string found =
+                platform::findInFolderVariants(root, folder + subFolder + map + extension);
+            std::string name = lastParts(found, mapParts);
+            if (name.empty())
                 continue;
-            std::string name = relativeName(resolved, resolvedFolder.size());
             return demo ? name : name.substr(0, name.size() - extension.size());
         }
     }

@@ -1,5 +1,6 @@
 #include "content/file_operations.h"
 
+#include "content/game_layout.h"
 #include "content/path_helpers.h"
 #include "platform/ascii.h"
 #include "platform/file_io.h"
@@ -126,20 +127,22 @@ GamePlace locateInGameFolders(std::string_view path, const std::vector<std::stri
     return place;
 }
 
-// The first existing `gameDir/subfolder/name` in the homes, then in the game folder.
+// The first existing `gameDir/subfolder/name` in the homes, then in the game folder. Folders
+// that lie on disk in several spellings are all looked into, the engine's spelling first: its
+// copy is the one the game opens.
 std::string findInGameDir(std::string_view gamePath, const std::vector<std::string>& homes,
                           std::string_view gameDir, std::string_view subfolder,
                           std::string_view name)
 {
+    const std::string relative = joinPath({EngineSpelling(gameDir), subfolder, name});
     for (const std::string& home : homes) {
         if (home.empty())
             continue;
-        std::string inHome = platform::resolvePath(joinPath({home, gameDir, subfolder, name}));
-        if (platform::pathExists(inHome))
+        std::string inHome = platform::findInFolderVariants(home, relative);
+        if (!inHome.empty())
             return inHome;
     }
-    std::string inGame = platform::resolvePath(joinPath({gamePath, gameDir, subfolder, name}));
-    return platform::pathExists(inGame) ? inGame : std::string();
+    return platform::findInFolderVariants(gamePath, relative);
 }
 
 bool sameFile(const struct stat& a, const struct stat& b)

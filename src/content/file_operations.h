@@ -32,6 +32,8 @@ bool IsOfferableMapName(std::string_view name);
 // The first of these that exists: gamePath/baseDir/subfolder/name, then
 // gamePath/gameDir/subfolder/name (the latter only with a safe game dir); empty when neither.
 // Folder and file names are matched without regard to case; the result is the path on disk.
+// A folder in several spellings on disk ("Maps" beside "maps") is looked into in each, the
+// engine's spelling first ("baseq3", "maps", "demos"; a mod's name as given).
 std::string FindGameFile(std::string_view gamePath, std::string_view baseDir,
                          std::string_view gameDir, std::string_view subfolder,
                          std::string_view name);

@@ -2,6 +2,7 @@
 
 #include "config/config_files.h"
 #include "content/file_operations.h"
+#include "content/game_layout.h"
 #include "content/pak_scanner.h"
 #include "content/path_helpers.h"
 #include "platform/ascii.h"
@@ -14,22 +15,24 @@
 
 namespace {
 
-// `list`(out, folder) run for the game dir in the game folder (the path as the caller gave it,
-// relative to the current directory) and then in each home; a name that a folder before gave,
-// in any case, is left out of a home's, so a home's copy of a file is not listed twice.
+// `list`(out, root, gameDir) run for the game dir in the game folder (root "": the path as the
+// caller gave it, relative to the current directory) and then in each home; a name that a
+// folder before gave, in any case, is left out of a home's, so a home's copy of a file is not
+// listed twice. The game dir goes in the engine's spelling, the one preferred on disk.
 template <class Lister>
 std::vector<std::string> mergeInGame(const GameFolderContext& context, const std::string& gameDir,
                                      Lister list)
 {
+    const std::string folder = EngineSpelling(gameDir);
     FolderNames names;
     std::vector<std::string> inGame;
-    list(inGame, gameDir);
+    list(inGame, std::string(), folder);
     names.Add(std::move(inGame));
     if (!IsPlainFileName(gameDir))
         return names.Take();
     for (const std::string& home : context.homes) {
         std::vector<std::string> inHome;
-        list(inHome, home + "/" + gameDir);
+        list(inHome, home, folder);
         names.Add(std::move(inHome));
     }
     return names.Take();
@@ -152,34 +155,36 @@ bool CGameFileKind::Delete(const std::string& name, const std::string& gameDir)
     return false;
 }
 
-void CGameFileKind::List(std::vector<std::string>& out, const std::string& folder,
-                         bool stripExtension, bool clear)
+void CGameFileKind::List(std::vector<std::string>& out, const std::string& root,
+                         const std::string& gameDir, bool stripExtension, bool clear)
 {
     if (clear)
         out.clear();
-    ListFiles(AddBackslash(folder) + m_strSubfolder, m_strExtension, out, stripExtension, false);
+    ListFilesInVariants(root, AddBackslash(gameDir) + m_strSubfolder, m_strExtension, out,
+                        stripExtension);
 }
 
 std::vector<std::string> CGameFileKind::ListInGame(const std::string& gameDir, bool stripExtension)
 {
-    return mergeInGame(m_context, gameDir,
-                       [&](std::vector<std::string>& out, const std::string& folder) {
-                           List(out, folder, stripExtension, false);
-                       });
+    return mergeInGame(
+        m_context, gameDir,
+        [&](std::vector<std::string>& out, const std::string& root, const std::string& folder) {
+            List(out, root, folder, stripExtension, false);
+        });
 }
 
-void CGameFileKind::FillCombo(ComboBox& combo, const std::string& folder, bool stripExtension,
+void CGameFileKind::FillCombo(ComboBox& combo, const std::string& gameDir, bool stripExtension,
                               bool reset)
 {
     if (reset)
         combo.resetContent();
     std::vector<std::string> names;
-    List(names, folder, stripExtension, reset);
+    List(names, std::string(), gameDir, stripExtension, reset);
     combo.addStrings(names);
 }
 
 CMapFileKind::CMapFileKind(GameFolderContext context)
-    : CGameFileKind(std::move(context), "Maps", ".bsp")
+    : CGameFileKind(std::move(context), "maps", ".bsp")
 {
 }
 
@@ -201,7 +206,7 @@ void CMapFileKind::SetEmptyNameMessages(CTextPromptDlg& prompt)
 }
 
 CDemoFileKind::CDemoFileKind(GameFolderContext context)
-    : CGameFileKind(std::move(context), "Demos", ".dm3")
+    : CGameFileKind(std::move(context), "demos", ".dm3")
 {
 }
 
@@ -213,13 +218,13 @@ bool CDemoFileKind::PromptRename(std::string& name, const std::string& gameDir)
     return CGameFileKind::PromptRename(name, gameDir);
 }
 
-void CDemoFileKind::List(std::vector<std::string>& out, const std::string& folder,
-                         bool stripExtension, bool clear)
+void CDemoFileKind::List(std::vector<std::string>& out, const std::string& root,
+                         const std::string& gameDir, bool stripExtension, bool clear)
 {
     if (clear)
         out.clear();
     std::vector<std::string> files;
-    ListFiles(AddBackslash(folder) + m_strSubfolder, "", files, false, false);
+    ListFilesInVariants(root, AddBackslash(gameDir) + m_strSubfolder, "", files, false);
     for (std::string& file : files) {
         size_t extension = DemoExtension(file).size();
         if (extension == 0)
@@ -246,18 +251,17 @@ CPakFileKind::CPakFileKind(GameFolderContext context) : CGameFileKind(std::move(
 {
 }
 
-void CPakFileKind::ListMaps(std::vector<std::string>& out, const std::string& folder)
+void CPakFileKind::ListMaps(std::vector<std::string>& out, const std::string& root,
+                            const std::string& gameDir)
 {
-    std::vector<std::string> archives;
-    List(archives, folder, false, true);
-    if (archives.empty())
-        return;
+    const std::string pattern = "*" + m_strExtension;
     CPakScanner scanner;
     std::vector<std::string> names;
-    // The folder is found once; the archives then open by their names as listed.
-    const std::string onDisk = platform::resolvePath(folder);
-    for (const std::string& archive : archives) {
-        scanner.SetPath(onDisk + "/" + archive);
+    // Every spelling of the folder is read once; each archive opens where the listing found it.
+    for (const platform::VariantEntry& entry : platform::listFolderVariants(root, gameDir)) {
+        if (entry.isDirectory || !platform::matchesPattern(entry.name, pattern))
+            continue;
+        scanner.SetPath(entry.folder.empty() ? entry.name : entry.folder + "/" + entry.name);
         scanner.Scan(names, true, ".bsp");
     }
     // Archives come from anywhere: a name that could not be a map is not offered.
@@ -272,15 +276,15 @@ void CPakFileKind::ListMaps(std::vector<std::string>& out, const std::string& fo
 
 std::vector<std::string> CPakFileKind::ListMapsInGame(const std::string& gameDir)
 {
-    return mergeInGame(
-        m_context, gameDir,
-        [&](std::vector<std::string>& out, const std::string& folder) { ListMaps(out, folder); });
+    return mergeInGame(m_context, gameDir,
+                       [&](std::vector<std::string>& out, const std::string& root,
+                           const std::string& folder) { ListMaps(out, root, folder); });
 }
 
-void CPakFileKind::FillComboWithMaps(ComboBox& combo, const std::string& folder)
+void CPakFileKind::FillComboWithMaps(ComboBox& combo, const std::string& gameDir)
 {
     std::vector<std::string> names;
-    ListMaps(names, folder);
+    ListMaps(names, std::string(), gameDir);
     combo.addStrings(names);
 }
 

@@ -33,13 +33,18 @@ public:
     // `name` comes back with its extension (and, renamed, as the new name).
     virtual bool PromptRename(std::string& name, const std::string& gameDir);
     virtual bool Delete(const std::string& name, const std::string& gameDir);
-    // Lists the files of this kind in a folder's subfolder and adds them to the box.
-    virtual void FillCombo(ComboBox& combo, const std::string& folder, bool stripExtension, bool reset);
-    virtual void List(std::vector<std::string>& out, const std::string& folder, bool stripExtension,
-                      bool clear);
+    // Lists the files of this kind in a game directory of the game folder and adds them to the box.
+    virtual void FillCombo(ComboBox& combo, const std::string& gameDir, bool stripExtension,
+                           bool reset);
+    // The files of this kind in the subfolder of a game directory below `root` (the game folder
+    // when empty, or a home): every spelling of the directory and the subfolder on disk is read
+    // (an empty "Maps" beside "maps" hides nothing), a name in two of them listed once.
+    virtual void List(std::vector<std::string>& out, const std::string& root,
+                      const std::string& gameDir, bool stripExtension, bool clear);
     virtual ~CGameFileKind() = default;
     // The existing file of this kind for a name: in the base folder, else in the mod (each in
-    // the homes first, then in the game folder); empty.
+    // the homes first, then in the game folder; in any spelling of the folders, the engine's
+    // first); empty.
     virtual std::string FindPath(const std::string& name, const std::string& gameDir);
     virtual void SetEmptyNameMessages(CTextPromptDlg& prompt);
     // Deletes one file, only inside the game folder or a home folder (a link is deleted, not
@@ -51,6 +56,7 @@ public:
     // of the game folder and of each home: the game folder's as List gives them, then what each
     // home adds. A home's copy of a file listed before (the same name in any case) is not
     // listed again. A game dir that is not a plain name is looked up in the game folder only.
+    // The base folder is looked for in the engine's spelling first ("baseq3").
     std::vector<std::string> ListInGame(const std::string& gameDir, bool stripExtension);
 
     std::string m_strSubfolder;
@@ -79,8 +85,8 @@ public:
     // A new name given without a demo's extension takes the one of the demo being renamed, so
     // the demo stays playable by the engine that recorded it.
     bool PromptRename(std::string& name, const std::string& gameDir) override;
-    void List(std::vector<std::string>& out, const std::string& folder, bool stripExtension,
-              bool clear) override;
+    void List(std::vector<std::string>& out, const std::string& root, const std::string& gameDir,
+              bool stripExtension, bool clear) override;
     void SetEmptyNameMessages(CTextPromptDlg& prompt) override;
     // A name that already ends in a demo's extension keeps it.
     void AddExtension(std::string& name) override;
@@ -89,10 +95,12 @@ public:
 class CPakFileKind : public CGameFileKind {
 public:
     explicit CPakFileKind(GameFolderContext context);
-    // The maps inside the folder's .pk3 archives, without their folder inside the archive. A
-    // name that cannot be a map (a quote, a control character, a separator) is not offered.
-    void ListMaps(std::vector<std::string>& out, const std::string& folder);
-    void FillComboWithMaps(ComboBox& combo, const std::string& folder);
+    // The maps inside the .pk3 archives of a game directory below `root` (as List reads it),
+    // without their folder inside the archive. A name that cannot be a map (a quote, a control
+    // character, a separator) is not offered.
+    void ListMaps(std::vector<std::string>& out, const std::string& root,
+                  const std::string& gameDir);
+    void FillComboWithMaps(ComboBox& combo, const std::string& gameDir);
     // The archived maps of a game directory in the game folder and in each home, merged as
     // ListInGame merges files.
     std::vector<std::string> ListMapsInGame(const std::string& gameDir);

@@ -74,6 +74,14 @@ bool holdsLooseCopy(const std::string& folder, std::string_view fileName)
 
 } // namespace
 
+std::string EngineSpelling(std::string_view gameDir)
+{
+    for (std::string_view base : {"baseq3", "baseoa", "demoq3"})
+        if (platform::equalsNoCase(gameDir, base))
+            return std::string(base);
+    return std::string(gameDir);
+}
+
 std::vector<std::string> HomeFolders(std::string_view homeOption, std::string_view baseDir, const char* home,
                                      const char* xdgDataHome, const char* xdgConfigHome)
 {

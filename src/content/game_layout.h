@@ -18,6 +18,11 @@ struct GameLayout {
     std::vector<std::string> homes;
 };
 
+// A game directory as the engine spells it when it opens it: the base folders in lower case
+// ("baseq3", "baseoa", "demoq3", whatever case they are given in), any other name (a mod's) as
+// given. Where a folder lies on disk in several spellings, this one is preferred.
+std::string EngineSpelling(std::string_view gameDir);
+
 // The home folders of the game whose base folder is `baseDir`. With `homeOption` (the option
 // "HomePath") set, that folder alone, whether it exists yet or not. Otherwise the existing ones
 // of the engine's usual places for that game; `home`, `xdgDataHome` and `xdgConfigHome` are

@@ -9,8 +9,9 @@ namespace {
 // The plug-in folder sits beside the mods but is none of them.
 constexpr std::string_view kPluginFolder = "KROPLUGIN";
 
-// Whether the folder holds what makes it a mod for the game: an archive, a game library or a
-// "vm" entry (the compiled game code), each looked for the way the engine would find it.
+// Whether the folder holds what makes it a mod for the game: an archive, a game library (a
+// Windows ".dll" or a Linux ".so": qagamex86_64.so, cgamei386.so) or a "vm" entry (the compiled
+// game code), each looked for the way the engine would find it.
 bool isModFolder(const std::string& folder)
 {
     std::vector<platform::DirEntry> entries = platform::listDirectory(folder);
@@ -18,7 +19,8 @@ bool isModFolder(const std::string& folder)
         if (!entry.isDirectory && platform::matchesPattern(entry.name, "*.pk3"))
             return true;
     for (const platform::DirEntry& entry : entries)
-        if (!entry.isDirectory && platform::matchesPattern(entry.name, "*game*.dll"))
+        if (!entry.isDirectory && (platform::matchesPattern(entry.name, "*game*.dll") ||
+                                   platform::matchesPattern(entry.name, "*game*.so")))
             return true;
     for (const platform::DirEntry& entry : entries)
         if (platform::equalsNoCase(entry.name, "vm"))

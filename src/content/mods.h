@@ -5,8 +5,9 @@
 #include <vector>
 
 // The mod folders of the game folder (the current directory), in byte order: every folder
-// holding a ".pk3" archive, a ".dll" file whose name contains "game", or an entry named "vm"
-// (each without regard to case), except the base folder and the plug-in folder "KroPlugin".
+// holding a ".pk3" archive, a ".dll" or ".so" file whose name contains "game" (a Windows or a
+// Linux game library), or an entry named "vm" (each without regard to case), except the base
+// folder and the plug-in folder "KroPlugin".
 // Names keep their case as on disk.
 std::vector<std::string> FindMods(std::string_view baseDir);
 // The same for the folders of `root`: the game folder, or one of the engine's home folders.

@@ -72,6 +72,20 @@ void ListFiles(std::string_view folder, std::string_view extension, std::vector<
     }
 }
 
+void ListFilesInVariants(std::string_view root, std::string_view relative,
+                         std::string_view extension, std::vector<std::string>& out,
+                         bool stripExtension)
+{
+    std::string pattern = "*" + std::string(extension);
+    for (platform::VariantEntry& entry : platform::listFolderVariants(root, relative)) {
+        if (entry.isDirectory || !platform::matchesPattern(entry.name, pattern))
+            continue;
+        if (stripExtension)
+            entry.name.resize(entry.name.size() - std::min(entry.name.size(), extension.size()));
+        out.push_back(std::move(entry.name));
+    }
+}
+
 void FolderNames::Add(std::vector<std::string> names)
 {
     size_t before = m_names.size();

@@ -29,6 +29,11 @@ std::string UpperCopy(std::string_view text);
 // and a '\' in front when `prependFolder`. Sub-folders are skipped.
 void ListFiles(std::string_view folder, std::string_view extension, std::vector<std::string>& out,
                bool stripExtension, bool prependFolder);
+// The same over every spelling on disk of a folder (platform::listFolderVariants): `relative`
+// below `root` ("" for the current folder), a name that several spellings hold listed once.
+void ListFilesInVariants(std::string_view root, std::string_view relative,
+                         std::string_view extension, std::vector<std::string>& out,
+                         bool stripExtension);
 
 // Names gathered from several folders in turn (the game folder, then the engine's home folders):
 // each folder adds only the names that no folder before it gave, without regard to case, so the

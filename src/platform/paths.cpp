@@ -43,6 +43,151 @@ std::string findNoCase(const std::string& folder, std::string_view segment)
     return best;
 }
 
+bool isSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+// The segments of a path, split at either separator; empty ones (doubled separators) dropped.
+std::vector<std::string_view> segmentsOf(std::string_view path)
+{
+    std::vector<std::string_view> segments;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t end = pos;
+        while (end < path.size() && !isSeparator(path[end]))
+            ++end;
+        if (end > pos)
+            segments.push_back(path.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return segments;
+}
+
+// How many spellings of one path are looked into at most (see folderVariants).
+constexpr size_t kMostSpellings = 8;
+
+bool isDotSegment(std::string_view segment)
+{
+    return segment == "." || segment == "..";
+}
+
+// A name inside a folder ("" for the current folder), without doubling a separator.
+std::string joined(const std::string& folder, std::string_view name)
+{
+    if (folder.empty())
+        return std::string(name);
+    std::string out = folder;
+    if (out.back() != '/')
+        out += '/';
+    out += name;
+    return out;
+}
+
+// The entries of a folder on disk, in the order it gives them.
+std::vector<DirEntry> readEntries(const std::string& folder)
+{
+    std::vector<DirEntry> entries;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return entries;
+    std::string prefix = folder.back() == '/' ? folder : folder + '/';
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        bool isDir = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            isDir = ::stat((prefix + std::string(name)).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.push_back({std::string(name), isDir});
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+// The names in a folder that spell `segment` in any case: the spelling as given first when the
+// folder holds it, then the others in byte order.
+std::vector<std::string> spellingsIn(const std::string& folder, std::string_view segment)
+{
+    std::vector<std::string> found;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return found;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (equalsNoCase(name, segment))
+            found.emplace_back(name);
+    }
+    ::closedir(dir);
+    std::sort(found.begin(), found.end());
+    auto exact = std::find(found.begin(), found.end(), segment);
+    if (exact != found.end())
+        std::rotate(found.begin(), exact, exact + 1);
+    return found;
+}
+
+// Where the segments of a relative path start: the root as resolvePath finds it; the file
+// system's root for an absolute path with no root given.
+std::string rootOnDisk(std::string_view root, std::string_view relative)
+{
+    if (root.empty())
+        return !relative.empty() && isSeparator(relative.front()) ? "/" : "";
+    return resolvePath(root);
+}
+
+// Every spelling on disk of the relative path below the root, the preferred first: the earlier
+// segments' order decides first. Each folder on the way is read once. Folders made to hold
+// endless case twins of each other cannot make a listing read thousands of them: only the
+// kMostSpellings preferred spellings of each level go on.
+std::vector<std::string> folderVariants(std::string_view root, std::string_view relative)
+{
+    std::vector<std::string> folders{rootOnDisk(root, relative)};
+    for (std::string_view segment : segmentsOf(relative)) {
+        std::vector<std::string> next;
+        for (const std::string& folder : folders) {
+            if (isDotSegment(segment)) {
+                next.push_back(joined(folder, segment));
+                continue;
+            }
+            for (const std::string& spelling : spellingsIn(folder, segment))
+                next.push_back(joined(folder, spelling));
+        }
+        if (next.size() > kMostSpellings)
+            next.resize(kMostSpellings);
+        folders = std::move(next);
+        if (folders.empty())
+            break;
+    }
+    return folders;
+}
+
+// The first spelling of segments[index...] below `folder` that exists (links followed), trying
+// the spellings of each segment in their order of preference, the kMostSpellings first of each.
+std::string findBelow(const std::string& folder, const std::vector<std::string_view>& segments,
+                      size_t index)
+{
+    if (index == segments.size()) {
+        struct stat st;
+        if (folder.empty())
+            return ::stat(".", &st) == 0 ? "." : std::string();
+        return ::stat(folder.c_str(), &st) == 0 ? folder : std::string();
+    }
+    std::string_view segment = segments[index];
+    if (isDotSegment(segment))
+        return findBelow(joined(folder, segment), segments, index + 1);
+    std::vector<std::string> spellings = spellingsIn(folder, segment);
+    if (spellings.size() > kMostSpellings)
+        spellings.resize(kMostSpellings);
+    for (const std::string& spelling : spellings) {
+        std::string found = findBelow(joined(folder, spelling), segments, index + 1);
+        if (!found.empty())
+            return found;
+    }
+    return {};
+}
+
 } // namespace
 
 std::string resolvePath(std::string_view path)
@@ -107,30 +252,45 @@ bool isDirectory(std::string_view path)
 
 std::vector<DirEntry> listDirectory(std::string_view folder)
 {
-    std::vector<DirEntry> entries;
     std::string resolved = resolvePath(folder);
-    if (resolved.empty())
-        resolved = ".";
-    DIR* dir = ::opendir(resolved.c_str());
-    if (!dir)
-        return entries;
-    if (resolved.back() != '/')
-        resolved += '/';
-    while (const dirent* entry = ::readdir(dir)) {
-        std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        bool isDir = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat st;
-            isDir = ::stat((resolved + std::string(name)).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        }
-        entries.push_back({std::string(name), isDir});
-    }
-    ::closedir(dir);
+    std::vector<DirEntry> entries = readEntries(resolved.empty() ? "." : resolved);
     std::sort(entries.begin(), entries.end(),
               [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
     return entries;
+}
+
+std::vector<VariantEntry> listFolderVariants(std::string_view root, std::string_view relative)
+{
+    std::vector<VariantEntry> entries;
+    const std::vector<std::string> folders = folderVariants(root, relative);
+    for (const std::string& folder : folders)
+        for (DirEntry& entry : readEntries(folder.empty() ? "." : folder))
+            entries.push_back({std::move(entry.name), entry.isDirectory, folder});
+    // The folders were read in their order of preference and the sort keeps that order among
+    // equal names: a name that several spellings hold is kept from the most preferred one.
+    auto byName = [](const VariantEntry& a, const VariantEntry& b) { return a.name < b.name; };
+    std::stable_sort(entries.begin(), entries.end(), byName);
+    if (folders.size() > 1) {
+        auto sameName = [](const VariantEntry& a, const VariantEntry& b) {
+            return a.name == b.name;
+        };
+        entries.erase(std::unique(entries.begin(), entries.end(), sameName), entries.end());
+    }
+    return entries;
+}
+
+std::string findInFolderVariants(std::string_view root, std::string_view relative)
+{
+    const std::string base = rootOnDisk(root, relative);
+    const std::vector<std::string_view> segments = segmentsOf(relative);
+    // The preferred spelling is the path as given: when it exists, nothing needs to be read.
+    std::string given = base;
+    for (std::string_view segment : segments)
+        given = joined(given, segment);
+    struct stat st;
+    if (!given.empty() && ::stat(given.c_str(), &st) == 0)
+        return given;
+    return findBelow(base, segments, 0);
 }
 
 bool makeDirectories(std::string_view folder)

@@ -36,6 +36,27 @@ struct DirEntry {
 // The entries of a folder in byte order, without "." and "..". Empty when it cannot be read.
 std::vector<DirEntry> listDirectory(std::string_view folder);
 
+// A folder of the game may lie on disk in several spellings that differ only in case: an
+// archive made on Windows leaves an empty "Maps" beside "maps", or "BaseQ3" beside "baseq3".
+// `relative` (a path below `root`, with either separator) names all of them: each of its
+// segments in every spelling on disk, "." and ".." as they are. `root` is found as resolvePath
+// finds it; "" is the current folder. The spellings are preferred in this order: each segment
+// as given first, then its other spellings in byte order, an earlier segment weighing more.
+// Only the few most preferred spellings of a path are looked into, so that folders made to be
+// endless case twins of each other cannot make a listing read thousands of them.
+struct VariantEntry {
+    std::string name;
+    bool isDirectory = false;
+    std::string folder; // the spelling of the folder that holds it, as on disk
+};
+// The entries of every spelling of the folder, in byte order of their names, without "." and
+// "..": a name that several spellings hold is listed once, from the most preferred of them.
+// Each folder on the way is read once.
+std::vector<VariantEntry> listFolderVariants(std::string_view root, std::string_view relative);
+// The path on disk of the most preferred spelling of `relative` below `root` that exists (links
+// followed); its last segment too is matched without case. Empty when no spelling exists.
+std::string findInFolderVariants(std::string_view root, std::string_view relative);
+
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool makeDirectories(std::string_view folder);
 

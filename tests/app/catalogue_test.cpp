@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -166,11 +167,97 @@ TEST_F(CatalogueTest, ModsAreTheFoldersWithGameContent)
 {
     dir.write("game/osp/pak0.pk3", "");
     dir.write("game/cpma/qagamex86.dll", "");
+    dir.write("game/linuxmod/qagamex86_64.so", "");
     dir.makeDir("game/Defrag/vm");
     dir.write("game/configs_only/x.cfg", "");
     dir.write("game/KroPlugin/gameplug.dll", "");
     start();
-    EXPECT_EQ(comboItems(IDC_GAME_DIR), (Names{"cpma", "Defrag", "osp"}));
+    EXPECT_EQ(comboItems(IDC_GAME_DIR), (Names{"cpma", "Defrag", "linuxmod", "osp"}));
+}
+
+// ---- folders in two spellings -------------------------------------------------------------------
+
+// An empty folder of another spelling beside the one that holds the files, as an archive made on
+// Windows leaves it; the engine opens only "baseq3", "maps" and "demos".
+struct SpellingCase {
+    const char* what;
+    std::vector<const char*> emptyFolders; // below the game folder
+};
+
+class EmptySpellingTest : public CatalogueTest, public ::testing::WithParamInterface<SpellingCase> {
+protected:
+    void SetUp() override
+    {
+        for (const char* folder : GetParam().emptyFolders)
+            dir.makeDir(std::string("game/") + folder);
+    }
+    std::string commandLineFor(const char* map)
+    {
+        typeInto(*window, IDC_MAP, map);
+        std::string out;
+        EXPECT_TRUE(window->BuildCommandLine(out));
+        return out;
+    }
+};
+
+TEST_P(EmptySpellingTest, HidesNoMapOrDemoAndTheLaunchNamesTheEnginesSpelling)
+{
+    start();
+    EXPECT_EQ(mapBox(), (Names{"q3dm17"})) << GetParam().what;
+    desktop.expectMenu(0);
+    press(*window, IDC_MAP_MENU);
+    const Menu& demos = *desktop.menus[0].menu.at(0).subMenu;
+    ASSERT_EQ(demos.size(), 1u);
+    EXPECT_EQ(demos.at(0).text, "duel.dm3") << GetParam().what;
+    EXPECT_EQ(commandLineFor("Q3DM17"), "+exec \"kro_bmap.cfg\" +map \"q3dm17\"")
+        << GetParam().what;
+    EXPECT_EQ(commandLineFor("DUEL.DM3"), "+exec \"kro_bmap.cfg\" +demo \"duel.dm3\"")
+        << GetParam().what;
+}
+
+TEST_P(EmptySpellingTest, RenameAndDeleteFindTheFile)
+{
+    start();
+    typeInto(*window, IDC_MAP, "q3dm17");
+    desktop.expectModal(IDD_TEXT_PROMPT, [](Dialog& prompt) {
+        typeInto(prompt, IDC_TEXT, "arena");
+        press(prompt, IDOK);
+    });
+    press(*window, IDC_RENAME);
+    EXPECT_TRUE(fs::exists(dir.file("game/baseq3/maps/arena.bsp"))) << GetParam().what;
+    typeInto(*window, IDC_MAP, "duel.dm3");
+    desktop.expectMessage("Are you sure you want to delete \"duel.dm3\"?", IDYES);
+    press(*window, IDC_DELETE);
+    EXPECT_FALSE(fs::exists(dir.file("game/baseq3/demos/duel.dm3"))) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EmptySpellingTest,
+    ::testing::Values(SpellingCase{"an empty Maps beside maps", {"baseq3/Maps"}},
+                      SpellingCase{"an empty Demos beside demos", {"baseq3/Demos"}},
+                      SpellingCase{"an empty BaseQ3 beside baseq3",
+                                   {"BaseQ3/maps", "BaseQ3/demos"}}),
+    CaseName());
+
+TEST_F(CatalogueTest, AMapInTwoSpellingsIsListedOnceAndTheEnginesCopyIsTheOneUsed)
+{
+    dir.write("game/BaseQ3/maps/q3dm17.bsp", "IBSP");
+    dir.write("game/BaseQ3/maps/Q3DM1.BSP", "IBSP");
+    dir.write("game/baseq3/maps/q3dm1.bsp", "IBSP");
+    start();
+    typeInto(*window, IDC_MAP, "Q3DM1");
+    std::string out;
+    ASSERT_TRUE(window->BuildCommandLine(out));
+    EXPECT_EQ(out, "+exec \"kro_bmap.cfg\" +map \"q3dm1\"")
+        << "the copy in baseq3 is the one the engine opens";
+    typeInto(*window, IDC_MAP, "q3dm17");
+    Names box = mapBox();
+    EXPECT_EQ(std::count(box.begin(), box.end(), "q3dm17"), 1)
+        << "the copies of both spellings are one";
+    desktop.expectMessage("Are you sure you want to delete \"q3dm17\"?", IDYES);
+    press(*window, IDC_DELETE);
+    EXPECT_FALSE(fs::exists(dir.file("game/baseq3/maps/q3dm17.bsp")));
+    EXPECT_TRUE(fs::exists(dir.file("game/BaseQ3/maps/q3dm17.bsp")));
 }
 
 // ---- rename and delete -----------------------------------------------------------------------------

@@ -84,6 +84,20 @@ TEST_F(ConfigMenusTest, APlainClickOpensTheButtonsConfigInItsSpellingOnDisk)
     press(*window, IDC_EDIT_CONFIG);
 }
 
+TEST_F(ConfigMenusTest, AnEmptyBaseQ3BesideBaseq3HidesNoConfig)
+{
+    dir.write("game/baseq3/q3config.cfg", "");
+    dir.makeDir("game/BaseQ3");
+    start();
+    EXPECT_EQ(window->control(IDC_EDIT_CONFIG).text(), "&Edit \"Q3Config.cfg\"");
+    desktop.expectOpen(dir.file("game/baseq3/q3config.cfg"));
+    press(*window, IDC_EDIT_CONFIG);
+    expectEditMenu(0);
+    pressEditArrow();
+    EXPECT_EQ(texts(*shownMenu().at(0).subMenu),
+              (std::vector<std::string>{"q3config.cfg", "-", "New..."}));
+}
+
 TEST_F(ConfigMenusTest, NoProgramForTheDefaultOpenTriesThePlayersEditorThenReports)
 {
     dir.write("game/baseq3/autoexec.cfg", "");

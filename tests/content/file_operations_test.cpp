@@ -221,6 +221,58 @@ TEST_F(FindGameFileTest, RejectsANameThatIsNotAPlainFileName)
         EXPECT_EQ(FindGameFile(game, "baseq3", "", "maps", name), "") << name;
 }
 
+// A folder of the game in several spellings on disk, as an archive made on Windows leaves it.
+struct SpellingCase {
+    const char* what;
+    std::vector<const char*> onDisk; // below the game folder; a name ending in '/' is a folder
+    const char* baseDir;
+    const char* gameDir;
+    const char* subfolder;
+    const char* name;
+    const char* expected; // below the game folder
+};
+
+class SpellingTest : public FindGameFileTest, public ::testing::WithParamInterface<SpellingCase> {};
+
+TEST_P(SpellingTest, FindsTheFileInAnySpellingTheEnginesFirst)
+{
+    const SpellingCase& c = GetParam();
+    for (std::string name : c.onDisk) {
+        if (name.back() == '/')
+            dir.makeDir("q3/" + name.substr(0, name.size() - 1));
+        else
+            dir.write("q3/" + name, name);
+    }
+    EXPECT_EQ(FindGameFile(game, c.baseDir, c.gameDir, c.subfolder, c.name),
+              game + "/" + c.expected)
+        << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpellingTest,
+    ::testing::Values(
+        SpellingCase{"behind an empty BaseQ3", {"BaseQ3/maps/", "baseq3/maps/q3dm1.bsp"},
+                     "BASEQ3", "", "maps", "q3dm1.bsp", "baseq3/maps/q3dm1.bsp"},
+        SpellingCase{"behind an empty Maps", {"baseq3/Maps/", "baseq3/maps/q3dm1.bsp"},
+                     "BASEQ3", "", "MAPS", "q3dm1.bsp", "baseq3/maps/q3dm1.bsp"},
+        SpellingCase{"behind an empty Demos", {"baseq3/Demos/", "baseq3/demos/duel.dm_68"},
+                     "BASEQ3", "", "DEMOS", "DUEL.DM_68", "baseq3/demos/duel.dm_68"},
+        SpellingCase{"only in the other spelling", {"baseq3/maps/", "baseq3/Maps/q3dm1.bsp"},
+                     "BASEQ3", "", "maps", "q3dm1.bsp", "baseq3/Maps/q3dm1.bsp"},
+        SpellingCase{"in both base folders: the engine's",
+                     {"BaseQ3/maps/q3dm1.bsp", "baseq3/maps/q3dm1.bsp"},
+                     "BASEQ3", "", "maps", "q3dm1.bsp", "baseq3/maps/q3dm1.bsp"},
+        SpellingCase{"in both OpenArena base folders: the engine's",
+                     {"BaseOA/maps/oa_dm1.bsp", "baseoa/maps/oa_dm1.bsp"},
+                     "BASEOA", "", "maps", "oa_dm1.bsp", "baseoa/maps/oa_dm1.bsp"},
+        SpellingCase{"in both maps folders: the engine's",
+                     {"baseq3/Maps/q3dm1.bsp", "baseq3/maps/q3dm1.bsp"},
+                     "BASEQ3", "", "maps", "q3dm1.bsp", "baseq3/maps/q3dm1.bsp"},
+        SpellingCase{"a mod in two spellings: as named",
+                     {"OSP/maps/ospdm1.bsp", "osp/maps/ospdm1.bsp"},
+                     "BASEQ3", "OSP", "maps", "ospdm1.bsp", "OSP/maps/ospdm1.bsp"}),
+    CaseName());
+
 // ---- Finding a file in the home folders too ----
 
 class FindInHomesTest : public FindGameFileTest {

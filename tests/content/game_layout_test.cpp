@@ -15,6 +15,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+TEST(EngineSpellingTest, BaseFoldersInLowerCaseModsAsGiven)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"BASEQ3", "baseq3"}, {"BaseOA", "baseoa"}, {"demoq3", "demoq3"}, {"DemoQ3", "demoq3"},
+        {"OSP", "OSP"},       {"MyMod", "MyMod"},   {"baseq3x", "baseq3x"}, {"", ""}};
+    for (const auto& [given, spelled] : cases)
+        EXPECT_EQ(EngineSpelling(given), spelled) << given;
+}
+
 TEST(HomeFoldersTest, TheUsualPlacesThatExistForEachGame)
 {
     TempDir dir;

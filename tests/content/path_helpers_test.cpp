@@ -1,5 +1,6 @@
 #include "content/path_helpers.h"
 
+#include "support/case_name.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,55 @@ TEST_F(FilesTest, ListFilesStarDotStarTakesNamesWithoutADot)
     ListFiles(dir.file("docs"), ".*", names, false, false);
     EXPECT_EQ(names, (std::vector<std::string>{"README", "manual.txt"}));
 }
+
+struct VariantFilesCase {
+    const char* what;
+    std::vector<const char*> onDisk; // a name ending in '/' is a folder
+    const char* folder;
+    const char* extension;
+    std::vector<const char*> expected;
+};
+
+class VariantFilesTest : public FilesTest,
+                         public ::testing::WithParamInterface<VariantFilesCase> {};
+
+TEST_P(VariantFilesTest, ListsEverySpellingOfTheFolderOnce)
+{
+    const VariantFilesCase& c = GetParam();
+    for (std::string name : c.onDisk) {
+        if (name.back() == '/')
+            dir.makeDir(name.substr(0, name.size() - 1));
+        else
+            dir.write(name, "");
+    }
+    std::vector<std::string> names{"earlier"};
+    ListFilesInVariants(dir.path(), c.folder, c.extension, names, true);
+    std::vector<std::string> expected{"earlier"};
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    EXPECT_EQ(names, expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VariantFilesTest,
+    ::testing::Values(
+        VariantFilesCase{"maps behind an empty Maps",
+                         {"baseq3/Maps/", "baseq3/maps/q3dm1.bsp", "baseq3/maps/q3dm1.aas",
+                          "baseq3/maps/Q3DM2.BSP"},
+                         "baseq3\\maps", ".bsp", {"Q3DM2", "q3dm1"}},
+        VariantFilesCase{"demos behind an empty Demos",
+                         {"baseq3/Demos/", "baseq3/demos/duel.dm3"}, "baseq3\\demos", ".dm3",
+                         {"duel"}},
+        VariantFilesCase{"maps behind an empty BaseQ3",
+                         {"BaseQ3/maps/", "baseq3/maps/q3dm1.bsp"}, "baseq3\\maps", ".bsp",
+                         {"q3dm1"}},
+        VariantFilesCase{"a map in both spellings once, the others of each",
+                         {"baseq3/maps/q3dm1.bsp", "baseq3/Maps/q3dm1.bsp", "baseq3/Maps/extra.bsp",
+                          "BaseQ3/maps/ctf1.bsp"},
+                         "baseq3\\maps", ".bsp", {"ctf1", "extra", "q3dm1"}},
+        VariantFilesCase{"folders are skipped in every spelling",
+                         {"baseq3/maps/a.bsp", "baseq3/Maps/sub.bsp/"}, "baseq3/maps", ".bsp",
+                         {"a"}}),
+    CaseName());
 
 TEST_F(FilesTest, ListFilesOfAMissingFolderAddsNothing)
 {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -91,6 +92,179 @@ TEST_F(ResolvePathTest, ListsInByteOrderAndTellsFoldersApart)
     EXPECT_TRUE(entries[3].isDirectory);
     EXPECT_TRUE(platform::listDirectory(dir.file("missing")).empty());
 }
+
+// ---- the spellings of a folder --------------------------------------------------------------
+
+// Writes the fixture: a name ending in '/' is an empty folder, any other a file.
+void makeOnDisk(const TempDir& dir, const std::vector<const char*>& onDisk)
+{
+    for (std::string name : onDisk) {
+        if (name.back() == '/')
+            dir.makeDir(name.substr(0, name.size() - 1));
+        else
+            dir.write(name, "x");
+    }
+}
+
+struct VariantListCase {
+    const char* what;
+    std::vector<const char*> onDisk;
+    const char* asked;
+    std::vector<const char*> expected; // each entry as its folder on disk, '/' and its name
+};
+
+class VariantListTest : public ResolvePathTest,
+                        public ::testing::WithParamInterface<VariantListCase> {};
+
+TEST_P(VariantListTest, ReadsEverySpellingOfTheFolder)
+{
+    makeOnDisk(dir, GetParam().onDisk);
+    std::vector<std::string> listed;
+    for (const platform::VariantEntry& entry :
+         platform::listFolderVariants(root, GetParam().asked)) {
+        EXPECT_EQ(entry.folder.substr(0, root.size() + 1), root + "/") << entry.folder;
+        listed.push_back(entry.folder.substr(root.size() + 1) + "/" + entry.name);
+    }
+    std::vector<std::string> expected(GetParam().expected.begin(), GetParam().expected.end());
+    EXPECT_EQ(listed, expected) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VariantListTest,
+    ::testing::Values(
+        VariantListCase{"an empty Maps beside maps",
+                        {"baseq3/Maps/", "baseq3/maps/q3dm1.bsp", "baseq3/maps/q3dm2.bsp"},
+                        "baseq3/Maps",
+                        {"baseq3/maps/q3dm1.bsp", "baseq3/maps/q3dm2.bsp"}},
+        VariantListCase{"an empty Demos beside demos",
+                        {"baseq3/Demos/", "baseq3/demos/duel.dm_68"},
+                        "BASEQ3\\Demos",
+                        {"baseq3/demos/duel.dm_68"}},
+        VariantListCase{"an empty BaseQ3 beside baseq3",
+                        {"BaseQ3/maps/", "baseq3/maps/q3dm1.bsp"},
+                        "BASEQ3/maps",
+                        {"baseq3/maps/q3dm1.bsp"}},
+        VariantListCase{"the files of both spellings in byte order",
+                        {"baseq3/maps/b.bsp", "baseq3/Maps/a.bsp", "baseq3/Maps/c.bsp"},
+                        "baseq3/maps",
+                        {"baseq3/Maps/a.bsp", "baseq3/maps/b.bsp", "baseq3/Maps/c.bsp"}},
+        VariantListCase{"a file in two spellings once, from the spelling asked for",
+                        {"baseq3/maps/q3dm1.bsp", "baseq3/Maps/q3dm1.bsp"},
+                        "baseq3/maps",
+                        {"baseq3/maps/q3dm1.bsp"}},
+        VariantListCase{"the same the other way round",
+                        {"baseq3/maps/q3dm1.bsp", "baseq3/Maps/q3dm1.bsp"},
+                        "baseq3/Maps",
+                        {"baseq3/Maps/q3dm1.bsp"}},
+        VariantListCase{"neither spelling asked for: the first in byte order",
+                        {"baseq3/maps/q3dm1.bsp", "baseq3/Maps/q3dm1.bsp"},
+                        "baseq3/MAPS",
+                        {"baseq3/Maps/q3dm1.bsp"}},
+        VariantListCase{"an earlier folder's spelling weighs more",
+                        {"baseq3/Maps/q3dm1.bsp", "BaseQ3/maps/q3dm1.bsp"},
+                        "baseq3/maps",
+                        {"baseq3/Maps/q3dm1.bsp"}},
+        VariantListCase{"a file named like the folder is no spelling of it",
+                        {"baseq3/MAPS", "baseq3/maps/q3dm1.bsp"},
+                        "baseq3/maps",
+                        {"baseq3/maps/q3dm1.bsp"}},
+        VariantListCase{"no spelling on disk", {"baseq3/pak0.pk3"}, "baseq3/maps", {}}),
+    CaseName());
+
+TEST_F(ResolvePathTest, ASpellingLinkedToAnotherListsItsFilesOnce)
+{
+    dir.write("baseq3/maps/q3dm1.bsp", "x");
+    std::filesystem::create_directory_symlink(dir.file("baseq3/maps"), dir.file("baseq3/Maps"));
+    std::vector<platform::VariantEntry> entries = platform::listFolderVariants(root, "BASEQ3/MAPS");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "q3dm1.bsp");
+}
+
+TEST_F(ResolvePathTest, EndlessCaseTwinsAreReadOnlyInTheirPreferredSpellings)
+{
+    // All 16 spellings of "maps", each holding a map named after its spelling.
+    for (int bits = 0; bits < 16; ++bits) {
+        std::string spelling = "maps";
+        for (int i = 0; i < 4; ++i)
+            if (bits & (1 << i))
+                spelling[i] = char(spelling[i] - 'a' + 'A');
+        dir.write("baseq3/" + spelling + "/" + spelling + ".bsp", "x");
+    }
+    std::vector<std::string> names;
+    for (const platform::VariantEntry& entry : platform::listFolderVariants(root, "baseq3/maps"))
+        names.push_back(entry.name);
+    EXPECT_LT(names.size(), 16u);
+    for (const char* kept : {"maps.bsp", "MAPS.bsp", "MAPs.bsp"})
+        EXPECT_NE(std::find(names.begin(), names.end(), kept), names.end()) << kept;
+    EXPECT_EQ(platform::findInFolderVariants(root, "baseq3/maps/maps.bsp"),
+              root + "/baseq3/maps/maps.bsp");
+}
+
+TEST_F(ResolvePathTest, VariantsStartAtTheCurrentFolderWithoutARoot)
+{
+    dir.write("baseq3/maps/q3dm1.bsp", "x");
+    dir.makeDir("BaseQ3/Maps");
+    std::string before = platform::currentDirectory();
+    ASSERT_TRUE(platform::changeDirectory(root));
+    std::vector<platform::VariantEntry> entries = platform::listFolderVariants("", "BASEQ3\\Maps");
+    std::string found = platform::findInFolderVariants("", "BASEQ3\\Maps\\Q3DM1.BSP");
+    ASSERT_TRUE(platform::changeDirectory(before));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].folder + "/" + entries[0].name, "baseq3/maps/q3dm1.bsp");
+    EXPECT_EQ(found, "baseq3/maps/q3dm1.bsp");
+}
+
+struct VariantFindCase {
+    const char* what;
+    std::vector<const char*> onDisk;
+    const char* asked;
+    const char* expected; // "" when nothing is found
+};
+
+class VariantFindTest : public ResolvePathTest,
+                        public ::testing::WithParamInterface<VariantFindCase> {};
+
+TEST_P(VariantFindTest, FindsTheFileInAnySpellingOfItsFolders)
+{
+    makeOnDisk(dir, GetParam().onDisk);
+    std::string expected = *GetParam().expected ? root + "/" + GetParam().expected : "";
+    EXPECT_EQ(platform::findInFolderVariants(root, GetParam().asked), expected) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VariantFindTest,
+    ::testing::Values(
+        VariantFindCase{"behind an empty spelling of the base folder",
+                        {"BaseQ3/maps/", "baseq3/maps/q3dm1.bsp"},
+                        "BASEQ3/maps/q3dm1.bsp",
+                        "baseq3/maps/q3dm1.bsp"},
+        VariantFindCase{"behind an empty spelling of the maps folder",
+                        {"baseq3/Maps/", "baseq3/maps/q3dm1.bsp"},
+                        "baseq3/Maps/Q3DM1.BSP",
+                        "baseq3/maps/q3dm1.bsp"},
+        VariantFindCase{"in both: the spelling asked for",
+                        {"baseq3/maps/q3dm1.bsp", "baseq3/Maps/q3dm1.bsp"},
+                        "baseq3/maps/q3dm1.bsp",
+                        "baseq3/maps/q3dm1.bsp"},
+        VariantFindCase{"in both, the other asked for",
+                        {"baseq3/maps/q3dm1.bsp", "baseq3/Maps/q3dm1.bsp"},
+                        "baseq3/Maps/q3dm1.bsp",
+                        "baseq3/Maps/q3dm1.bsp"},
+        VariantFindCase{"in both, neither asked for: the first in byte order",
+                        {"baseq3/maps/q3dm1.bsp", "BaseQ3/Maps/q3dm1.bsp"},
+                        "BASEQ3/MAPS/q3dm1.bsp",
+                        "BaseQ3/Maps/q3dm1.bsp"},
+        VariantFindCase{"the name in another case",
+                        {"baseq3/Maps/", "baseq3/maps/Q3DM1.bsp"},
+                        "baseq3/maps/q3dm1.BSP",
+                        "baseq3/maps/Q3DM1.bsp"},
+        VariantFindCase{"a folder", {"baseq3/Maps/", "baseq3/maps/q3dm1.bsp"}, "BASEQ3/MAPS/",
+                        "baseq3/Maps"},
+        VariantFindCase{"in no spelling",
+                        {"baseq3/Maps/q3dm2.bsp", "baseq3/maps/q3dm3.bsp"},
+                        "baseq3/maps/q3dm1.bsp",
+                        ""}),
+    CaseName());
 
 TEST_F(ResolvePathTest, MakeDirectoriesCreatesParents)
 {
