@@ -16,7 +16,7 @@ GameFolderContext CLauncherDlg::gameFolderContext()
 {
     // The current directory is the game folder: an absolute path whatever "Q3Path" says.
     return {platform::currentDirectory(), m_strBaseDir, &m_settings, &desktop(), this,
-            gameLayout().homes};
+            gameLayout().homes, m_settings.GetOptionInt("DeleteToTrash", 1) != 0};
 }
 
 bool CLauncherDlg::IsMapEntered()
@@ -144,10 +144,16 @@ void CLauncherDlg::OnDelete()
         messageBox("No map selected", "No Map", MessageIcon::Error);
         return;
     }
-    if (messageBox("Are you sure you want to delete \"" + m_strMap + "\"?", "Really Delete File?",
-                   MessageIcon::Question, MessageButtons::YesNo) != IDYES)
-        return;
     std::string gameDir = SafeGameDir(m_strGameDir);
+    // Where the file goes decides what is asked: the trash keeps it for the file manager.
+    CMapFileKind maps(gameFolderContext());
+    std::string path = IsMapEntered() ? maps.FindPath(m_strMap + ".bsp", gameDir)
+                                      : CDemoFileKind(gameFolderContext()).FindPath(m_strMap, gameDir);
+    std::string question = !path.empty() && !maps.TrashFor(path).empty()
+                               ? "Are you sure you want to move \"" + m_strMap + "\" to the trash?"
+                               : "Are you sure you want to delete \"" + m_strMap + "\"?";
+    if (messageBox(question, "Really Delete File?", MessageIcon::Question, MessageButtons::YesNo) != IDYES)
+        return;
     bool deleted = IsMapEntered() ? CMapFileKind(gameFolderContext()).Delete(m_strMap + ".bsp", gameDir)
                                   : CDemoFileKind(gameFolderContext()).Delete(m_strMap, gameDir);
     if (deleted) {

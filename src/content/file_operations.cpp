@@ -5,6 +5,7 @@
 #include "platform/ascii.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "platform/trash.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -276,7 +277,8 @@ RemoveResult RemoveGameFile(std::string_view path, std::string_view gamePath)
     return RemoveGameFile(path, std::vector<std::string>{std::string(gamePath)});
 }
 
-RemoveResult RemoveGameFile(std::string_view path, const std::vector<std::string>& gameFolders)
+RemoveResult RemoveGameFile(std::string_view path, const std::vector<std::string>& gameFolders,
+                            const std::string& trash)
 {
     GamePlace place = locateInGameFolders(path, gameFolders);
     if (!place.inside)
@@ -293,6 +295,14 @@ RemoveResult RemoveGameFile(std::string_view path, const std::vector<std::string
     // Without /proc there is nothing to compare with; the canonical path was opened as it is.
     if (length >= 0 && opened.substr(0, size_t(length)) != place.folder)
         return RemoveResult::Refused;
+    if (!trash.empty()) {
+        struct stat st;
+        if (::fstatat(folder.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+            return RemoveResult::Refused;
+        return platform::MoveToTrash(folder.get(), place.name, place.folder + "/" + place.name, trash)
+                   ? RemoveResult::Removed
+                   : RemoveResult::Refused;
+    }
     // Without AT_REMOVEDIR a folder is refused (EISDIR), and a link is removed, not followed.
     return ::unlinkat(folder.get(), place.name.c_str(), 0) == 0 ? RemoveResult::Removed : RemoveResult::Refused;
 }

@@ -61,8 +61,10 @@ bool IsInsideGameFolders(std::string_view path, const std::vector<std::string>& 
 enum class RemoveResult { Removed, Refused, OutsideGameFolder };
 // Deletes one file (a link is deleted, not followed) when it lies inside the game folder.
 RemoveResult RemoveGameFile(std::string_view path, std::string_view gamePath);
-// Deletes one file when it lies inside one of the game's folders.
-RemoveResult RemoveGameFile(std::string_view path, const std::vector<std::string>& gameFolders);
+// Deletes one file when it lies inside one of the game's folders; with a `trash` folder (see
+// platform::HomeTrashFor) it is moved there instead.
+RemoveResult RemoveGameFile(std::string_view path, const std::vector<std::string>& gameFolders,
+                            const std::string& trash = {});
 
 enum class RenameResult { Renamed, TargetExists, Refused };
 // Renames a file without ever replacing another one, even one that appears between a check and

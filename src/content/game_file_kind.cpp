@@ -1,5 +1,9 @@
 #include "content/game_file_kind.h"
 
+#include "platform/trash.h"
+
+#include <cstdlib>
+
 #include "config/config_files.h"
 #include "content/file_operations.h"
 #include "content/game_layout.h"
@@ -110,6 +114,7 @@ bool CGameFileKind::PromptRename(std::string& name, const std::string& gameDir)
         switch (RenameNoReplace(oldPath, newPath)) {
         case RenameResult::Renamed:
             name = entered;
+            RenameCompanions(oldPath, newPath);
             return true;
         case RenameResult::TargetExists:
             message(exists, "File Already Exists", true);
@@ -120,11 +125,18 @@ bool CGameFileKind::PromptRename(std::string& name, const std::string& gameDir)
     }
 }
 
+std::string CGameFileKind::TrashFor(const std::string& path) const
+{
+    if (!m_context.useTrash)
+        return {};
+    return platform::HomeTrashFor(platform::absolutePathOnDisk(path), std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
+
 bool CGameFileKind::RemoveFile(const std::string& path)
 {
     std::vector<std::string> gameFolders{m_context.gamePath};
     gameFolders.insert(gameFolders.end(), m_context.homes.begin(), m_context.homes.end());
-    switch (RemoveGameFile(path, gameFolders)) {
+    switch (RemoveGameFile(path, gameFolders, TrashFor(path))) {
     case RemoveResult::Removed:
         return true;
     case RemoveResult::OutsideGameFolder:
@@ -186,6 +198,23 @@ void CGameFileKind::FillCombo(ComboBox& combo, const std::string& gameDir, bool 
 CMapFileKind::CMapFileKind(GameFolderContext context)
     : CGameFileKind(std::move(context), "maps", ".bsp")
 {
+}
+
+// A renamed map takes its other files (.aas for bots, ...) along, so it stays playable; a file of
+// the new name that is there already is never replaced.
+void CMapFileKind::RenameCompanions(const std::string& oldPath, const std::string& newPath)
+{
+    const std::string oldName = oldPath.substr(oldPath.rfind('/') + 1);
+    const std::string newName = newPath.substr(newPath.rfind('/') + 1);
+    const size_t oldStem = oldName.rfind('.');
+    const size_t newStem = newName.rfind('.');
+    if (oldStem == std::string::npos || newStem == std::string::npos)
+        return;
+    const std::string folder = newPath.substr(0, newPath.rfind('/') + 1);
+    for (const std::string& companion : MapCompanionFiles(oldPath)) {
+        std::string companionName = companion.substr(companion.rfind('/') + 1);
+        RenameNoReplace(companion, folder + newName.substr(0, newStem) + companionName.substr(oldStem));
+    }
 }
 
 bool CMapFileKind::Delete(const std::string& name, const std::string& gameDir)

@@ -20,6 +20,7 @@ struct GameFolderContext {
     Desktop* desktop = nullptr;
     Dialog* owner = nullptr;
     std::vector<std::string> homes;
+    bool useTrash = false; // deleted files go to the desktop's trash where there is one
 };
 
 // One kind of game file: the subfolder of a game directory it lies in and its extension, with
@@ -51,6 +52,10 @@ public:
     // its target).
     virtual bool RemoveFile(const std::string& path);
     virtual void AddExtension(std::string& name);
+    // The trash a deleted file of this path goes to; empty: it is deleted.
+    std::string TrashFor(const std::string& path) const;
+    // After a rename: the kind's other files of the old name follow (nothing by default).
+    virtual void RenameCompanions(const std::string&, const std::string&) {}
 
     // The files of this kind in a game directory (`gameDir`: the base folder's or a mod's name)
     // of the game folder and of each home: the game folder's as List gives them, then what each
@@ -75,6 +80,7 @@ public:
     // Also deletes the map's companion files (q3dm1.aas...) when the option says so.
     bool Delete(const std::string& name, const std::string& gameDir) override;
     void SetEmptyNameMessages(CTextPromptDlg& prompt) override;
+    void RenameCompanions(const std::string& oldPath, const std::string& newPath) override;
 };
 
 // Demos end in ".dm3" or in ".dm_" and the protocol number the game records with (".dm_68",

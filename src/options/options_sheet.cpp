@@ -23,6 +23,7 @@ constexpr std::string_view kDelAllMapFiles = "DelAllMapFiles";
 constexpr std::string_view kScanPak = "ScanPak";
 constexpr std::string_view kPureConf = "PureConf";
 constexpr std::string_view kAutoPromptCycle = "AutoPromptCycle";
+constexpr std::string_view kDeleteToTrash = "DeleteToTrash";
 constexpr std::string_view kGameExe = "GameExe";
 constexpr std::string_view kDefaultGameExe = "quake3.exe";
 constexpr std::string_view kServerExe = "ServerExe";
@@ -90,6 +91,7 @@ public:
         WriteFlag(m_settings, kScanPak, m_bScanPak);
         WriteFlag(m_settings, kPureConf, m_bPureConf);
         WriteFlag(m_settings, kAutoPromptCycle, m_bAutoPromptCycle);
+        WriteFlag(m_settings, kDeleteToTrash, m_bDeleteToTrash);
         m_settings.SetOptionString(kGameExe, m_strGameExe);
         m_settings.SetOptionString(kServerExe, m_strServerExe);
         // The game's own default stays a default: a later change of game keeps its master.
@@ -107,6 +109,7 @@ protected:
         dx.check(IDC_OPT_SCAN_PAK, m_bScanPak);
         dx.check(IDC_OPT_PURE_CONFIRM, m_bPureConf);
         dx.check(IDC_OPT_AUTO_CYCLE, m_bAutoPromptCycle);
+        dx.check(IDC_OPT_DELETE_TO_TRASH, m_bDeleteToTrash);
         dx.text(IDC_OPT_GAME_PROGRAM, m_strGameExe);
         dx.text(IDC_OPT_SERVER_PROGRAM, m_strServerExe);
         dx.text(IDC_OPT_MASTER_SERVER, m_strMasterServer);
@@ -121,6 +124,7 @@ protected:
         // the question off when the sheet is confirmed.
         m_bPureConf = ReadFlag(m_settings, kPureConf, true);
         m_bAutoPromptCycle = ReadFlag(m_settings, kAutoPromptCycle, true);
+        m_bDeleteToTrash = ReadFlag(m_settings, kDeleteToTrash, true);
         m_strGameExe = m_settings.GetOptionString(kGameExe, kDefaultGameExe);
         m_strServerExe = m_settings.GetOptionString(kServerExe, "");
         m_bMasterServerSet = m_settings.HasOption(kMasterServer);
@@ -130,6 +134,10 @@ protected:
 
         control(IDC_OPT_DEL_MAP_FILES)
             .setToolTip("Deletes the .nav, .map, etc files with the .bsp if they exist.", kTipWidth);
+        control(IDC_OPT_DELETE_TO_TRASH)
+            .setToolTip("Delete moves maps and demos to the desktop's trash, where the file manager can "
+                        "restore them. Cleared, they are deleted for good.",
+                        kTipWidth);
         control(IDC_OPT_SCAN_PAK)
             .setToolTip("Read the maps from the pak files as well as the maps dir. This will make "
                         "Kroveth take longer to load the map names, but all your maps will be listed.",
@@ -251,6 +259,7 @@ private:
     bool m_bScanPak = true;
     bool m_bPureConf = true;
     bool m_bAutoPromptCycle = true;
+    bool m_bDeleteToTrash = true;
     std::string m_strGameExe;
     std::string m_strServerExe;
     std::string m_strMasterServer;

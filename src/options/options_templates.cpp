@@ -26,6 +26,7 @@ const DialogTemplate& optionsGeneralTemplate()
             {IDC_OPT_PURE_CONFIRM, K::CheckBox, "Prompt for sv_pure confirmation when a mod is selected",
              23, 135, 191, 10, CS::Hidden},
             {IDC_OPT_AUTO_CYCLE, K::CheckBox, "Auto-Popup map cycle", 17, 62, 87, 10},
+            {IDC_OPT_DELETE_TO_TRASH, K::CheckBox, "Deleted maps go to the &trash", 112, 62, 112, 10},
             // The game this launcher starts and the program of its dedicated servers, where a
             // public server announces itself, and the engine's home folder.
             {IDC_OPT_GAME_GROUP, K::GroupBox, "Game", 7, 115, 224, 78},

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include <fstream>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -21,6 +25,8 @@ namespace {
 
 class CatalogueTest : public LauncherFixture {
 protected:
+    // These delete for good; the trash has tests of its own.
+    CatalogueTest() { settings.SetOptionInt("DeleteToTrash", 0); }
     std::vector<std::string> mapBox() { return comboItems(IDC_MAP); }
     std::string mapText() { return combo(IDC_MAP)->lineEdit()->text().toStdString(); }
     void pak(const std::string& path, std::vector<std::string> names)
@@ -603,6 +609,58 @@ TEST_F(HomeFolderTest, TheModsDocumentsComeFromTheHomeAndTheGameFolder)
                             about->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(about, &click);
     EXPECT_TRUE(desktop.done());
+}
+
+} // namespace
+
+namespace {
+
+class TrashTest : public LauncherFixture {};
+
+TEST_F(TrashTest, ADeletedMapGoesToTheTrashWithItsCompanions)
+{
+    dir.write("game/baseq3/maps/q3dm1.bsp", "IBSP");
+    dir.write("game/baseq3/maps/q3dm1.aas", "AAS");
+    start();
+    typeInto(*window, IDC_MAP, "q3dm1");
+    desktop.expectMessage("Are you sure you want to move \"q3dm1\" to the trash?", IDYES, "Really Delete File?");
+    press(*window, IDC_DELETE);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("game/baseq3/maps/q3dm1.bsp")));
+    const std::string trash = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
+    EXPECT_TRUE(std::filesystem::exists(trash + "/files/q3dm1.bsp"));
+    EXPECT_TRUE(std::filesystem::exists(trash + "/files/q3dm1.aas"));
+    std::ifstream info(trash + "/info/q3dm1.bsp.trashinfo");
+    std::string text((std::istreambuf_iterator<char>(info)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("[Trash Info]\nPath=" + dir.file("game/baseq3/maps/q3dm1.bsp") + "\nDeletionDate=", 0), 0u)
+        << text;
+    std::filesystem::remove_all(trash);
+}
+
+TEST_F(TrashTest, RenameTakesTheMapsOtherFilesAlong)
+{
+    dir.write("game/baseq3/maps/old.bsp", "IBSP");
+    dir.write("game/baseq3/maps/old.aas", "AAS");
+    dir.write("game/baseq3/maps/new.aas", "mine");
+    start();
+    typeInto(*window, IDC_MAP, "old");
+    desktop.expectModal(IDD_TEXT_PROMPT, [](Dialog& prompt) {
+        typeInto(prompt, IDC_TEXT, "new");
+        press(prompt, IDOK);
+    });
+    press(*window, IDC_RENAME);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("game/baseq3/maps/new.bsp")));
+    EXPECT_EQ(dir.read("game/baseq3/maps/new.aas"), "mine") << "an existing file is never replaced";
+    EXPECT_TRUE(std::filesystem::exists(dir.file("game/baseq3/maps/old.aas")));
+
+    std::filesystem::remove(dir.file("game/baseq3/maps/new.aas"));
+    typeInto(*window, IDC_MAP, "new");
+    desktop.expectModal(IDD_TEXT_PROMPT, [](Dialog& prompt) {
+        typeInto(prompt, IDC_TEXT, "newer");
+        press(prompt, IDOK);
+    });
+    dir.write("game/baseq3/maps/new.aas", "AAS of new");
+    press(*window, IDC_RENAME);
+    EXPECT_EQ(dir.read("game/baseq3/maps/newer.aas"), "AAS of new");
 }
 
 } // namespace

@@ -36,7 +36,7 @@ constexpr int kPlugin = 2;
 // The options each page writes, in the order it writes them.
 // The master server only when it is set: the game's own default stays a default.
 const std::vector<std::string> kGeneralKeys = {"DelAllMapFiles",  "ScanPak", "PureConf",
-                                               "AutoPromptCycle", "GameExe", "ServerExe",
+                                               "AutoPromptCycle", "DeleteToTrash", "GameExe", "ServerExe",
                                                "HomePath"};
 const std::vector<std::string> kConfigKeys = {"IncAutoexecCommands", "AutoExecNewConfig", "CfgEditType",
                                               "CfgEditProgram"};
@@ -47,6 +47,7 @@ const std::string kFreshGeneralBytes = "[Options]\r\n"
                                        "ScanPak=1\r\n"
                                        "PureConf=1\r\n"
                                        "AutoPromptCycle=1\r\n"
+                                       "DeleteToTrash=1\r\n"
                                        "GameExe=quake3.exe\r\n"
                                        "ServerExe=\r\n"
                                        "HomePath=\r\n";
@@ -355,6 +356,7 @@ TEST_F(OptionsSheetTest, OkKeepsTheStoredValuesAndAddsAMissingPureConfAsOn)
                       "DelAllMapFiles=1\r\n"
                       "PureConf=1\r\n"
                       "AutoPromptCycle=1\r\n"
+                      "DeleteToTrash=1\r\n"
                       "GameExe=quake3.exe\r\n"
                       "ServerExe=\r\n"
                       "HomePath=\r\n");
@@ -377,6 +379,7 @@ TEST_F(OptionsSheetTest, StoredValuesAreShownAndStayWhatTheyWere)
                                "ScanPak=0\r\n"
                                "PureConf=0\r\n"
                                "AutoPromptCycle=0\r\n"
+                               "DeleteToTrash=0\r\n"
                                "GameExe=\r\n"
                                "ServerExe=" + server + "\r\n"
                                "MasterServer=master.example.org\r\n"
