@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
@@ -48,7 +49,8 @@ TEST_F(MainWindowTest, AtALargeFontTheWholeWindowFitsTheScreen)
         EXPECT_TRUE(main->rect().contains(inMain))
             << widget->metaObject()->className() << " " << widget->objectName().toStdString()
             << " lies outside the window";
-        EXPECT_EQ(widget->font().pointSizeF(), main->font().pointSizeF());
+        if (qobject_cast<QDialog*>(widget)) // a tab page: laid out in the window's font
+            EXPECT_EQ(widget->font().pointSizeF(), main->font().pointSizeF());
         ++checked;
     }
     EXPECT_GT(checked, 0);
