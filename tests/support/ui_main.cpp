@@ -18,7 +18,7 @@ int main(int argc, char** argv)
         file.write(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1280, "height": 1000,)"
                    R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
     file.close();
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens).toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", (QStringLiteral("offscreen:configfile=") + screens).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (desktopFolders.path() + QStringLiteral("/data")).toLocal8Bit());
     qputenv("XDG_STATE_HOME", (desktopFolders.path() + QStringLiteral("/state")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (desktopFolders.path() + QStringLiteral("/config")).toLocal8Bit());
