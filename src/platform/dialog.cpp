@@ -258,6 +258,14 @@ bool takesFocus(const ControlTemplate& tpl)
 
 } // namespace
 
+QSize Dialog::roomOnScreen(const QScreen& screen)
+{
+    // The window manager's frame and title bar take this much around the client area.
+    constexpr int kFrameRoom = 40;
+    QSize available = screen.availableGeometry().size();
+    return {std::max(0, available.width() - kFrameRoom), std::max(0, available.height() - kFrameRoom)};
+}
+
 Dialog::Dialog(const DialogTemplate& tpl, Desktop& desktop) : m_tpl(tpl), m_desktop(desktop) {}
 
 Dialog::~Dialog() { destroyWindow(); }
@@ -284,7 +292,9 @@ void Dialog::create(Dialog* parent)
     if (child) {
         m_window->setWindowFlags(Qt::Widget);
     } else {
-        m_window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+        // A fixed size: the window manager offers neither maximizing nor minimizing.
+        m_window->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                 Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                  Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
         m_window->setWindowModality(Qt::ApplicationModal);
     }
@@ -292,6 +302,15 @@ void Dialog::create(Dialog* parent)
         m_window->setFont(m_font);
     else if (parent)
         m_window->setFont(parent->window()->font());
+    if (!child) {
+        // A window that would not fit the screen it opens on is laid out in a smaller font.
+        QScreen* screen = parent ? parent->window()->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            QFont fitted = fontToFit(m_window->font(), m_tpl.cx, m_tpl.cy, roomOnScreen(*screen));
+            if (!(fitted == m_window->font()))
+                m_window->setFont(fitted);
+        }
+    }
     m_window->setWindowTitle(toQString(m_tpl.caption));
     QRect client = dialogRect(0, 0, m_tpl.cx, m_tpl.cy);
     m_window->setFixedSize(client.size());

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QRect>
 
+class QScreen;
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -74,7 +76,11 @@ public:
     const std::vector<std::unique_ptr<Control>>& controls() const { return m_controls; }
 
     // The font the dialog is laid out in; set before create() to lay it out in another.
+    // A top-level dialog too large for its screen is laid out in a smaller font (see
+    // fontToFit), its pages with it.
     void setFont(const QFont& font) { m_font = font; m_fontSet = true; }
+    // The client area a top-level window can have on `screen`: its free area less the frame.
+    static QSize roomOnScreen(const QScreen& screen);
     // A rectangle of the template in pixels of this dialog.
     QRect dialogRect(int x, int y, int cx, int cy) const;
 

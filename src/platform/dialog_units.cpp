@@ -1,6 +1,9 @@
 #include "platform/dialog_units.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
+
+#include <algorithm>
 
 namespace {
 int scale(int units, int base, int divisor) { return (units * base + divisor / 2) / divisor; }
@@ -33,4 +36,25 @@ QRect DialogUnits::toPixels(int x, int y, int cx, int cy) const
 {
     int left = toPixelsX(x), top = toPixelsY(y);
     return QRect(left, top, toPixelsX(x + cx) - left, toPixelsY(y + cy) - top);
+}
+
+QFont fontToFit(const QFont& font, int cx, int cy, const QSize& room)
+{
+    auto fits = [&](const QFont& candidate) {
+        QSize size = DialogUnits(candidate).toPixels(0, 0, cx, cy).size();
+        return size.width() <= room.width() && size.height() <= room.height();
+    };
+    if (fits(font))
+        return font;
+    // A font sized in pixels is measured in points here, so both kinds shrink alike.
+    qreal start = font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
+    qreal floor = std::min(start, kMinimumDialogPointSize);
+    QFont smaller = font;
+    for (qreal size = start - 0.5; size >= floor; size -= 0.5) {
+        smaller.setPointSizeF(size);
+        if (fits(smaller))
+            return smaller;
+    }
+    smaller.setPointSizeF(floor);
+    return smaller;
 }

@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -24,6 +26,35 @@ protected:
         dir.write("config/" + name, content);
     }
 };
+
+// At twice the usual size the window would be taller than a screen of 1280 by 1000: it and
+// its tab page are laid out smaller, every control of both inside it.
+TEST_F(MainWindowTest, AtALargeFontTheWholeWindowFitsTheScreen)
+{
+    QFont usual = QApplication::font(), large = usual;
+    large.setPointSize(20);
+    QApplication::setFont(large);
+    start();
+    QApplication::setFont(usual);
+    QWidget* main = window->window();
+    QSize room = Dialog::roomOnScreen(*QGuiApplication::primaryScreen());
+    EXPECT_LE(main->width(), room.width());
+    EXPECT_LE(main->height(), room.height());
+    EXPECT_LT(main->font().pointSizeF(), 20);
+    int checked = 0;
+    for (QWidget* widget : main->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(main) || widget->isWindow())
+            continue;
+        QRect inMain(widget->mapTo(main, QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(main->rect().contains(inMain))
+            << widget->metaObject()->className() << " " << widget->objectName().toStdString()
+            << " lies outside the window";
+        if (qobject_cast<QDialog*>(widget)) // a tab page: laid out in the window's font
+            EXPECT_EQ(widget->font().pointSizeF(), main->font().pointSizeF());
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
 
 TEST_F(MainWindowTest, EnterInAComboBoxNeitherClosesNorLaunches)
 {

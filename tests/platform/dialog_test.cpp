@@ -1,5 +1,6 @@
 #include "platform/data_exchange.h"
 #include "platform/dialog.h"
+#include "platform/dialog_units.h"
 #include "resources/dialogs.h"
 
 #include "support/scripted_desktop.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -283,6 +285,70 @@ TEST(DialogUnitsTest, ScaleWithTheFont)
     EXPECT_NEAR(double(b.window()->height()) / a.window()->height(), ratio, 0.15)
         << "both directions grow alike";
     EXPECT_GT(ratio, 1.5);
+}
+
+// Shrinking a window to its screen: the fonts each template and room come out in.
+struct FitCase {
+    const char* what;
+    qreal pointSize;
+    QSize room;
+    bool shrinks;
+};
+
+class FontToFitTest : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FontToFitTest, KeepsTheFontThatFitsElseTheLargestSmallerOne)
+{
+    const DialogTemplate& tpl = mainWindowTemplate();
+    QFont font = QApplication::font();
+    font.setPointSizeF(GetParam().pointSize);
+    QFont fitted = fontToFit(font, tpl.cx, tpl.cy, GetParam().room);
+    QSize size = DialogUnits(fitted).toPixels(0, 0, tpl.cx, tpl.cy).size();
+    if (!GetParam().shrinks) {
+        EXPECT_EQ(fitted, font);
+        return;
+    }
+    EXPECT_LT(fitted.pointSizeF(), font.pointSizeF());
+    EXPECT_GE(fitted.pointSizeF(), kMinimumDialogPointSize);
+    if (fitted.pointSizeF() > kMinimumDialogPointSize) {
+        EXPECT_LE(size.width(), GetParam().room.width());
+        EXPECT_LE(size.height(), GetParam().room.height());
+        QFont larger = fitted;
+        larger.setPointSizeF(fitted.pointSizeF() + 0.5);
+        QSize largerSize = DialogUnits(larger).toPixels(0, 0, tpl.cx, tpl.cy).size();
+        EXPECT_TRUE(largerSize.width() > GetParam().room.width() ||
+                    largerSize.height() > GetParam().room.height())
+            << "half a point more would have fitted too";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, FontToFitTest,
+    ::testing::Values(FitCase{"fits already", 9, {1240, 960}, false},
+                      FitCase{"twice the size, too high", 18, {1240, 960}, true},
+                      FitCase{"too narrow", 18, {600, 2000}, true},
+                      FitCase{"no room at all: the smallest legible size", 18, {50, 50}, true}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+// A main window laid out for a large font on a screen of 1280 by 1000 fits it, whole.
+TEST(DialogFitTest, TooLargeForTheScreenShrinksWithEveryControlInside)
+{
+    ScriptedDesktop desktop;
+    PlainDialog dialog(mainWindowTemplate(), desktop);
+    QFont font = QApplication::font();
+    font.setPointSize(20);
+    dialog.setFont(font);
+    dialog.create();
+    QSize room = Dialog::roomOnScreen(*QGuiApplication::primaryScreen());
+    ASSERT_EQ(room, QSize(1240, 960));
+    QRect client = dialog.window()->rect();
+    EXPECT_LE(client.width(), room.width());
+    EXPECT_LE(client.height(), room.height());
+    EXPECT_LT(dialog.window()->font().pointSizeF(), 20);
+    EXPECT_GE(dialog.window()->font().pointSizeF(), kMinimumDialogPointSize);
+    for (const auto& control : dialog.controls())
+        EXPECT_TRUE(client.contains(control->widget()->geometry()))
+            << control->tpl().text << " (" << control->id() << ") lies outside the window";
 }
 
 } // namespace
