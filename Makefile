@@ -44,18 +44,19 @@ else
 	$(RELEASE_DIR)/src/app/kroveth
 endif
 
-# The tests run under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The tests run under AddressSanitizer and UndefinedBehaviorSanitizer; any compiler warning fails
+# their build.
 test: deps
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKROVETH_SANITIZE=ON -DKROVETH_TESTS=ON
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKROVETH_SANITIZE=ON -DKROVETH_TESTS=ON \
+	    -DKROVETH_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # The built launcher starts a real OpenArena dedicated server on 127.0.0.1 and the server is
-# asked what it plays. Not part of make test: it needs the game's packages (about 420 MB).
+# asked what it plays, by q3_status of the release build. Not part of make test: it needs the
+# game's packages (about 420 MB).
 e2e: build
 	@tools/install-deps $(E2E_PACKAGES)
-	@mkdir -p $(ENGINE_DIR)
-	$(CXX) -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -o $(ENGINE_DIR)/q3_status tests/engine/q3_status.cpp
 	tests/engine/run_engine_e2e.sh $(RELEASE_DIR)/src/app/kroveth $(ENGINE_DIR)/q3_status
 
 bench: build

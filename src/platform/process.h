@@ -29,7 +29,7 @@ struct ProcessSpec {
     std::string workingFolder;          // empty: the launcher's current directory
     // The program's standard output and error go into this file (created or emptied) instead
     // of the launcher's; empty: the launcher's.
-    std::string outputFile;
+    std::string outputFile{};
     // The program stays the launcher's child, so that the launcher can tell when it ends and
     // stop it; the launcher must then reap it (ReapIfEnded). Else nothing is left to reap.
     bool keepAsChild = false;

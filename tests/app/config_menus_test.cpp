@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EditConfigCase{"custom before q3config", {"q3config.cfg", "custom.cfg"}, "&Edit \"Custom.cfg\""},
                       EditConfigCase{"any case on disk", {"Q3CONFIG.CFG"}, "&Edit \"Q3Config.cfg\""},
                       EditConfigCase{"none of them", {}, "No .cfg Found"}),
-    [](const ::testing::TestParamInfo<EditConfigCase>& info) { return std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<EditConfigCase>& caseInfo) { return std::to_string(caseInfo.index); });
 
 TEST_F(ConfigMenusTest, APlainClickOpensTheButtonsConfigInItsSpellingOnDisk)
 {

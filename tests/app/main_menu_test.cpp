@@ -152,84 +152,84 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MainMenuCommands,
     ::testing::Values(
         CommandCase{"open the game folder", ID_OPEN_GAME_FOLDER,
-                    [](MainMenuTest& t) { t.desktop.expectOpen(t.gameFolder()); }, [](MainMenuTest&) {}},
+                    [](MainMenuTest& f) { f.desktop.expectOpen(f.gameFolder()); }, [](MainMenuTest&) {}},
         CommandCase{"open the base folder in its spelling on disk", ID_OPEN_BASE_FOLDER,
-                    [](MainMenuTest& t) { t.desktop.expectOpen(t.dir.file("game/baseq3")); },
+                    [](MainMenuTest& f) { f.desktop.expectOpen(f.dir.file("game/baseq3")); },
                     [](MainMenuTest&) {}},
         CommandCase{"open a mod's folder", ID_OPEN_MOD_FOLDER_FIRST,
-                    [](MainMenuTest& t) {
-                        t.dir.write("game/osp/z.pk3", "");
-                        t.window->RefreshMods();
-                        t.desktop.expectOpen(t.dir.file("game/osp"));
+                    [](MainMenuTest& f) {
+                        f.dir.write("game/osp/z.pk3", "");
+                        f.window->RefreshMods();
+                        f.desktop.expectOpen(f.dir.file("game/osp"));
                     },
                     [](MainMenuTest&) {}},
         CommandCase{"refresh the mods", ID_REFRESH_MODS,
-                    [](MainMenuTest& t) { t.dir.write("game/newmod/z.pk3", ""); },
-                    [](MainMenuTest& t) { EXPECT_GE(t.combo(IDC_GAME_DIR)->findText(QStringLiteral("newmod")), 0); }},
+                    [](MainMenuTest& f) { f.dir.write("game/newmod/z.pk3", ""); },
+                    [](MainMenuTest& f) { EXPECT_GE(f.combo(IDC_GAME_DIR)->findText(QStringLiteral("newmod")), 0); }},
         CommandCase{"show all maps", ID_SHOW_ALL_MAPS,
-                    [](MainMenuTest& t) { t.dir.write("game/baseq3/maps/q3dm6.bsp", "IBSP"); },
-                    [](MainMenuTest& t) {
-                        EXPECT_EQ(t.mapEntries(), (std::vector<std::string>{"q3dm17", "q3dm6"}));
+                    [](MainMenuTest& f) { f.dir.write("game/baseq3/maps/q3dm6.bsp", "IBSP"); },
+                    [](MainMenuTest& f) {
+                        EXPECT_EQ(f.mapEntries(), (std::vector<std::string>{"q3dm17", "q3dm6"}));
                     }},
         CommandCase{"the base folder's maps", ID_SHOW_BASE_MAPS,
-                    [](MainMenuTest& t) { t.dir.write("game/baseq3/maps/q3dm6.bsp", "IBSP"); },
-                    [](MainMenuTest& t) {
-                        EXPECT_EQ(t.mapEntries(), (std::vector<std::string>{"q3dm17", "q3dm6"}));
+                    [](MainMenuTest& f) { f.dir.write("game/baseq3/maps/q3dm6.bsp", "IBSP"); },
+                    [](MainMenuTest& f) {
+                        EXPECT_EQ(f.mapEntries(), (std::vector<std::string>{"q3dm17", "q3dm6"}));
                     }},
         CommandCase{"the mod's maps alone", ID_SHOW_MOD_MAPS,
-                    [](MainMenuTest& t) {
-                        t.dir.write("game/osp/maps/ospdm1.bsp", "IBSP");
-                        typeInto(*t.window, IDC_GAME_DIR, "osp");
+                    [](MainMenuTest& f) {
+                        f.dir.write("game/osp/maps/ospdm1.bsp", "IBSP");
+                        typeInto(*f.window, IDC_GAME_DIR, "osp");
                     },
-                    [](MainMenuTest& t) { EXPECT_EQ(t.mapEntries(), std::vector<std::string>{"ospdm1"}); }},
+                    [](MainMenuTest& f) { EXPECT_EQ(f.mapEntries(), std::vector<std::string>{"ospdm1"}); }},
         CommandCase{"the options", ID_OPTIONS,
-                    [](MainMenuTest& t) {
-                        t.desktop.expectModal(IDD_OPTIONS_SHEET, [](Dialog& d) { d.endDialog(IDCANCEL); });
+                    [](MainMenuTest& f) {
+                        f.desktop.expectModal(IDD_OPTIONS_SHEET, [](Dialog& d) { d.endDialog(IDCANCEL); });
                     },
                     [](MainMenuTest&) {}},
         CommandCase{"edit the map cycle", ID_EDIT_MAP_CYCLE,
-                    [](MainMenuTest& t) {
-                        t.desktop.expectModal(IDD_MAP_CYCLE, [](Dialog& d) { press(d, IDC_MC_CANCEL); });
+                    [](MainMenuTest& f) {
+                        f.desktop.expectModal(IDD_MAP_CYCLE, [](Dialog& d) { press(d, IDC_MC_CANCEL); });
                     },
-                    [](MainMenuTest& t) {
-                        EXPECT_FALSE(t.window->control<Button>(IDC_USE_MAP_CYCLE).isChecked());
+                    [](MainMenuTest& f) {
+                        EXPECT_FALSE(f.window->control<Button>(IDC_USE_MAP_CYCLE).isChecked());
                     }},
         CommandCase{"load a profile", ID_LOAD_PROFILE,
-                    [](MainMenuTest& t) {
-                        t.dir.write("p.kvp", "[Settings]\r\nMap=q3dm6\r\n");
-                        t.desktop.expectFile(t.dir.file("p.kvp"));
+                    [](MainMenuTest& f) {
+                        f.dir.write("p.kvp", "[Settings]\r\nMap=q3dm6\r\n");
+                        f.desktop.expectFile(f.dir.file("p.kvp"));
                     },
-                    [](MainMenuTest& t) { EXPECT_EQ(t.combo(IDC_MAP)->currentText().toStdString(), "q3dm6"); }},
+                    [](MainMenuTest& f) { EXPECT_EQ(f.combo(IDC_MAP)->currentText().toStdString(), "q3dm6"); }},
         CommandCase{"save a profile", ID_SAVE_PROFILE,
-                    [](MainMenuTest& t) { t.desktop.expectFile(t.dir.file("saved.kvp")); },
-                    [](MainMenuTest& t) {
-                        EXPECT_NE(t.dir.read("saved.kvp").find("[Settings]"), std::string::npos);
+                    [](MainMenuTest& f) { f.desktop.expectFile(f.dir.file("saved.kvp")); },
+                    [](MainMenuTest& f) {
+                        EXPECT_NE(f.dir.read("saved.kvp").find("[Settings]"), std::string::npos);
                     }},
         CommandCase{"load the settings", ID_LOAD_SETTINGS,
-                    [](MainMenuTest& t) { t.dir.write("config/Kroveth.ini", "[Settings]\r\nMap=q3dm6\r\n"); },
-                    [](MainMenuTest& t) { EXPECT_EQ(t.combo(IDC_MAP)->currentText().toStdString(), "q3dm6"); }},
+                    [](MainMenuTest& f) { f.dir.write("config/Kroveth.ini", "[Settings]\r\nMap=q3dm6\r\n"); },
+                    [](MainMenuTest& f) { EXPECT_EQ(f.combo(IDC_MAP)->currentText().toStdString(), "q3dm6"); }},
         CommandCase{"save the settings, whatever Save On Exit says", ID_SAVE_SETTINGS,
-                    [](MainMenuTest& t) {
-                        t.window->control<Button>(IDC_SAVE_ON_EXIT).click();
-                        typeInto(*t.window, IDC_MAP, "q3dm6");
-                        t.desktop.expectMessage("Settings Saved", IDOK, "Saved", MessageIcon::Information);
+                    [](MainMenuTest& f) {
+                        f.window->control<Button>(IDC_SAVE_ON_EXIT).click();
+                        typeInto(*f.window, IDC_MAP, "q3dm6");
+                        f.desktop.expectMessage("Settings Saved", IDOK, "Saved", MessageIcon::Information);
                     },
-                    [](MainMenuTest& t) { EXPECT_NE(settingsBytes(t).find("Map=q3dm6"), std::string::npos); }},
+                    [](MainMenuTest& f) { EXPECT_NE(settingsBytes(f).find("Map=q3dm6"), std::string::npos); }},
         CommandCase{"exit saves", ID_EXIT,
-                    [](MainMenuTest& t) { typeInto(*t.window, IDC_MAP, "q3dm6"); },
-                    [](MainMenuTest& t) {
-                        EXPECT_TRUE(t.window->isEnded());
-                        EXPECT_NE(settingsBytes(t).find("Map=q3dm6"), std::string::npos);
+                    [](MainMenuTest& f) { typeInto(*f.window, IDC_MAP, "q3dm6"); },
+                    [](MainMenuTest& f) {
+                        EXPECT_TRUE(f.window->isEnded());
+                        EXPECT_NE(settingsBytes(f).find("Map=q3dm6"), std::string::npos);
                     }},
         CommandCase{"exit without saving writes nothing", ID_EXIT_WITHOUT_SAVING,
-                    [](MainMenuTest& t) { typeInto(*t.window, IDC_MAP, "q3dm6"); },
-                    [](MainMenuTest& t) {
-                        EXPECT_TRUE(t.window->isEnded());
-                        EXPECT_FALSE(std::filesystem::exists(t.dir.file("config/Kroveth.ini")));
+                    [](MainMenuTest& f) { typeInto(*f.window, IDC_MAP, "q3dm6"); },
+                    [](MainMenuTest& f) {
+                        EXPECT_TRUE(f.window->isEnded());
+                        EXPECT_FALSE(std::filesystem::exists(f.dir.file("config/Kroveth.ini")));
                     }}),
-    [](const ::testing::TestParamInfo<CommandCase>& info) {
-        std::string name = std::to_string(info.index) + "_";
-        for (const char* c = info.param.what; *c; ++c)
+    [](const ::testing::TestParamInfo<CommandCase>& caseInfo) {
+        std::string name = std::to_string(caseInfo.index) + "_";
+        for (const char* c = caseInfo.param.what; *c; ++c)
             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });

@@ -6,7 +6,6 @@
 #include "support/scripted_desktop.h"
 #include "support/temp_dir.h"
 
-#include <QListWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -25,8 +24,6 @@ Names listed(Dialog& d)
         texts.push_back(list.itemText(i));
     return texts;
 }
-
-QListWidget* listWidget(Dialog& d) { return d.control<ListBox>(IDC_DOC_LIST).list(); }
 
 class DocViewerDlgTest : public ::testing::Test {
 protected:

@@ -7,7 +7,6 @@
 #include "support/temp_dir.h"
 
 #include <QApplication>
-#include <QListWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,8 +21,6 @@ std::vector<std::string> listed(Dialog& d)
         texts.push_back(list.itemText(i));
     return texts;
 }
-
-QListWidget* listWidget(Dialog& d) { return d.control<ListBox>(IDC_AB_LIST).list(); }
 
 bool editAndRemoveEnabled(Dialog& d)
 {
@@ -284,9 +281,9 @@ TEST_P(AddressBookNoSelectionTest, SaysToSelectSomething)
 
 INSTANTIATE_TEST_SUITE_P(EditAndRemove, AddressBookNoSelectionTest,
                          ::testing::Values(IDC_AB_EDIT, IDC_AB_REMOVE),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param == IDC_AB_EDIT ? std::string("Edit")
-                                                              : std::string("Remove");
+                         [](const ::testing::TestParamInfo<int>& caseInfo) {
+                             return caseInfo.param == IDC_AB_EDIT ? std::string("Edit")
+                                                                  : std::string("Remove");
                          });
 
 // ---- the Add Server dialog ----------------------------------------------------------------------

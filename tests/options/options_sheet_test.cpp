@@ -1001,8 +1001,8 @@ TEST_P(OptionsPluginDecisionTest, AllowAndDeclineAreStoredOnOkOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(OptionsPlugins, OptionsPluginDecisionTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Ok" : "Cancel";
+                         [](const ::testing::TestParamInfo<bool>& caseInfo) {
+                             return caseInfo.param ? "Ok" : "Cancel";
                          });
 
 TEST_F(OptionsPluginPageTest, ADecisionIsForTheBytesListedNotForAFileSwappedInAfterwards)

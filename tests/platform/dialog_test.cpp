@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"text prompt, large font", textPromptTemplate, 14},
                       LayoutCase{"problem, small font", problemTemplate, 8},
                       LayoutCase{"problem, large font", problemTemplate, 14}),
-    [](const auto& info) { return std::to_string(info.index); });
+    [](const auto& caseInfo) { return std::to_string(caseInfo.index); });
 
 TEST(DialogUnitsTest, ScaleWithTheFont)
 {

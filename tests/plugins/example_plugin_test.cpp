@@ -423,9 +423,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "+set g_spSkill 3 +set g_motd \"say hi o/ C:q3\"", 1},
         CommandLineCase{"a message of blanks is no message", "[KroExample]\r\nMOTD=\"   \"\r\n",
                         KROVETH_SERVER, "", "+set g_spSkill 3", 1}),
-    [](const ::testing::TestParamInfo<CommandLineCase>& info) {
-        std::string name = std::to_string(info.index) + "_";
-        for (const char* c = info.param.what; *c; ++c)
+    [](const ::testing::TestParamInfo<CommandLineCase>& caseInfo) {
+        std::string name = std::to_string(caseInfo.index) + "_";
+        for (const char* c = caseInfo.param.what; *c; ++c)
             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
@@ -521,9 +521,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xEF\xBB\xBF@S@[Settings]\r\nA=1\r\n"},
         SaveCase{"creates a missing file", nullptr, "@S@"},
         SaveCase{"fills an empty file", "", "@S@"}),
-    [](const ::testing::TestParamInfo<SaveCase>& info) {
-        std::string name = std::to_string(info.index) + "_";
-        for (const char* c = info.param.what; *c; ++c)
+    [](const ::testing::TestParamInfo<SaveCase>& caseInfo) {
+        std::string name = std::to_string(caseInfo.index) + "_";
+        for (const char* c = caseInfo.param.what; *c; ++c)
             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });

@@ -81,8 +81,8 @@ private:
         std::optional<MessageIcon> icon;
         int answer = 0;
         std::function<void(Dialog&)> script;
-        std::optional<std::string> path;
-        platform::StartResult start;
+        std::optional<std::string> path{};
+        platform::StartResult start{};
         bool realStart = false;
     };
     std::optional<Expectation> take(Kind kind, const std::string& what);
