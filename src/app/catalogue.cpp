@@ -146,10 +146,10 @@ void CLauncherDlg::OnDelete()
     }
     std::string gameDir = SafeGameDir(m_strGameDir);
     // Where the file goes decides what is asked: the trash keeps it for the file manager.
-    CMapFileKind maps(gameFolderContext());
-    std::string path = IsMapEntered() ? maps.FindPath(m_strMap + ".bsp", gameDir)
+    CMapFileKind mapKind(gameFolderContext());
+    std::string path = IsMapEntered() ? mapKind.FindPath(m_strMap + ".bsp", gameDir)
                                       : CDemoFileKind(gameFolderContext()).FindPath(m_strMap, gameDir);
-    std::string question = !path.empty() && !maps.TrashFor(path).empty()
+    std::string question = !path.empty() && !mapKind.TrashFor(path).empty()
                                ? "Are you sure you want to move \"" + m_strMap + "\" to the trash?"
                                : "Are you sure you want to delete \"" + m_strMap + "\"?";
     if (messageBox(question, "Really Delete File?", MessageIcon::Question, MessageButtons::YesNo) != IDYES)

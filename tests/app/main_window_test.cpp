@@ -49,8 +49,9 @@ TEST_F(MainWindowTest, AtALargeFontTheWholeWindowFitsTheScreen)
         EXPECT_TRUE(main->rect().contains(inMain))
             << widget->metaObject()->className() << " " << widget->objectName().toStdString()
             << " lies outside the window";
-        if (qobject_cast<QDialog*>(widget)) // a tab page: laid out in the window's font
+        if (qobject_cast<QDialog*>(widget)) { // a tab page: laid out in the window's font
             EXPECT_EQ(widget->font().pointSizeF(), main->font().pointSizeF());
+        }
         ++checked;
     }
     EXPECT_GT(checked, 0);

@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"twice the size, too high", 18, {1240, 960}, true},
                       FitCase{"too narrow", 18, {600, 2000}, true},
                       FitCase{"no room at all: the smallest legible size", 18, {50, 50}, true}),
-    [](const auto& info) { return std::to_string(info.index); });
+    [](const auto& caseInfo) { return std::to_string(caseInfo.index); });
 
 // A main window laid out for a large font on a screen of 1280 by 1000 fits it, whole.
 TEST(DialogFitTest, TooLargeForTheScreenShrinksWithEveryControlInside)
