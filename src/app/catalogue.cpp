@@ -35,7 +35,7 @@ void CLauncherDlg::RefreshMaps(const std::string& folder, bool reset)
     // both is listed under each.
     const GameFolderContext context = gameFolderContext();
     maps.addStrings(CMapFileKind(context).ListInGame(folder, true));
-    if (m_settings.GetOptionInt("ScanPak", 1) != 0)
+    if (m_settings.Get(kScanPak) != 0)
         maps.addStrings(CPakFileKind(context).ListMapsInGame(folder));
     UpdateData(false);
     // What was typed comes back, a part of a name as the first map it begins.
