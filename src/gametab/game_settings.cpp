@@ -54,7 +54,8 @@ GameSettings ReadGameSettings(const SettingsStore& store, std::string_view file,
         const IntKey key = InFile(std::get<IntKey>(field.key), file);
         int value = store.Get(key);
         if (auto* number = std::get_if<int GameSettings::*>(&field.member))
-            s.*(*number) = value >= field.minimum && value <= field.maximum ? value : key.defaultValue;
+            s.*(*number) =
+                value >= field.minimum && value <= field.maximum ? value : key.defaultValue;
         else
             s.*std::get<bool GameSettings::*>(field.member) = value != 0;
     }

@@ -8,9 +8,18 @@ constexpr DeclaredKey Declared(const TextKey& key)
 {
     return {key, DeclaredKey::Kind::Text, key.defaultValue};
 }
-constexpr DeclaredKey Declared(const IntKey& key) { return {key, DeclaredKey::Kind::Int, {}, key.defaultValue}; }
-constexpr DeclaredKey Declared(const ContextKey& key) { return {key, DeclaredKey::Kind::Context}; }
-constexpr DeclaredKey Declared(const ListKey& key) { return {key, DeclaredKey::Kind::List}; }
+constexpr DeclaredKey Declared(const IntKey& key)
+{
+    return {key, DeclaredKey::Kind::Int, {}, key.defaultValue};
+}
+constexpr DeclaredKey Declared(const ContextKey& key)
+{
+    return {key, DeclaredKey::Kind::Context};
+}
+constexpr DeclaredKey Declared(const ListKey& key)
+{
+    return {key, DeclaredKey::Kind::List};
+}
 
 constexpr std::array kDeclared = {
     Declared(kMap),
@@ -80,4 +89,7 @@ std::string NumberedKeyName(const KeyPlace& pattern, size_t n)
     return std::string(pattern.prefix()) + std::to_string(n) + std::string(pattern.suffix());
 }
 
-std::span<const DeclaredKey> DeclaredKeys() { return kDeclared; }
+std::span<const DeclaredKey> DeclaredKeys()
+{
+    return kDeclared;
+}

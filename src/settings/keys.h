@@ -10,10 +10,10 @@
 // and another finds key names spelled anywhere else in the sources.
 
 // The files and their sections.
-inline constexpr std::string_view kSettingsFile = "Kroveth.ini";   // or a profile (.kvp)
+inline constexpr std::string_view kSettingsFile = "Kroveth.ini"; // or a profile (.kvp)
 inline constexpr std::string_view kPermanentSettingsFile = "KrovethPerm.ini";
 inline constexpr std::string_view kCustomisationFile = "Kroveth.dat";
-inline constexpr std::string_view kApplicationFile = "";          // the store's application file
+inline constexpr std::string_view kApplicationFile = ""; // the store's application file
 inline constexpr std::string_view kSettingsSection = "Settings";
 inline constexpr std::string_view kGameSection = "General";
 inline constexpr std::string_view kMapCycleSection = "MapCycle";
@@ -41,14 +41,12 @@ struct KeyPlace {
 
 // A declaration's copy for another file (a profile instead of "Kroveth.ini") or, for a pattern,
 // for the name of one key; the name's text must outlive the copy.
-template <class Key>
-constexpr Key InFile(Key key, std::string_view file)
+template <class Key> constexpr Key InFile(Key key, std::string_view file)
 {
     key.file = file;
     return key;
 }
-template <class Key>
-constexpr Key Named(Key key, std::string_view name)
+template <class Key> constexpr Key Named(Key key, std::string_view name)
 {
     key.name = name;
     return key;
@@ -83,7 +81,7 @@ inline constexpr TextKey kHostName{{"HostName", kGameSection, kSettingsFile}, "U
 inline constexpr IntKey kFragLimit{{"FragLimit", kGameSection, kSettingsFile}, 0};
 inline constexpr IntKey kTimeLimit{{"TimeLimit", kGameSection, kSettingsFile}, 0};
 inline constexpr IntKey kMaxClientsKey{{"MaxClients", kGameSection, kSettingsFile}, 8};
-inline constexpr IntKey kServerMode{{"ServerMode", kGameSection, kSettingsFile}, 0};   // server
+inline constexpr IntKey kServerMode{{"ServerMode", kGameSection, kSettingsFile}, 0}; // server
 inline constexpr IntKey kDedicated{{"Dedicated", kGameSection, kSettingsFile}, 0};
 inline constexpr IntKey kUsePort{{"UsePort", kGameSection, kSettingsFile}, 0};
 inline constexpr IntKey kPort{{"Port", kGameSection, kSettingsFile}, 27960};
@@ -106,40 +104,53 @@ inline constexpr IntKey kMapCycleTimeLimit{{"MAP<n>TIME", kMapCycleSection, kSet
 inline constexpr IntKey kMapCycleLimit{{"MAP<n>FRAG", kMapCycleSection, kSettingsFile}, -1};
 
 // ---- KrovethPerm.ini, section "Options" --------------------------------------------------------
-inline constexpr IntKey kDelAllMapFiles{{"DelAllMapFiles", kOptionsSection, kPermanentSettingsFile}, 1};
+inline constexpr IntKey kDelAllMapFiles{{"DelAllMapFiles", kOptionsSection, kPermanentSettingsFile},
+                                        1};
 inline constexpr IntKey kScanPak{{"ScanPak", kOptionsSection, kPermanentSettingsFile}, 1};
 inline constexpr IntKey kPureConf{{"PureConf", kOptionsSection, kPermanentSettingsFile}, 1};
-inline constexpr IntKey kAutoPromptCycle{{"AutoPromptCycle", kOptionsSection, kPermanentSettingsFile}, 1};
-inline constexpr TextKey kGameExe{{"GameExe", kOptionsSection, kPermanentSettingsFile}, "quake3.exe"};
+inline constexpr IntKey kAutoPromptCycle{
+    {"AutoPromptCycle", kOptionsSection, kPermanentSettingsFile}, 1};
+inline constexpr TextKey kGameExe{{"GameExe", kOptionsSection, kPermanentSettingsFile},
+                                  "quake3.exe"};
 inline constexpr TextKey kServerExe{{"ServerExe", kOptionsSection, kPermanentSettingsFile}, ""};
 // The default is the master server of the game found in the game folder.
-inline constexpr ContextKey kMasterServer{{"MasterServer", kOptionsSection, kPermanentSettingsFile}};
+inline constexpr ContextKey kMasterServer{
+    {"MasterServer", kOptionsSection, kPermanentSettingsFile}};
 inline constexpr TextKey kHomePath{{"HomePath", kOptionsSection, kPermanentSettingsFile}, ""};
 inline constexpr IntKey kIncAutoexecCommands{
     {"IncAutoexecCommands", kOptionsSection, kPermanentSettingsFile}, 0};
-inline constexpr IntKey kAutoExecNewConfig{{"AutoExecNewConfig", kOptionsSection, kPermanentSettingsFile}, 1};
+inline constexpr IntKey kAutoExecNewConfig{
+    {"AutoExecNewConfig", kOptionsSection, kPermanentSettingsFile}, 1};
 inline constexpr IntKey kCfgEditType{{"CfgEditType", kOptionsSection, kPermanentSettingsFile}, 0};
-inline constexpr TextKey kCfgEditProgram{{"CfgEditProgram", kOptionsSection, kPermanentSettingsFile}, ""};
+inline constexpr TextKey kCfgEditProgram{
+    {"CfgEditProgram", kOptionsSection, kPermanentSettingsFile}, ""};
 inline constexpr IntKey kTabSortOrder{{"TabSortOrder", kOptionsSection, kPermanentSettingsFile}, 0};
-inline constexpr IntKey kRegisterProfiles{{"RegFileType .kvp", kOptionsSection, kPermanentSettingsFile}, 1};
-inline constexpr IntKey kRegisterMaps{{"RegFileType .bsp", kOptionsSection, kPermanentSettingsFile}, 1};
-inline constexpr TextKey kLastFolderProfiles{{"LastFolderProfiles", kOptionsSection, kPermanentSettingsFile}, ""};
-inline constexpr TextKey kLastFolderExports{{"LastFolderExports", kOptionsSection, kPermanentSettingsFile}, ""};
+inline constexpr IntKey kRegisterProfiles{
+    {"RegFileType .kvp", kOptionsSection, kPermanentSettingsFile}, 1};
+inline constexpr IntKey kRegisterMaps{{"RegFileType .bsp", kOptionsSection, kPermanentSettingsFile},
+                                      1};
+inline constexpr TextKey kLastFolderProfiles{
+    {"LastFolderProfiles", kOptionsSection, kPermanentSettingsFile}, ""};
+inline constexpr TextKey kLastFolderExports{
+    {"LastFolderExports", kOptionsSection, kPermanentSettingsFile}, ""};
 // The game folder; its default is the older place below, kept in the application file.
 inline constexpr ContextKey kGamePath{{"Q3Path", kOptionsSection, kPermanentSettingsFile}};
-inline constexpr TextKey kFirstGamePath{
-    {"Q3Path", kSettingsSection, kApplicationFile}, "/usr/local/games/quake3/"};
+inline constexpr TextKey kFirstGamePath{{"Q3Path", kSettingsSection, kApplicationFile},
+                                        "/usr/local/games/quake3/"};
 
 // ---- KrovethPerm.ini: histories, the address book, the plug-in approvals -----------------------
 inline constexpr ListKey kExtraArgsHistory{{"AddCom", kSettingsSection, kPermanentSettingsFile}};
 inline constexpr ListKey kHostNameHistory{{"HostName", kGameSection, kPermanentSettingsFile}};
-inline constexpr ListKey kServerAddresses{{"ServerAddress", kAddressBookSection, kPermanentSettingsFile}};
+inline constexpr ListKey kServerAddresses{
+    {"ServerAddress", kAddressBookSection, kPermanentSettingsFile}};
 inline constexpr ListKey kServerNames{{"ServerName", kAddressBookSection, kPermanentSettingsFile}};
 // "allow:" or "deny:" and the plug-in's hash, under a key made of the plug-in's path.
-inline constexpr TextKey kPluginApproval{{"<plug-in path>", kPluginApprovalSection, kPermanentSettingsFile}, ""};
+inline constexpr TextKey kPluginApproval{
+    {"<plug-in path>", kPluginApprovalSection, kPermanentSettingsFile}, ""};
 
 // ---- Kroveth.dat, section "Settings": a customised build's texts -------------------------------
-inline constexpr TextKey kWindowTitle{{"WindowTitle", kCustomisationSection, kCustomisationFile}, ""};
+inline constexpr TextKey kWindowTitle{{"WindowTitle", kCustomisationSection, kCustomisationFile},
+                                      ""};
 inline constexpr TextKey kAboutText{{"AboutText", kCustomisationSection, kCustomisationFile}, ""};
 inline constexpr TextKey kLinkText{{"LinkText", kCustomisationSection, kCustomisationFile}, ""};
 inline constexpr TextKey kLinkUrl{{"LinkURL", kCustomisationSection, kCustomisationFile}, ""};
