@@ -6,19 +6,19 @@ namespace {
 
 constexpr DeclaredKey Declared(const TextKey& key)
 {
-    return {key, DeclaredKey::Kind::Text, key.defaultValue};
+    return {key, DeclaredKey::Kind::Text, key.defaultValue, 0};
 }
 constexpr DeclaredKey Declared(const IntKey& key)
 {
-    return {key, DeclaredKey::Kind::Int, {}, key.defaultValue};
+    return {key, DeclaredKey::Kind::Int, "", key.defaultValue};
 }
 constexpr DeclaredKey Declared(const ContextKey& key)
 {
-    return {key, DeclaredKey::Kind::Context};
+    return {key, DeclaredKey::Kind::Context, "", 0};
 }
 constexpr DeclaredKey Declared(const ListKey& key)
 {
-    return {key, DeclaredKey::Kind::List};
+    return {key, DeclaredKey::Kind::List, "", 0};
 }
 
 constexpr std::array kDeclared = {

@@ -162,6 +162,6 @@ struct DeclaredKey {
     KeyPlace place;
     Kind kind;
     std::string_view textDefault;
-    int intDefault = 0;
+    int intDefault;
 };
 std::span<const DeclaredKey> DeclaredKeys();
