@@ -146,16 +146,23 @@ std::string WithoutComments(std::string_view text)
     return code;
 }
 
-// Where a source spells a key name as a string literal of its own.
+// Where a source spells a key name as a string literal of its own, or hands the store a key by
+// a name of its own.
 std::vector<std::string> StrayLiterals(const std::set<std::string>& literals,
                                        const std::string& fileName, const std::string& text)
 {
-    std::vector<std::string> found;
+    std::set<std::string> found;
     const std::string code = WithoutComments(text);
     for (const std::string& literal : literals)
         if (code.find(literal) != std::string::npos)
-            found.push_back(fileName + ": " + literal);
-    return found;
+            found.insert(fileName + ": " + literal);
+    // A key not declared at all, handed to the store by its name.
+    static const std::regex byName(
+        R"re(\b(?:GetOption\w*|SetOption\w*|HasOption|ReadSetting\w*|WriteSetting\w*)\(\s*("[^"]*"))re");
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), byName);
+         it != std::sregex_iterator(); ++it)
+        found.insert(fileName + ": " + (*it)[1].str());
+    return {found.begin(), found.end()};
 }
 
 // Key names that also appear in the sources as words shown to the player.
@@ -248,6 +255,8 @@ TEST(KeysTest, FindsAKeyNameSpelledInASource)
     EXPECT_EQ(
         StrayLiterals(literals, "d.cpp", "f(); // option \"ScanPak\"\n/* \"GameExe\" */ g();"),
         std::vector<std::string>{});
+    EXPECT_EQ(StrayLiterals(literals, "f.cpp", "if (s.GetOptionInt(\"NewOption\", 1) != 0)"),
+              std::vector<std::string>{"f.cpp: \"NewOption\""});
     EXPECT_EQ(StrayLiterals(literals, "e.cpp", "url = \"http://x\"; key = \"GameExe\";"),
               std::vector<std::string>{"e.cpp: \"GameExe\""});
 }
