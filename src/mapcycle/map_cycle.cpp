@@ -9,17 +9,17 @@
 
 namespace {
 
-
 // One past the highest n of a "MAP<n>NAME", "MAP<n>TIME" or "MAP<n>FRAG" key of the section.
 size_t entriesPresent(const SettingsStore& store, std::string_view file)
 {
     const size_t bound = 16 * store.SectionLineCount(kMapCycleSection, file) + 16;
+    // The three patterns share their prefix and the length of their suffix.
+    const std::string_view prefix = kMapCycleMapName.prefix();
+    const size_t fieldLength = kMapCycleMapName.suffix().size();
     size_t highest = 0;
     for (const std::string& key : store.SectionKeys(kMapCycleSection, file)) {
-        // The three patterns share their prefix and the length of their suffix.
-        const std::string_view prefix = kMapCycleMapName.prefix();
-        const size_t fieldLength = kMapCycleMapName.suffix().size();
-        if (key.size() < prefix.size() + fieldLength + 1 || !platform::startsWithNoCase(key, prefix))
+        if (key.size() < prefix.size() + fieldLength + 1 ||
+            !platform::startsWithNoCase(key, prefix))
             continue;
         std::string_view field = std::string_view(key).substr(key.size() - fieldLength);
         if (!platform::equalsNoCase(field, kMapCycleMapName.suffix()) &&

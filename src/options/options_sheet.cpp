@@ -43,7 +43,10 @@ std::string AutoIncludePath(const std::string& gameFolder)
 
 bool ReadFlag(const SettingsStore& settings, const IntKey& key) { return settings.Get(key) != 0; }
 
-void WriteFlag(SettingsStore& settings, const IntKey& key, bool value) { settings.Set(key, value ? 1 : 0); }
+void WriteFlag(SettingsStore& settings, const IntKey& key, bool value)
+{
+    settings.Set(key, value ? 1 : 0);
+}
 
 // ---- General ------------------------------------------------------------------------------------
 

@@ -316,8 +316,8 @@ std::vector<std::optional<std::string>> SettingsStore::ReadNumberedList(const Li
     return ReadNumberedList(list.name, list.section, list.file);
 }
 
-void SettingsStore::WriteStringList(std::vector<std::string>& values, const ListKey& list, int limit,
-                                    bool allowDuplicates)
+void SettingsStore::WriteStringList(std::vector<std::string>& values, const ListKey& list,
+                                    int limit, bool allowDuplicates)
 {
     WriteStringList(values, list.name, limit, list.section, list.file, allowDuplicates);
 }
