@@ -16,7 +16,7 @@ GameFolderContext CLauncherDlg::gameFolderContext()
 {
     // The current directory is the game folder: an absolute path whatever "Q3Path" says.
     return {platform::currentDirectory(), m_strBaseDir, &m_settings, &desktop(), this,
-            gameLayout().homes, m_settings.GetOptionInt("DeleteToTrash", 1) != 0};
+            gameLayout().homes, m_settings.Get(kDeleteToTrash) != 0};
 }
 
 bool CLauncherDlg::IsMapEntered()
@@ -35,7 +35,7 @@ void CLauncherDlg::RefreshMaps(const std::string& folder, bool reset)
     // both is listed under each.
     const GameFolderContext context = gameFolderContext();
     maps.addStrings(CMapFileKind(context).ListInGame(folder, true));
-    if (m_settings.GetOptionInt("ScanPak", 1) != 0)
+    if (m_settings.Get(kScanPak) != 0)
         maps.addStrings(CPakFileKind(context).ListMapsInGame(folder));
     UpdateData(false);
     // What was typed comes back, a part of a name as the first map it begins.

@@ -151,8 +151,8 @@ void CLauncherDlg::OpenConfigById(int id)
 void CLauncherDlg::OpenConfig(const std::string& path)
 {
     const std::string file = platform::absolutePathOnDisk(path);
-    if (m_settings.GetOptionInt("CfgEditType", 0) == 1) {
-        std::string program = m_settings.GetOptionString("CfgEditProgram", "");
+    if (m_settings.Get(kCfgEditType) == 1) {
+        std::string program = m_settings.Get(kCfgEditProgram);
         std::optional<platform::ProcessSpec> editor = EditorCommand(program, file);
         if (!editor) {
             messageBox("No program specified  for editing config files.\nYou need to set up your "

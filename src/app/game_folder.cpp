@@ -10,11 +10,6 @@
 #include "settings/settings_store.h"
 
 namespace {
-// Where a Linux installation of the game usually sits when nothing else is known.
-constexpr std::string_view kDefaultGamePath = "/usr/local/games/quake3/";
-constexpr std::string_view kGamePathKey = "Q3Path";
-constexpr std::string_view kGameProgramKey = "GameExe";
-constexpr std::string_view kDefaultGameProgram = "quake3.exe";
 constexpr std::string_view kProgramWhat = "game program";
 constexpr std::string_view kProgramMissingCaption = "Game Program Not Found";
 
@@ -23,14 +18,15 @@ bool isAbsolute(std::string_view path) { return !path.empty() && path.front() ==
 
 std::string CLauncherDlg::GameProgram() const
 {
-    std::string program = m_settings.GetOptionString(kGameProgramKey, kDefaultGameProgram);
-    return program.empty() ? std::string(kDefaultGameProgram) : program;
+    std::string program = m_settings.Get(kGameExe);
+    return program.empty() ? std::string(kGameExe.defaultValue) : program;
 }
 
 void CLauncherDlg::FindGameFolder()
 {
-    std::string path = m_settings.ReadSetting(kGamePathKey, kDefaultGamePath, kSettingsSection, "");
-    m_strGamePath = m_settings.GetOptionString(kGamePathKey, path);
+    // Where a Linux installation of the game usually sits when nothing else is known.
+    std::string path = m_settings.Get(kFirstGamePath);
+    m_strGamePath = m_settings.Get(kGamePath, path);
 
     bool found = enterGameFolder(m_strGamePath);
     if (!found && offerAnotherProgram())
@@ -42,7 +38,7 @@ void CLauncherDlg::FindGameFolder()
         return;
     }
     // Remembered only once the game is there: a cancelled question keeps a good folder.
-    m_settings.SetOptionString(kGamePathKey, m_strGamePath);
+    m_settings.Set(kGamePath, m_strGamePath);
 
     m_strBaseDir = BaseFolderOf(".");
     if (m_strBaseDir.empty()) {
@@ -86,7 +82,7 @@ bool CLauncherDlg::chooseGameProgram(const std::string& folder)
                desktop().chooseFile(this, ProgramFileChoice("Select Game Program", folder))) {
         std::string problem = ProgramProblem(kProgramWhat, chosen->path);
         if (problem.empty()) {
-            m_settings.SetOptionString(kGameProgramKey, ProgramOption(chosen->path, folder));
+            m_settings.Set(kGameExe, ProgramOption(chosen->path, folder));
             return true;
         }
         messageBox(problem, kProgramMissingCaption, MessageIcon::Warning);
@@ -106,7 +102,7 @@ bool CLauncherDlg::takeInstalledEngine()
                        "Installed Game Found", MessageIcon::Question, MessageButtons::YesNo);
         if (answer == IDYES && platform::changeDirectory(engine.dataFolder)) {
             m_strGamePath = engine.dataFolder;
-            m_settings.SetOptionString(kGameProgramKey, engine.program);
+            m_settings.Set(kGameExe, engine.program);
             return true;
         }
     }

@@ -117,7 +117,7 @@ bool CLauncherDlg::checkQuotedValues()
     for (const Field& field : {Field{m_strGameDir, "the Game Dir name"},
                                Field{m_strMap, "the map or demo name"},
                                Field{platform::currentDirectory(), "the game folder's path"},
-                               Field{m_settings.GetOptionString("HomePath", ""), "the home folder (option HomePath)"}}) {
+                               Field{m_settings.Get(kHomePath), "the home folder (option HomePath)"}}) {
         if (FitsBetweenQuotes(field.value))
             continue;
         messageBox(UnquotableValueMessage(field.name), kUnquotableValueCaption, MessageIcon::Error);
@@ -228,7 +228,7 @@ void CLauncherDlg::enginePart(LaunchCommand& command, const ProgramChoice& progr
     const std::string gameFolder = platform::currentDirectory();
     if (!ProgramReadsGameFolder(platform::absolutePathOnDisk(program.program), gameFolder))
         command.basePath = gameFolder;
-    command.homePath = m_settings.GetOptionString("HomePath", "");
+    command.homePath = m_settings.Get(kHomePath);
     const GameSettings& tab = m_gameTab.m_values;
     if (program.dedicated)
         command.dedicated = tab.publicServer ? 2 : 1;
@@ -244,7 +244,7 @@ std::optional<CLauncherDlg::ProgramChoice> CLauncherDlg::chooseProgram(int mode)
     const std::string game = GameProgram();
     if (mode != 2)
         return ProgramChoice{game, false};
-    std::string server = m_settings.GetOptionString("ServerExe", "");
+    std::string server = m_settings.Get(kServerExe);
     if (!server.empty())
         return ProgramChoice{server, true};
     const std::string client = platform::absolutePathOnDisk(game);
@@ -340,11 +340,11 @@ void CLauncherDlg::MakeBatchFile(const std::string& commandLine)
                       {"Batch File (*.bat)", "*.bat"},
                       {"All Files (*.*)", "*"}};
     choice.confirmOverwrite = true;
-    choice.initialFolder = chooserFolder("Exports");
+    choice.initialFolder = chooserFolder(kLastFolderExports);
     std::optional<ChosenFile> chosen = desktop().chooseFile(this, choice);
     if (!chosen)
         return;
-    rememberChooserFolder("Exports", chosen->path);
+    rememberChooserFolder(kLastFolderExports, chosen->path);
     bool batchFile = chosen->filter == 1 || endsWithNoCase(chosen->path, ".bat");
     bool shellScript = !batchFile;
     WriteBatchFile(chosen->path, commandLine, shellScript);

@@ -13,7 +13,6 @@
 #include "settings/settings_store.h"
 
 namespace {
-constexpr std::string_view kCustomisationFile = "Kroveth.dat";
 } // namespace
 
 CLauncherDlg::CLauncherDlg(Desktop& desktop, SettingsStore& settings, StartupArguments arguments,
@@ -105,7 +104,7 @@ void CLauncherDlg::UpdateMapDemoCaption()
 
 void CLauncherDlg::SetTitle()
 {
-    std::string title = m_settings.ReadSetting("WindowTitle", "", kSettingsSection, kCustomisationFile);
+    std::string title = m_settings.Get(kWindowTitle);
     std::string version = "Kroveth v" + std::string(g_strVersion);
     setCaption(title.empty() ? version : title + " - " + version);
 }

@@ -216,8 +216,8 @@ private:
     bool bringMapIntoGame(const std::string& file);
     // Where a file chooser of a kind ("Profiles", "Exports") opens: the folder used last for it,
     // else the game folder when it can be written, else the home folder; and remembering it.
-    std::string chooserFolder(std::string_view kind) const;
-    void rememberChooserFolder(std::string_view kind, const std::string& chosenFile);
+    std::string chooserFolder(const TextKey& lastFolder) const;
+    void rememberChooserFolder(const TextKey& lastFolder, const std::string& chosenFile);
     bool checkQuotedValues();
     bool checkServerInfoValues();
     struct ProgramChoice {

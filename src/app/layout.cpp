@@ -13,7 +13,7 @@
 GameLayout CLauncherDlg::gameLayout() const
 {
     GameLayout layout{platform::currentDirectory(), m_strBaseDir, {}};
-    const std::string option = m_settings.GetOptionString("HomePath", "");
+    const std::string option = m_settings.Get(kHomePath);
     layout.homes = HomeFolders(option, m_strBaseDir, std::getenv("HOME"), std::getenv("XDG_DATA_HOME"),
                                std::getenv("XDG_CONFIG_HOME"));
     // A game that has no home folder yet gets the usual one once something must be written.

@@ -33,7 +33,7 @@ bool CLauncherDlg::runMapCycleEditor()
 void CLauncherDlg::OnUseMapCycle()
 {
     UpdateData(true);
-    if (m_bUseMapCycle && m_settings.GetOptionInt("AutoPromptCycle", 1) != 0) {
+    if (m_bUseMapCycle && m_settings.Get(kAutoPromptCycle) != 0) {
         m_bUseMapCycle = runMapCycleEditor();
         UpdateData(false);
     }

@@ -66,7 +66,7 @@ void CLauncherDlg::LoadSettings(std::string_view file)
     m_bUseMapCycle = loaded.useMapCycle;
     auto& history = control<ComboBox>(IDC_EXTRA_ARGS);
     history.resetContent();
-    m_settings.LoadComboList(history, kExtraArgsHistory, kSettingsSection, kPermanentSettingsFile);
+    m_settings.LoadComboList(history, kExtraArgsHistory);
     m_mapCycle.clear();
     LoadMapCycle(m_settings, file, m_mapCycle);
     UpdateData(false);
@@ -94,8 +94,7 @@ bool CLauncherDlg::saveSetup(std::string_view file, bool full, bool fresh)
         SaveMapCycle(m_settings, file, m_mapCycle);
         auto& history = control<ComboBox>(IDC_EXTRA_ARGS);
         AddComboHistory(m_strExtraArgs, history, kHistoryLimit);
-        m_settings.SaveComboList(history, kExtraArgsHistory, kHistoryLimit, kSettingsSection,
-                                 kPermanentSettingsFile, false);
+        m_settings.SaveComboList(history, kExtraArgsHistory, kHistoryLimit, false);
         if (m_settings.lastWriteFailed())
             unsaved += platform::displayPath(m_settings.filePath(kPermanentSettingsFile)) + "\n";
         m_gameTab.DataSave(file);
@@ -175,9 +174,9 @@ bool CLauncherDlg::bringMapIntoGame(const std::string& file)
     return false;
 }
 
-std::string CLauncherDlg::chooserFolder(std::string_view kind) const
+std::string CLauncherDlg::chooserFolder(const TextKey& lastFolder) const
 {
-    std::string last = m_settings.GetOptionString("LastFolder" + std::string(kind), "");
+    std::string last = m_settings.Get(lastFolder);
     if (!last.empty() && platform::isDirectory(last))
         return last;
     std::string game = platform::currentDirectory();
@@ -187,21 +186,21 @@ std::string CLauncherDlg::chooserFolder(std::string_view kind) const
     return home && home[0] == '/' ? home : game;
 }
 
-void CLauncherDlg::rememberChooserFolder(std::string_view kind, const std::string& chosenFile)
+void CLauncherDlg::rememberChooserFolder(const TextKey& lastFolder, const std::string& chosenFile)
 {
     size_t slash = chosenFile.rfind('/');
     if (slash != std::string::npos && slash > 0)
-        m_settings.SetOptionString("LastFolder" + std::string(kind), chosenFile.substr(0, slash));
+        m_settings.Set(lastFolder, chosenFile.substr(0, slash));
 }
 
 void CLauncherDlg::LoadProfile()
 {
     FileChoice choice = profileChoice(FileChoice::Kind::Open);
-    choice.initialFolder = chooserFolder("Profiles");
+    choice.initialFolder = chooserFolder(kLastFolderProfiles);
     std::optional<ChosenFile> chosen = desktop().chooseFile(this, choice);
     if (!chosen)
         return;
-    rememberChooserFolder("Profiles", chosen->path);
+    rememberChooserFolder(kLastFolderProfiles, chosen->path);
     // An empty set-up loaded from a missing file would turn "Save On Exit" on and overwrite
     // "Kroveth.ini" at the next exit: a profile must be a file that is there.
     if (!isRegularFile(chosen->path)) {
@@ -216,11 +215,11 @@ void CLauncherDlg::LoadProfile()
 void CLauncherDlg::SaveProfile()
 {
     FileChoice choice = profileChoice(FileChoice::Kind::Save);
-    choice.initialFolder = chooserFolder("Profiles");
+    choice.initialFolder = chooserFolder(kLastFolderProfiles);
     std::optional<ChosenFile> chosen = desktop().chooseFile(this, choice);
     if (!chosen)
         return;
-    rememberChooserFolder("Profiles", chosen->path);
+    rememberChooserFolder(kLastFolderProfiles, chosen->path);
     // A fresh file: the sections of plug-ins that are no longer there do not linger in it.
     saveSetup(chosen->path, true, true);
 }

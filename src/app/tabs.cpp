@@ -16,7 +16,7 @@ void CLauncherDlg::SetUpTabs()
     tabs.insertItem(0, "Ge&neral");
     FindPlugins();
     const PluginFailureReporter report = pluginReporter();
-    SortPlugins(m_plugins, m_settings.GetOptionInt("TabSortOrder", 0),
+    SortPlugins(m_plugins, m_settings.Get(kTabSortOrder),
                 [&report](CPlugin& plugin) { return plugin.GetPluginCaption(report); });
     for (size_t i = 0; i < m_plugins.size(); ++i)
         tabs.insertItem(int(i) + 1, m_plugins[i].GetPluginCaption(report));

@@ -222,7 +222,7 @@ bool CMapFileKind::Delete(const std::string& name, const std::string& gameDir)
     std::string mapPath = FindPath(name, gameDir);
     if (!CGameFileKind::Delete(name, gameDir))
         return false;
-    if (m_context.settings->GetOptionInt("DelAllMapFiles", 1) != 0)
+    if (m_context.settings->Get(kDelAllMapFiles) != 0)
         for (const std::string& companion : MapCompanionFiles(mapPath))
             RemoveFile(companion);
     return true;
@@ -380,7 +380,7 @@ void CConfigFileKind::CreateConfig(const std::string& folder, bool inBaseDir, co
     const std::string path = folder + "/" + name;
     // The standard commands go in when the player asked for them on the options' Config page.
     std::string commands;
-    if (m_context.settings->GetOptionInt("IncAutoexecCommands", 0) != 0)
+    if (m_context.settings->Get(kIncAutoexecCommands) != 0)
         commands = ReadAutoIncludeCommands(m_context.gamePath);
     if (!WriteNewConfig(path, commands)) {
         message("Unable to create " + name + " in " + folder, "Unable To Create Config", true);
@@ -396,7 +396,7 @@ void CConfigFileKind::CreateConfig(const std::string& folder, bool inBaseDir, co
             break;
         }
     if (autoexec.empty() || UpperCopy(name) == "AUTOEXEC.CFG" ||
-        m_context.settings->GetOptionInt("AutoExecNewConfig", 1) == 0)
+        m_context.settings->Get(kAutoExecNewConfig) == 0)
         return;
     const std::string autoexecFolder = autoexec.substr(0, autoexec.rfind('/'));
     if (m_context.desktop->messageBox(m_context.owner,

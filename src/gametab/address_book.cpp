@@ -6,17 +6,14 @@
 #include <algorithm>
 
 namespace {
-constexpr std::string_view kSection = "AddressBook";
-constexpr std::string_view kAddressList = "ServerAddress";
-constexpr std::string_view kAliasList = "ServerName";
 } // namespace
 
 void LoadAddressBook(const SettingsStore& store, ServerList& list, bool clearFirst)
 {
     std::vector<std::optional<std::string>> addresses =
-        store.ReadNumberedList(kAddressList, kSection, kPermanentSettingsFile);
+        store.ReadNumberedList(kServerAddresses);
     std::vector<std::optional<std::string>> aliases =
-        store.ReadNumberedList(kAliasList, kSection, kPermanentSettingsFile);
+        store.ReadNumberedList(kServerNames);
     if (clearFirst)
         list.clear();
     size_t pairs = std::min(addresses.size(), aliases.size());
@@ -38,8 +35,8 @@ void SaveAddressBook(SettingsStore& store, const ServerList& list)
         addresses.push_back(entry.address);
         aliases.push_back(entry.alias);
     }
-    store.WriteStringList(addresses, kAddressList, 0, kSection, kPermanentSettingsFile, true);
-    store.WriteStringList(aliases, kAliasList, 0, kSection, kPermanentSettingsFile, true);
+    store.WriteStringList(addresses, kServerAddresses, 0, true);
+    store.WriteStringList(aliases, kServerNames, 0, true);
 }
 
 std::string ResolveServerAlias(const SettingsStore& store, std::string_view hostName)

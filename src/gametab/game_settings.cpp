@@ -3,91 +3,82 @@
 #include "settings/password_vault.h"
 #include "settings/settings_store.h"
 
+#include <variant>
+
 namespace {
 
-constexpr std::string_view kHostName = "HostName";
-constexpr std::string_view kFragLimit = "FragLimit";
-constexpr std::string_view kTimeLimit = "TimeLimit";
-constexpr std::string_view kMaxClientsKey = "MaxClients";
-constexpr std::string_view kServerMode = "ServerMode";
-constexpr std::string_view kDedicated = "Dedicated";
-constexpr std::string_view kUsePort = "UsePort";
-constexpr std::string_view kPort = "Port";
-constexpr std::string_view kUsePassword = "UsePassword";
-constexpr std::string_view kPassword = "Password";
-constexpr std::string_view kGameType = "GameType";
-constexpr std::string_view kPureServer = "PureServer";
-constexpr std::string_view kPublicServer = "PublicServer";
-constexpr std::string_view kCaptureLimit = "CaptureLimit";
-constexpr std::string_view kBalanceTeams = "Balance Teams";
-constexpr std::string_view kFriendlyFire = "Friendly Fire";
-constexpr std::string_view kBotEnable = "Bot Enable";
-constexpr std::string_view kCheats = "Cheats";
-constexpr std::string_view kCustomGameType = "Custom GameType";
+// One value of the tab in section "General": its key (with its default), its member and, for a
+// number, the range the tab accepts. The order is the order of the writes.
+struct GameField {
+    std::variant<TextKey, IntKey> key;
+    std::variant<std::string GameSettings::*, int GameSettings::*, bool GameSettings::*> member;
+    int minimum = 0;
+    int maximum = 0;
+    bool isPassword = false; // kept in its protected form
+};
 
-constexpr int kDefaultPort = 27960;
+const GameField kGameFields[] = {
+    {kHostName, &GameSettings::hostName},
+    {kFragLimit, &GameSettings::fragLimit, 0, kMaxLimit},
+    {kTimeLimit, &GameSettings::timeLimit, 0, kMaxLimit},
+    {kMaxClientsKey, &GameSettings::maxClients, kMinClients, kMaxClients},
+    {kServerMode, &GameSettings::serverMode, ServerChoice, ClientChoice},
+    {kDedicated, &GameSettings::dedicated},
+    {kUsePort, &GameSettings::usePort},
+    {kPort, &GameSettings::port, 0, 65535},
+    {kUsePassword, &GameSettings::usePassword},
+    {kPassword, &GameSettings::password, 0, 0, true},
+    {kGameType, &GameSettings::gameType, FreeForAll, CustomGameType},
+    {kPureServer, &GameSettings::pureServer},
+    {kPublicServer, &GameSettings::publicServer},
+    {kCaptureLimit, &GameSettings::captureLimit, 0, kMaxLimit},
+    {kBalanceTeams, &GameSettings::teamBalance},
+    {kFriendlyFire, &GameSettings::friendlyFire},
+    {kBotEnable, &GameSettings::bots},
+    {kCheats, &GameSettings::cheats},
+    {kCustomGameType, &GameSettings::customGameType, kMinCustomGameType, kMaxCustomGameType},
+};
 
 } // namespace
 
 GameSettings ReadGameSettings(const SettingsStore& store, std::string_view file,
                               const PasswordVault& vault)
 {
-    auto number = [&](std::string_view key, int fallback, int minimum, int maximum) {
-        int value = store.ReadSettingInt(key, fallback, kGameSection, file);
-        return value >= minimum && value <= maximum ? value : fallback;
-    };
-    auto flag = [&](std::string_view key, bool fallback) {
-        return store.ReadSettingInt(key, fallback, kGameSection, file) != 0;
-    };
     GameSettings s;
-    s.hostName = store.ReadSetting(kHostName, "Unnamed KroServer", kGameSection, file);
-    s.fragLimit = number(kFragLimit, 0, 0, kMaxLimit);
-    s.timeLimit = number(kTimeLimit, 0, 0, kMaxLimit);
-    s.maxClients = number(kMaxClientsKey, 8, kMinClients, kMaxClients);
-    s.serverMode = number(kServerMode, ServerChoice, ServerChoice, ClientChoice);
-    s.dedicated = flag(kDedicated, false);
-    s.usePort = flag(kUsePort, false);
-    s.port = number(kPort, kDefaultPort, 0, 65535);
-    s.usePassword = flag(kUsePassword, false);
-    s.password = vault.Reveal(store.ReadSetting(kPassword, "", kGameSection, file));
-    s.gameType = number(kGameType, FreeForAll, FreeForAll, CustomGameType);
-    s.pureServer = flag(kPureServer, true);
-    s.publicServer = flag(kPublicServer, false);
-    s.captureLimit = number(kCaptureLimit, 8, 0, kMaxLimit);
-    s.teamBalance = flag(kBalanceTeams, false);
-    s.friendlyFire = flag(kFriendlyFire, true);
-    s.bots = flag(kBotEnable, true);
-    s.cheats = flag(kCheats, false);
-    s.customGameType = number(kCustomGameType, 5, kMinCustomGameType, kMaxCustomGameType);
+    for (const GameField& field : kGameFields) {
+        if (auto* text = std::get_if<std::string GameSettings::*>(&field.member)) {
+            std::string value = store.Get(InFile(std::get<TextKey>(field.key), file));
+            s.*(*text) = field.isPassword ? vault.Reveal(value) : value;
+            continue;
+        }
+        const IntKey key = InFile(std::get<IntKey>(field.key), file);
+        int value = store.Get(key);
+        if (auto* number = std::get_if<int GameSettings::*>(&field.member))
+            s.*(*number) =
+                value >= field.minimum && value <= field.maximum ? value : key.defaultValue;
+        else
+            s.*std::get<bool GameSettings::*>(field.member) = value != 0;
+    }
     return s;
 }
 
 void WriteGameSettings(SettingsStore& store, std::string_view file, const GameSettings& s,
                        const PasswordVault& vault)
 {
-    auto number = [&](std::string_view key, int value) {
-        store.WriteSettingInt(key, value, kGameSection, file);
-    };
-    store.WriteSetting(kHostName, s.hostName, kGameSection, file);
-    number(kFragLimit, s.fragLimit);
-    number(kTimeLimit, s.timeLimit);
-    number(kMaxClientsKey, s.maxClients);
-    number(kServerMode, s.serverMode);
-    number(kDedicated, s.dedicated);
-    number(kUsePort, s.usePort);
-    number(kPort, s.port);
-    number(kUsePassword, s.usePassword);
-    // Without a key to protect it with, the password is not stored at all rather than in clear.
-    store.WriteSetting(kPassword, vault.Protect(s.password).value_or(""), kGameSection, file);
-    number(kGameType, s.gameType);
-    number(kPureServer, s.pureServer);
-    number(kPublicServer, s.publicServer);
-    number(kCaptureLimit, s.captureLimit);
-    number(kBalanceTeams, s.teamBalance);
-    number(kFriendlyFire, s.friendlyFire);
-    number(kBotEnable, s.bots);
-    number(kCheats, s.cheats);
-    number(kCustomGameType, s.customGameType);
+    for (const GameField& field : kGameFields) {
+        if (auto* text = std::get_if<std::string GameSettings::*>(&field.member)) {
+            const TextKey key = InFile(std::get<TextKey>(field.key), file);
+            // Without a key to protect it with, the password is not stored at all rather than
+            // in clear.
+            store.Set(key, field.isPassword ? vault.Protect(s.*(*text)).value_or("") : s.*(*text));
+            continue;
+        }
+        const IntKey key = InFile(std::get<IntKey>(field.key), file);
+        if (auto* number = std::get_if<int GameSettings::*>(&field.member))
+            store.Set(key, s.*(*number));
+        else
+            store.Set(key, s.*std::get<bool GameSettings::*>(field.member) ? 1 : 0);
+    }
 }
 
 int EffectiveGameType(const GameSettings& s)

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/keys.h"
+
 class PasswordVault;
 class SettingsStore;
 
@@ -38,8 +40,6 @@ inline constexpr int kMinClients = 2, kMaxClients = 128;
 inline constexpr int kMaxLimit = 999;
 inline constexpr int kMinCustomGameType = 5, kMaxCustomGameType = 256;
 
-inline constexpr std::string_view kGameSection = "General";
-inline constexpr std::string_view kHostNameHistory = "HostName";
 
 // Section "General" of a set-up file. A value outside what the tab accepts (a game type of 99, a
 // server mode of 7, 500 clients) reads as the key's default: a file from elsewhere must not

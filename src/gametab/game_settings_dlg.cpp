@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kHistoryLimit = 15;
 constexpr int kFirstServerCommand = 100;
-constexpr std::string_view kMasterServerKey = "MasterServer";
 // The script may hold the password: only its owner may read it.
 constexpr int kScriptMode = 0600;
 
@@ -94,7 +93,7 @@ void CGameSettingsDlg::DataLoad(std::string_view file)
     m_values = ReadGameSettings(m_settings, file, m_vault);
     auto& history = control<ComboBox>(IDC_GT_HOST_NAME);
     history.resetContent();
-    m_settings.LoadComboList(history, kHostNameHistory, kGameSection, kPermanentSettingsFile);
+    m_settings.LoadComboList(history, kHostNameHistory);
     UpdateData(false);
     UpdateControlStates(m_values.serverMode == ServerChoice);
     followPortCheck();
@@ -108,8 +107,7 @@ void CGameSettingsDlg::DataSave(std::string_view file)
     WriteGameSettings(m_settings, file, m_values, m_vault);
     auto& history = control<ComboBox>(IDC_GT_HOST_NAME);
     AddComboHistory(m_values.hostName, history, kHistoryLimit);
-    m_settings.SaveComboList(history, kHostNameHistory, kHistoryLimit, kGameSection,
-                             kPermanentSettingsFile, false);
+    m_settings.SaveComboList(history, kHostNameHistory, kHistoryLimit, false);
     UpdateData(false);
 }
 
@@ -175,7 +173,7 @@ void CGameSettingsDlg::followPasswordCheck()
 
 std::string CGameSettingsDlg::masterServer()
 {
-    return m_settings.GetOptionString(kMasterServerKey, DefaultMasterServer(m_owner.BaseDir()));
+    return m_settings.Get(kMasterServer, DefaultMasterServer(m_owner.BaseDir()));
 }
 
 // The engine drops a server-info value holding ";" or "\\": the server would have no name.
@@ -319,7 +317,7 @@ bool CGameSettingsDlg::BuildServerCommandLine(std::string& out, const std::strin
     UpdateData(true);
     if (m_values.serverMode == ClientChoice)
         return BuildClientCommandLine(out);
-    bool pureConfirm = m_settings.GetOptionInt("PureConf", 1) != 0;
+    bool pureConfirm = m_settings.Get(kPureConf) != 0;
     bool pureOff = false;
     switch (ServerPureChoice(m_values, gameDir, pureConfirm)) {
     case PureChoice::On: break;

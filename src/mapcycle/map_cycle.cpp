@@ -9,23 +9,25 @@
 
 namespace {
 
-constexpr std::string_view kCount = "MapCycleCount";
-
-std::string entryKey(size_t n, const char* field) { return "MAP" + std::to_string(n) + field; }
-
 // One past the highest n of a "MAP<n>NAME", "MAP<n>TIME" or "MAP<n>FRAG" key of the section.
 size_t entriesPresent(const SettingsStore& store, std::string_view file)
 {
     const size_t bound = 16 * store.SectionLineCount(kMapCycleSection, file) + 16;
+    // The three patterns share their prefix and the length of their suffix.
+    const std::string_view prefix = kMapCycleMapName.prefix();
+    const size_t fieldLength = kMapCycleMapName.suffix().size();
     size_t highest = 0;
     for (const std::string& key : store.SectionKeys(kMapCycleSection, file)) {
-        if (key.size() < 8 || !platform::startsWithNoCase(key, "MAP"))
+        if (key.size() < prefix.size() + fieldLength + 1 ||
+            !platform::startsWithNoCase(key, prefix))
             continue;
-        std::string_view field = std::string_view(key).substr(key.size() - 4);
-        if (!platform::equalsNoCase(field, "NAME") && !platform::equalsNoCase(field, "TIME") &&
-            !platform::equalsNoCase(field, "FRAG"))
+        std::string_view field = std::string_view(key).substr(key.size() - fieldLength);
+        if (!platform::equalsNoCase(field, kMapCycleMapName.suffix()) &&
+            !platform::equalsNoCase(field, kMapCycleTimeLimit.suffix()) &&
+            !platform::equalsNoCase(field, kMapCycleLimit.suffix()))
             continue;
-        std::string_view digits = std::string_view(key).substr(3, key.size() - 7);
+        std::string_view digits =
+            std::string_view(key).substr(prefix.size(), key.size() - prefix.size() - fieldLength);
         size_t n = 0;
         bool number = !digits.empty() && digits.size() <= 9;
         for (char c : digits) {
@@ -42,7 +44,7 @@ size_t entriesPresent(const SettingsStore& store, std::string_view file)
 
 void LoadMapCycle(const SettingsStore& store, std::string_view file, MapCycle& cycle)
 {
-    int count = store.ReadSettingInt(kCount, 0, kMapCycleSection, file);
+    int count = store.Get(InFile(kMapCycleCount, file));
     if (count <= 0)
         return;
     // A count beyond the entries present is not believed: no more entries are read than one
@@ -51,9 +53,12 @@ void LoadMapCycle(const SettingsStore& store, std::string_view file, MapCycle& c
     size_t entries = std::min(size_t(count), entriesPresent(store, file));
     for (size_t n = 0; n < entries; ++n) {
         MapCycleEntry entry;
-        entry.mapName = store.ReadSetting(entryKey(n, "NAME"), "", kMapCycleSection, file);
-        entry.timeLimit = store.ReadSettingInt(entryKey(n, "TIME"), -1, kMapCycleSection, file);
-        entry.limit = store.ReadSettingInt(entryKey(n, "FRAG"), -1, kMapCycleSection, file);
+        const std::string name = NumberedKeyName(kMapCycleMapName, n);
+        const std::string time = NumberedKeyName(kMapCycleTimeLimit, n);
+        const std::string limit = NumberedKeyName(kMapCycleLimit, n);
+        entry.mapName = store.Get(Named(InFile(kMapCycleMapName, file), name));
+        entry.timeLimit = store.Get(Named(InFile(kMapCycleTimeLimit, file), time));
+        entry.limit = store.Get(Named(InFile(kMapCycleLimit, file), limit));
         cycle.push_back(std::move(entry));
     }
 }
@@ -61,11 +66,14 @@ void LoadMapCycle(const SettingsStore& store, std::string_view file, MapCycle& c
 void SaveMapCycle(SettingsStore& store, std::string_view file, const MapCycle& cycle)
 {
     for (size_t n = 0; n < cycle.size(); ++n) {
-        store.WriteSetting(entryKey(n, "NAME"), cycle[n].mapName, kMapCycleSection, file);
-        store.WriteSettingInt(entryKey(n, "TIME"), cycle[n].timeLimit, kMapCycleSection, file);
-        store.WriteSettingInt(entryKey(n, "FRAG"), cycle[n].limit, kMapCycleSection, file);
+        const std::string name = NumberedKeyName(kMapCycleMapName, n);
+        const std::string time = NumberedKeyName(kMapCycleTimeLimit, n);
+        const std::string limit = NumberedKeyName(kMapCycleLimit, n);
+        store.Set(Named(InFile(kMapCycleMapName, file), name), cycle[n].mapName);
+        store.Set(Named(InFile(kMapCycleTimeLimit, file), time), cycle[n].timeLimit);
+        store.Set(Named(InFile(kMapCycleLimit, file), limit), cycle[n].limit);
     }
-    store.WriteSettingInt(kCount, int(cycle.size()), kMapCycleSection, file);
+    store.Set(InFile(kMapCycleCount, file), int(cycle.size()));
 }
 
 bool IsCycleMapName(std::string_view name)

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/keys.h"
+
 class SettingsStore;
 struct GameSettings;
 
@@ -16,7 +18,6 @@ struct MapCycleEntry {
 };
 using MapCycle = std::vector<MapCycleEntry>;
 
-inline constexpr std::string_view kMapCycleSection = "MapCycle";
 inline constexpr std::string_view kMapCycleCommand = "+exec kro_mapcycle.cfg ";
 // The script's place, relative to the game folder; always the full game's folder name.
 inline constexpr std::string_view kMapCycleScriptName = "kro_mapcycle.cfg";

@@ -494,20 +494,20 @@ RegisteredTypes RegisterFileTypes(const SettingsStore& settings, const std::stri
 {
     RegisteredTypes registered;
     struct FileType {
-        const char* option;
+        IntKey option;
         CFileAssociation association;
         bool openIsDefault;
         const char* argument; // the switch that takes the file
         bool RegisteredTypes::*asked;
     };
     const FileType types[] = {
-        {"RegFileType .kvp",
+        {kRegisterProfiles,
          {appPath, "Kroveth Profile", ".kvp", "", "", appPath + ",3", "Kroveth Profile (.kvp)",
           "application/x-kroveth-profile", "application-x-kroveth-profile"},
          true,
          "/load:",
          &RegisteredTypes::profiles},
-        {"RegFileType .bsp",
+        {kRegisterMaps,
          {appPath, "Quake3 Map", ".bsp", "", "", appPath + ",1", "Q3Map (.bsp)",
           "application/x-quake3-map", "application-x-quake3-map"},
          false,
@@ -519,7 +519,7 @@ RegisteredTypes RegisterFileTypes(const SettingsStore& settings, const std::stri
     // launcher working, only without the file types.
     RegistrationChanges changes;
     for (const FileType& type : types) {
-        if (settings.GetOptionInt(type.option, 1) == 0)
+        if (settings.Get(type.option) == 0)
             continue;
         registered.*type.asked = true;
         CFileAssociation association = type.association;

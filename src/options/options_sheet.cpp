@@ -18,23 +18,6 @@ namespace {
 
 constexpr int kTipWidth = 250;
 
-// The options, section "Options" of "KrovethPerm.ini", with the defaults every reader uses.
-constexpr std::string_view kDelAllMapFiles = "DelAllMapFiles";
-constexpr std::string_view kScanPak = "ScanPak";
-constexpr std::string_view kPureConf = "PureConf";
-constexpr std::string_view kAutoPromptCycle = "AutoPromptCycle";
-constexpr std::string_view kDeleteToTrash = "DeleteToTrash";
-constexpr std::string_view kGameExe = "GameExe";
-constexpr std::string_view kDefaultGameExe = "quake3.exe";
-constexpr std::string_view kServerExe = "ServerExe";
-constexpr std::string_view kMasterServer = "MasterServer";
-constexpr std::string_view kHomePath = "HomePath";
-constexpr std::string_view kIncAutoexecCommands = "IncAutoexecCommands";
-constexpr std::string_view kAutoExecNewConfig = "AutoExecNewConfig";
-constexpr std::string_view kCfgEditType = "CfgEditType";
-constexpr std::string_view kCfgEditProgram = "CfgEditProgram";
-constexpr std::string_view kTabSortOrder = "TabSortOrder";
-
 // Programs have no extension here: every file is offered, twice over.
 const std::vector<FileFilter> kProgramFilters = {{"Programs (*)", "*"}, {"All Files (*.*)", "*"}};
 
@@ -58,14 +41,11 @@ std::string AutoIncludePath(const std::string& gameFolder)
     return (folder.empty() || folder == "/" ? folder : folder + "/") + std::string(kAutoIncludeFile);
 }
 
-bool ReadFlag(const SettingsStore& settings, std::string_view key, bool defaultValue)
-{
-    return settings.GetOptionInt(key, defaultValue ? 1 : 0) != 0;
-}
+bool ReadFlag(const SettingsStore& settings, const IntKey& key) { return settings.Get(key) != 0; }
 
-void WriteFlag(SettingsStore& settings, std::string_view key, bool value)
+void WriteFlag(SettingsStore& settings, const IntKey& key, bool value)
 {
-    settings.SetOptionInt(key, value ? 1 : 0);
+    settings.Set(key, value ? 1 : 0);
 }
 
 // ---- General ------------------------------------------------------------------------------------
@@ -92,12 +72,12 @@ public:
         WriteFlag(m_settings, kPureConf, m_bPureConf);
         WriteFlag(m_settings, kAutoPromptCycle, m_bAutoPromptCycle);
         WriteFlag(m_settings, kDeleteToTrash, m_bDeleteToTrash);
-        m_settings.SetOptionString(kGameExe, m_strGameExe);
-        m_settings.SetOptionString(kServerExe, m_strServerExe);
+        m_settings.Set(kGameExe, m_strGameExe);
+        m_settings.Set(kServerExe, m_strServerExe);
         // The game's own default stays a default: a later change of game keeps its master.
         if (m_bMasterServerSet || m_strMasterServer != m_actions.defaultMasterServer)
-            m_settings.SetOptionString(kMasterServer, m_strMasterServer);
-        m_settings.SetOptionString(kHomePath, m_strHomePath);
+            m_settings.Set(kMasterServer, m_strMasterServer);
+        m_settings.Set(kHomePath, m_strHomePath);
     }
 
     bool m_bLoaded = false;
@@ -118,18 +98,18 @@ protected:
 
     bool OnInitDialog() override
     {
-        m_bDelAllMapFiles = ReadFlag(m_settings, kDelAllMapFiles, true);
-        m_bScanPak = ReadFlag(m_settings, kScanPak, true);
+        m_bDelAllMapFiles = ReadFlag(m_settings, kDelAllMapFiles);
+        m_bScanPak = ReadFlag(m_settings, kScanPak);
         // The launch asks about sv_pure unless this says otherwise: a missing key must not turn
         // the question off when the sheet is confirmed.
-        m_bPureConf = ReadFlag(m_settings, kPureConf, true);
-        m_bAutoPromptCycle = ReadFlag(m_settings, kAutoPromptCycle, true);
-        m_bDeleteToTrash = ReadFlag(m_settings, kDeleteToTrash, true);
-        m_strGameExe = m_settings.GetOptionString(kGameExe, kDefaultGameExe);
-        m_strServerExe = m_settings.GetOptionString(kServerExe, "");
-        m_bMasterServerSet = m_settings.HasOption(kMasterServer);
-        m_strMasterServer = m_settings.GetOptionString(kMasterServer, m_actions.defaultMasterServer);
-        m_strHomePath = m_settings.GetOptionString(kHomePath, "");
+        m_bPureConf = ReadFlag(m_settings, kPureConf);
+        m_bAutoPromptCycle = ReadFlag(m_settings, kAutoPromptCycle);
+        m_bDeleteToTrash = ReadFlag(m_settings, kDeleteToTrash);
+        m_strGameExe = m_settings.Get(kGameExe);
+        m_strServerExe = m_settings.Get(kServerExe);
+        m_bMasterServerSet = m_settings.Has(kMasterServer);
+        m_strMasterServer = m_settings.Get(kMasterServer, m_actions.defaultMasterServer);
+        m_strHomePath = m_settings.Get(kHomePath);
         UpdateData(false);
 
         control(IDC_OPT_DEL_MAP_FILES)
@@ -283,8 +263,8 @@ public:
     {
         WriteFlag(m_settings, kIncAutoexecCommands, m_bIncAutoexecCommands);
         WriteFlag(m_settings, kAutoExecNewConfig, m_bAutoExecNewConfig);
-        m_settings.SetOptionInt(kCfgEditType, m_nCfgEditType);
-        m_settings.SetOptionString(kCfgEditProgram, m_strCfgEditProgram);
+        m_settings.Set(kCfgEditType, m_nCfgEditType);
+        m_settings.Set(kCfgEditProgram, m_strCfgEditProgram);
         // An unchanged text is left as it is on disk (and a game folder that cannot be written
         // is no error when nothing was to be written to it).
         if (m_strCommands == m_strShownCommands)
@@ -310,10 +290,10 @@ protected:
 
     bool OnInitDialog() override
     {
-        m_bIncAutoexecCommands = ReadFlag(m_settings, kIncAutoexecCommands, false);
-        m_bAutoExecNewConfig = ReadFlag(m_settings, kAutoExecNewConfig, true);
-        m_nCfgEditType = m_settings.GetOptionInt(kCfgEditType, 0);
-        m_strCfgEditProgram = m_settings.GetOptionString(kCfgEditProgram, "");
+        m_bIncAutoexecCommands = ReadFlag(m_settings, kIncAutoexecCommands);
+        m_bAutoExecNewConfig = ReadFlag(m_settings, kAutoExecNewConfig);
+        m_nCfgEditType = m_settings.Get(kCfgEditType);
+        m_strCfgEditProgram = m_settings.Get(kCfgEditProgram);
         m_strCommands = ReadAutoIncludeCommands(m_actions.gameFolder);
         UpdateData(false);
         // What the field shows, in its own line ends, to tell an edit from none.
@@ -373,7 +353,7 @@ public:
     // changed since is asked about again at the next start.
     void Save()
     {
-        m_settings.SetOptionInt(kTabSortOrder, m_nTabSortOrder);
+        m_settings.Set(kTabSortOrder, m_nTabSortOrder);
         PluginApprovals approvals(m_settings);
         for (const PluginRow& row : m_rows) {
             if (!row.chosen)
@@ -398,7 +378,7 @@ protected:
 
     bool OnInitDialog() override
     {
-        m_nTabSortOrder = m_settings.GetOptionInt(kTabSortOrder, 0);
+        m_nTabSortOrder = m_settings.Get(kTabSortOrder);
         UpdateData(false);
         control(IDC_OPT_SORT_NONE)
             .setToolTip("No sorting, plug-ins are listed in the order they are found", kTipWidth);

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr std::string_view kPermanentFile = "KrovethPerm.ini";
-constexpr std::string_view kApprovalSection = "Plugins";
 
 // Room past the size a plug-in is told: one that writes a few bytes too many lands in zeros
 // of our own instead of the launcher's memory.
@@ -246,7 +244,8 @@ PluginApprovals::Decision PluginApprovals::Lookup(const std::string& relativePat
 {
     if (hash.empty())
         return Decision::Unknown;
-    std::string stored = m_settings.ReadSetting(approvalKey(relativePath), "", kApprovalSection, kPermanentFile);
+    const std::string key = approvalKey(relativePath);
+    std::string stored = m_settings.Get(Named(kPluginApproval, key));
     if (stored == "allow:" + hash)
         return Decision::Allowed;
     if (stored == "deny:" + hash)
@@ -256,8 +255,8 @@ PluginApprovals::Decision PluginApprovals::Lookup(const std::string& relativePat
 
 bool PluginApprovals::HasDecision(const std::string& relativePath) const
 {
-    std::string stored =
-        m_settings.ReadSetting(approvalKey(relativePath), "", kApprovalSection, kPermanentFile);
+    const std::string key = approvalKey(relativePath);
+    std::string stored = m_settings.Get(Named(kPluginApproval, key));
     return stored.starts_with("allow:") || stored.starts_with("deny:");
 }
 
@@ -265,8 +264,8 @@ void PluginApprovals::Remember(const std::string& relativePath, const std::strin
 {
     if (hash.empty())
         return;
-    m_settings.WriteSetting(approvalKey(relativePath), (allowed ? "allow:" : "deny:") + hash,
-                            kApprovalSection, kPermanentFile);
+    const std::string key = approvalKey(relativePath);
+    m_settings.Set(Named(kPluginApproval, key), (allowed ? "allow:" : "deny:") + hash);
 }
 
 std::string PluginApprovals::Hash(const std::string& relativePath, std::string* error)

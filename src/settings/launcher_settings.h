@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/keys.h"
+
 class SettingsStore;
 
 // The main window's own part of a set-up, as kept in section "Settings" of "Kroveth.ini" or a
@@ -16,10 +18,6 @@ struct LauncherSettings {
     bool useMapCycle = false;
 };
 
-inline constexpr std::string_view kSettingsFile = "Kroveth.ini";
-inline constexpr std::string_view kSettingsSection = "Settings";
-// The extra-arguments history: list "AddCom" in section "Settings" of "KrovethPerm.ini".
-inline constexpr std::string_view kExtraArgsHistory = "AddCom";
 inline constexpr int kHistoryLimit = 15;
 
 LauncherSettings ReadLauncherSettings(const SettingsStore& store, std::string_view file);

@@ -276,6 +276,63 @@ void SettingsStore::SaveComboList(const StringListControl& combo, std::string_vi
     WriteStringList(list, name, n, section, file, allowDuplicates);
 }
 
+std::string SettingsStore::Get(const TextKey& key) const
+{
+    return ReadSetting(key.name, key.defaultValue, key.section, key.file);
+}
+
+int SettingsStore::Get(const IntKey& key) const
+{
+    return ReadSettingInt(key.name, key.defaultValue, key.section, key.file);
+}
+
+std::string SettingsStore::Get(const ContextKey& key, std::string_view defaultValue) const
+{
+    return ReadSetting(key.name, defaultValue, key.section, key.file);
+}
+
+bool SettingsStore::Has(const ContextKey& key) const
+{
+    return load(filePath(key.file)).rawValue(key.section, key.name).has_value();
+}
+
+void SettingsStore::Set(const TextKey& key, std::string_view value)
+{
+    WriteSetting(key.name, value, key.section, key.file);
+}
+
+void SettingsStore::Set(const ContextKey& key, std::string_view value)
+{
+    WriteSetting(key.name, value, key.section, key.file);
+}
+
+void SettingsStore::Set(const IntKey& key, int value)
+{
+    WriteSettingInt(key.name, value, key.section, key.file);
+}
+
+std::vector<std::optional<std::string>> SettingsStore::ReadNumberedList(const ListKey& list) const
+{
+    return ReadNumberedList(list.name, list.section, list.file);
+}
+
+void SettingsStore::WriteStringList(std::vector<std::string>& values, const ListKey& list,
+                                    int limit, bool allowDuplicates)
+{
+    WriteStringList(values, list.name, limit, list.section, list.file, allowDuplicates);
+}
+
+void SettingsStore::LoadComboList(StringListControl& combo, const ListKey& list) const
+{
+    LoadComboList(combo, list.name, list.section, list.file);
+}
+
+void SettingsStore::SaveComboList(const StringListControl& combo, const ListKey& list, int limit,
+                                  bool allowDuplicates)
+{
+    SaveComboList(combo, list.name, limit, list.section, list.file, allowDuplicates);
+}
+
 std::string SettingsStore::GetOptionString(std::string_view key,
                                            std::string_view defaultValue) const
 {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "settings/ini_text.h"
+#include "settings/keys.h"
 
 // The one access layer over the launcher's profile-string (INI) files. Every operation opens,
 // reads or updates and closes its file, so a value written by one part of the launcher is seen
@@ -69,6 +70,21 @@ public:
     int GetOptionInt(std::string_view key, int defaultValue) const;
     void SetOptionString(std::string_view key, std::string_view value);
     void SetOptionInt(std::string_view key, int value);
+
+    // The same by a key's declaration (settings/keys.h): its file, section and default.
+    std::string Get(const TextKey& key) const;
+    int Get(const IntKey& key) const;
+    std::string Get(const ContextKey& key, std::string_view defaultValue) const;
+    bool Has(const ContextKey& key) const;
+    void Set(const TextKey& key, std::string_view value);
+    void Set(const ContextKey& key, std::string_view value);
+    void Set(const IntKey& key, int value);
+    std::vector<std::optional<std::string>> ReadNumberedList(const ListKey& list) const;
+    void WriteStringList(std::vector<std::string>& values, const ListKey& list, int limit,
+                         bool allowDuplicates);
+    void LoadComboList(StringListControl& combo, const ListKey& list) const;
+    void SaveComboList(const StringListControl& combo, const ListKey& list, int limit,
+                       bool allowDuplicates);
 
     // Whether the most recent write was lost, and whether any was since the last clear.
     bool lastWriteFailed() const { return m_lastWriteFailed; }
@@ -138,9 +154,6 @@ private:
     bool m_lastWriteFailed = false;
     bool m_anyWriteFailed = false;
 };
-
-inline constexpr std::string_view kPermanentSettingsFile = "KrovethPerm.ini";
-inline constexpr std::string_view kOptionsSection = "Options";
 
 // Decimal text of an integer ("%d"), shared with the code that builds command lines.
 std::string FormatInt(int value);

@@ -28,10 +28,6 @@ namespace {
 constexpr std::string_view kWebSite = KROVETH_WEB_URL;
 constexpr std::string_view kMailAddress = KROVETH_MAIL_ADDRESS;
 
-// The customisation file a distributor of the launcher ships beside it.
-constexpr std::string_view kCustomisationFile = "Kroveth.dat";
-constexpr std::string_view kCustomisationSection = "Settings";
-
 constexpr std::string_view kProgrammers[] = {"The Kroveth developers"};
 constexpr std::string_view kTesters[] = {"Everyone who tried the early builds"};
 
@@ -158,17 +154,14 @@ bool CAboutBox::OnInitDialog()
         control(id).show(!m_links.mailTarget.empty());
     LayOutLinkRows();
 
-    auto read = [this](std::string_view key) {
-        return m_settings.ReadSetting(key, "", kCustomisationSection, kCustomisationFile);
-    };
-    m_strCredits = creditsText(read("AboutText"));
+    m_strCredits = creditsText(m_settings.Get(kAboutText));
 
-    m_strCustomLink = read("LinkText");
-    m_customLink.SetLinkTarget(read("LinkURL"));
+    m_strCustomLink = m_settings.Get(kLinkText);
+    m_customLink.SetLinkTarget(m_settings.Get(kLinkUrl));
     // Setting the target showed the link; without a text there is nothing to show.
     control(IDC_ABOUT_CUSTOM_LINK).show(!m_strCustomLink.empty());
 
-    m_strCustomText = read("CustomText");
+    m_strCustomText = m_settings.Get(kCustomText);
     if (!m_strCustomText.empty())
         control(IDC_ABOUT_CUSTOM_TEXT).show(true);
 
