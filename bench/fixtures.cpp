@@ -40,17 +40,18 @@ private:
 };
 
 const char* const kTextureSets[] = {
-    "base_wall", "base_floor", "base_trim", "base_light", "base_support", "gothic_block",
-    "gothic_wall", "gothic_trim", "gothic_floor", "gothic_light", "sfx", "liquids", "skies",
-    "organics", "ctf", "common", "kv_tech", "kv_ruins"};
+    "base_wall",   "base_floor",  "base_trim",    "base_light",   "base_support", "gothic_block",
+    "gothic_wall", "gothic_trim", "gothic_floor", "gothic_light", "sfx",          "liquids",
+    "skies",       "organics",    "ctf",          "common",       "kv_tech",      "kv_ruins"};
 const char* const kWords[] = {
-    "metal", "rust", "stone", "brick", "panel", "grate", "pipe", "tech", "blood", "lava",
-    "slime", "marble", "crete", "flare", "glow", "spot", "ceil", "tile", "door", "girder",
-    "steel", "chrome", "moss", "bone", "skull", "spike", "vent", "beam", "rivet", "slab"};
-const char* const kSoundFolders[] = {"world", "ambient", "movers/doors", "items", "feedback",
-                                     "player/announce", "weapons/rocket", "weapons/plasma"};
-const char* const kMapStems[] = {"arena", "tourney", "ctf", "dm", "fort", "keep", "vault",
-                                 "foundry", "abyss", "temple", "dock", "citadel"};
+    "metal", "rust",   "stone", "brick", "panel", "grate", "pipe", "tech", "blood", "lava",
+    "slime", "marble", "crete", "flare", "glow",  "spot",  "ceil", "tile", "door",  "girder",
+    "steel", "chrome", "moss",  "bone",  "skull", "spike", "vent", "beam", "rivet", "slab"};
+const char* const kSoundFolders[] = {"world",          "ambient",       "movers/doors",
+                                     "items",          "feedback",      "player/announce",
+                                     "weapons/rocket", "weapons/plasma"};
+const char* const kMapStems[] = {"arena", "tourney", "ctf",   "dm",     "fort", "keep",
+                                 "vault", "foundry", "abyss", "temple", "dock", "citadel"};
 
 // ---- entry data of recognisable shapes --------------------------------------------------------
 
@@ -118,8 +119,7 @@ std::string scriptText(Rng& rng, size_t n)
                       "\tsurfaceparm nomarks\r\n\t{\r\n\t\tmap $lightmap\r\n\t\trgbGen identity\r\n"
                       "\t}\r\n\t{\r\n\t\tmap textures/%s/%s.tga\r\n\t\tblendFunc GL_DST_COLOR "
                       "GL_ZERO\r\n\t\ttcMod scroll %u.%u 0\r\n\t}\r\n}\r\n\r\n",
-                      set, word, rng.below(100), set, word, set, word, rng.below(3),
-                      rng.below(10));
+                      set, word, rng.below(100), set, word, set, word, rng.below(3), rng.below(10));
         out += line;
     }
     out.resize(n);
@@ -181,8 +181,8 @@ std::vector<ZipEntrySpec> smallArchiveEntries(Rng& rng, size_t archiveIndex)
             // Some packs come from tools that write upper-case names.
             bool upper = rng.chance(0.1);
             std::snprintf(name, sizeof name, upper ? "maps/%s.BSP" : "maps/%s.bsp", stem);
-            entries.push_back({name, binaryModelData(rng, rng.logUniform(8192, 49152), "IBSP"),
-                               rng.chance(0.8)});
+            entries.push_back(
+                {name, binaryModelData(rng, rng.logUniform(8192, 49152), "IBSP"), rng.chance(0.8)});
             if (rng.chance(0.6) && entries.size() < wanted) {
                 std::snprintf(name, sizeof name, "maps/%s.aas", stem);
                 entries.push_back(
@@ -195,13 +195,12 @@ std::vector<ZipEntrySpec> smallArchiveEntries(Rng& rng, size_t archiveIndex)
         } else if (kind < 0.36) {
             std::snprintf(name, sizeof name, "textures/%s/%s%zu.tga", rng.pick(kTextureSets),
                           rng.pick(kWords), serial);
-            entries.push_back({name, targaData(rng, rng.logUniform(1024, 32768)),
-                               rng.chance(0.85)});
+            entries.push_back(
+                {name, targaData(rng, rng.logUniform(1024, 32768)), rng.chance(0.85)});
         } else if (kind < 0.60) {
             std::snprintf(name, sizeof name, "textures/%s/%s%zu.jpg", rng.pick(kTextureSets),
                           rng.pick(kWords), serial);
-            entries.push_back({name, jpegData(rng, rng.logUniform(1024, 32768)),
-                               rng.chance(0.2)});
+            entries.push_back({name, jpegData(rng, rng.logUniform(1024, 32768)), rng.chance(0.2)});
         } else if (kind < 0.76) {
             std::snprintf(name, sizeof name, "sound/%s/%s%zu.wav", rng.pick(kSoundFolders),
                           rng.pick(kWords), serial);
@@ -210,8 +209,8 @@ std::vector<ZipEntrySpec> smallArchiveEntries(Rng& rng, size_t archiveIndex)
             const char* model = rng.pick(kWords);
             std::snprintf(name, sizeof name, "models/mapobjects/%s/%s%zu.md3", model, model,
                           serial);
-            entries.push_back({name, binaryModelData(rng, rng.logUniform(2048, 24576), "IDP3"),
-                               rng.chance(0.8)});
+            entries.push_back(
+                {name, binaryModelData(rng, rng.logUniform(2048, 24576), "IDP3"), rng.chance(0.8)});
         } else if (kind < 0.94) {
             std::snprintf(name, sizeof name, "scripts/kv%03zu_%s%zu.shader", archiveIndex,
                           rng.pick(kWords), serial);
@@ -252,7 +251,8 @@ std::vector<ZipEntrySpec> largeArchiveEntries(Rng& rng, size_t count, const char
                           rng.pick(kWords), serial);
         size_t size = rng.logUniform(8, 128);
         bool deflate = rng.chance(0.25);
-        entries.push_back({name, deflate ? scriptText(rng, size) : randomBytes(rng, size), deflate});
+        entries.push_back(
+            {name, deflate ? scriptText(rng, size) : randomBytes(rng, size), deflate});
     }
     return entries;
 }

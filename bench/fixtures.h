@@ -14,9 +14,9 @@ struct CatalogueFolder {
     std::string folder;          // holds the .pk3 files
     std::string looseMapsFolder; // a "maps" folder beside them, or empty
     size_t archives = 0;
-    size_t entries = 0;          // over all archives
-    size_t expectedMaps = 0;     // .bsp entries in the archives plus loose .bsp files
-    uint64_t bytes = 0;          // archive bytes on disk
+    size_t entries = 0;      // over all archives
+    size_t expectedMaps = 0; // .bsp entries in the archives plus loose .bsp files
+    uint64_t bytes = 0;      // archive bytes on disk
 };
 
 // One archive of the entry-count sweep.

@@ -25,9 +25,18 @@ constexpr size_t kLocatorSize = 20;
 constexpr size_t kZip64RecordSize = 56;
 constexpr size_t kEntryHeaderSize = 46;
 
-uint32_t le16(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t le32(const unsigned char* p) { return le16(p) | le16(p + 2) << 16; }
-uint64_t le64(const unsigned char* p) { return uint64_t(le32(p)) | uint64_t(le32(p + 4)) << 32; }
+uint32_t le16(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+uint32_t le32(const unsigned char* p)
+{
+    return le16(p) | le16(p + 2) << 16;
+}
+uint64_t le64(const unsigned char* p)
+{
+    return uint64_t(le32(p)) | uint64_t(le32(p + 4)) << 32;
+}
 
 bool readAt(int fd, unsigned char* into, size_t length, uint64_t offset)
 {
@@ -46,9 +55,9 @@ void walkDirectory(const unsigned char* directory, uint64_t size, uint64_t count
         size_t recordLength = kEntryHeaderSize + nameLength + le16(entry + 30) + le16(entry + 32);
         if (at + kEntryHeaderSize + nameLength > size)
             return;
-        appendIfMap(std::string_view(reinterpret_cast<const char*>(entry + kEntryHeaderSize),
-                                     nameLength),
-                    names);
+        appendIfMap(
+            std::string_view(reinterpret_cast<const char*>(entry + kEntryHeaderSize), nameLength),
+            names);
         at += recordLength;
     }
 }

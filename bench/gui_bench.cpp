@@ -51,13 +51,20 @@ char* g_argv[] = {g_programName, nullptr};
 const DialogTemplate& oneComboTemplate()
 {
     static const DialogTemplate tpl{
-        9001, "Maps", 160, 30, DialogStyle::None,
+        9001,
+        "Maps",
+        160,
+        30,
+        DialogStyle::None,
         {{IDC_MAP, ControlKind::ComboBox, "", 15, 10, 140, 81,
           ControlStyle::Sorted | ControlStyle::AutoHScroll | ControlStyle::VScroll}}};
     return tpl;
 }
 
-bool enter(const std::string& folder) { return ::chdir(folder.c_str()) == 0; }
+bool enter(const std::string& folder)
+{
+    return ::chdir(folder.c_str()) == 0;
+}
 
 } // namespace
 
@@ -79,7 +86,10 @@ OffscreenApplication::OffscreenApplication()
 
 OffscreenApplication::~OffscreenApplication() = default;
 
-void OffscreenApplication::settle() { QApplication::processEvents(); }
+void OffscreenApplication::settle()
+{
+    QApplication::processEvents();
+}
 
 LauncherWindow::LauncherWindow(const GameFolder& game)
     : m_gamePath(game.gamePath), m_benchFolder(platform::currentDirectory()),
@@ -111,11 +121,20 @@ void LauncherWindow::enterGameFolder()
         throw std::runtime_error("cannot enter " + m_gamePath);
 }
 
-void LauncherWindow::leaveGameFolder() { enter(m_benchFolder); }
+void LauncherWindow::leaveGameFolder()
+{
+    enter(m_benchFolder);
+}
 
-void LauncherWindow::refreshMaps() { m_window->RefreshMapsList(); }
+void LauncherWindow::refreshMaps()
+{
+    m_window->RefreshMapsList();
+}
 
-int LauncherWindow::mapCount() const { return m_window->control<ComboBox>(IDC_MAP).count(); }
+int LauncherWindow::mapCount() const
+{
+    return m_window->control<ComboBox>(IDC_MAP).count();
+}
 
 PlainComboFill::PlainComboFill() = default;
 PlainComboFill::~PlainComboFill() = default;

@@ -44,8 +44,8 @@ constexpr double kLargeSetGoal = 1.5;     // scanner/floor, 20,000-entry archive
 constexpr double kPerEntryGoal = 2.0;     // scanner/floor per entry, every sweep size
 constexpr long kPeakMarginKiB = 2 * 1024; // scanner peak over the floor's, 100,000 entries
 constexpr int kPeakSamples = 5;
-constexpr double kStartupMinSeconds = 0.5; // each start-up run: this long of starts in a row
-constexpr double kStartupTimeoutSeconds = 60; // the checked first starts
+constexpr double kStartupMinSeconds = 0.5;     // each start-up run: this long of starts in a row
+constexpr double kStartupTimeoutSeconds = 60;  // the checked first starts
 constexpr double kFewArchivesStartGoal = 1.3;  // launcher/floor, 3 archives
 constexpr double kManyArchivesStartGoal = 1.6; // launcher/floor, 1,000 archives
 constexpr double kRefreshGoal = 1.3;           // refresh/walk, 1,000 archives
@@ -75,7 +75,10 @@ long medianLong(std::vector<long> values)
 }
 
 // Thrown up to main, so the temporary folders are removed on the way out.
-[[noreturn]] void fail(const std::string& message) { throw std::runtime_error(message); }
+[[noreturn]] void fail(const std::string& message)
+{
+    throw std::runtime_error(message);
+}
 
 // ---- what is timed ----------------------------------------------------------------------------
 
@@ -135,9 +138,9 @@ void verifyReaders(const std::vector<WalkSet>& sets)
                 ++at;
             fail("readers disagree on fixture set '" + set.label + "': " + kReaders[0].name +
                  " lists " + std::to_string(a.size()) + " names, " + kReaders[r].name + " " +
-                 std::to_string(b.size()) + "; first difference at #" + std::to_string(at) +
-                 ": '" + (at < a.size() ? a[at] : "<end>") + "' vs '" +
-                 (at < b.size() ? b[at] : "<end>") + "'");
+                 std::to_string(b.size()) + "; first difference at #" + std::to_string(at) + ": '" +
+                 (at < a.size() ? a[at] : "<end>") + "' vs '" + (at < b.size() ? b[at] : "<end>") +
+                 "'");
         }
         if (outputs[0].size() != set.expectedMaps)
             fail("fixture set '" + set.label + "': the readers agree on " +
@@ -219,17 +222,16 @@ void registerWalks(const std::vector<WalkSet>& sets, CollectingReporter& reporte
             for (const Reader& reader : kReaders) {
                 ArchiveReader scan = reader.scan;
                 const WalkSet* walkSet = &set;
-                benchmark::RegisterBenchmark(
-                    roundName(set.key, reader.name, round).c_str(),
-                    [walkSet, scan](benchmark::State& state) {
-                        Names out;
-                        for (auto _ : state) {
-                            out.clear();
-                            walkSet->walk(scan, out);
-                            benchmark::DoNotOptimize(out.data());
-                            benchmark::ClobberMemory();
-                        }
-                    })
+                benchmark::RegisterBenchmark(roundName(set.key, reader.name, round).c_str(),
+                                             [walkSet, scan](benchmark::State& state) {
+                                                 Names out;
+                                                 for (auto _ : state) {
+                                                     out.clear();
+                                                     walkSet->walk(scan, out);
+                                                     benchmark::DoNotOptimize(out.data());
+                                                     benchmark::ClobberMemory();
+                                                 }
+                                             })
                     ->UseRealTime()
                     ->MinTime(kMinSecondsPerRun)
                     ->Unit(benchmark::kMicrosecond);
@@ -261,43 +263,46 @@ const char* const kSettingsParts[] = {"read", "write", "bytes"};
 
 void registerSettings(SettingsBench& bench, CollectingReporter& reporter)
 {
-    reporter.progressLabels["settings"] = "settings, " + std::to_string(bench.fixture.lines) +
-                                          "-line file";
+    reporter.progressLabels["settings"] =
+        "settings, " + std::to_string(bench.fixture.lines) + "-line file";
     for (int round = 0; round < kRounds; ++round) {
-        benchmark::RegisterBenchmark(
-            roundName("settings", "read", round).c_str(), [&bench](benchmark::State& state) {
-                const SettingsFixture& f = bench.fixture;
-                for (auto _ : state) {
-                    std::string value = bench.store->ReadSetting(f.readKey, "", f.readSection,
-                                                                 f.fileName);
-                    benchmark::DoNotOptimize(value.data());
-                }
-            })
+        benchmark::RegisterBenchmark(roundName("settings", "read", round).c_str(),
+                                     [&bench](benchmark::State& state) {
+                                         const SettingsFixture& f = bench.fixture;
+                                         for (auto _ : state) {
+                                             std::string value = bench.store->ReadSetting(
+                                                 f.readKey, "", f.readSection, f.fileName);
+                                             benchmark::DoNotOptimize(value.data());
+                                         }
+                                     })
             ->UseRealTime()
             ->MinTime(kMinSecondsPerRun);
-        benchmark::RegisterBenchmark(
-            roundName("settings", "write", round).c_str(), [&bench](benchmark::State& state) {
-                const SettingsFixture& f = bench.fixture;
-                unsigned turn = 0;
-                for (auto _ : state) {
-                    // A value of the same length each time, so the file keeps its size.
-                    bench.store->WriteSetting(f.writeKey, ++turn % 2 ? "q3dm13" : "q3dm17",
-                                              f.writeSection, f.fileName);
-                }
-                if (bench.store->anyWriteFailed())
-                    state.SkipWithError("WriteSetting failed");
-            })
+        benchmark::RegisterBenchmark(roundName("settings", "write", round).c_str(),
+                                     [&bench](benchmark::State& state) {
+                                         const SettingsFixture& f = bench.fixture;
+                                         unsigned turn = 0;
+                                         for (auto _ : state) {
+                                             // A value of the same length each time, so the file
+                                             // keeps its size.
+                                             bench.store->WriteSetting(
+                                                 f.writeKey, ++turn % 2 ? "q3dm13" : "q3dm17",
+                                                 f.writeSection, f.fileName);
+                                         }
+                                         if (bench.store->anyWriteFailed())
+                                             state.SkipWithError("WriteSetting failed");
+                                     })
             ->UseRealTime()
             ->MinTime(kMinSecondsPerRun);
-        benchmark::RegisterBenchmark(
-            roundName("settings", "bytes", round).c_str(), [&bench](benchmark::State& state) {
-                std::string buffer(bench.fixture.bytes + 4096, '\0');
-                for (auto _ : state) {
-                    size_t length = readFileBytes(bench.fixture.path, buffer);
-                    benchmark::DoNotOptimize(length);
-                    benchmark::ClobberMemory();
-                }
-            })
+        benchmark::RegisterBenchmark(roundName("settings", "bytes", round).c_str(),
+                                     [&bench](benchmark::State& state) {
+                                         std::string buffer(bench.fixture.bytes + 4096, '\0');
+                                         for (auto _ : state) {
+                                             size_t length =
+                                                 readFileBytes(bench.fixture.path, buffer);
+                                             benchmark::DoNotOptimize(length);
+                                             benchmark::ClobberMemory();
+                                         }
+                                     })
             ->UseRealTime()
             ->MinTime(kMinSecondsPerRun);
     }
@@ -366,8 +371,8 @@ void printCatalogueTables(const std::vector<WalkSet>& sets, const CollectingRepo
     std::printf("Median wall time over %d rounds, readers in alternation, page cache warm "
                 "(every reader ran once over every set before timing).\n",
                 kRounds);
-    std::printf("%-38s %11s %11s %11s %10s %10s   %s\n", "fixture set", "scanner us",
-                "floor us", "minizip us", "scan/floor", "mini/floor", "goal");
+    std::printf("%-38s %11s %11s %11s %10s %10s   %s\n", "fixture set", "scanner us", "floor us",
+                "minizip us", "scan/floor", "mini/floor", "goal");
     for (const WalkSet& set : sets) {
         if (set.sweep)
             continue;
@@ -417,9 +422,13 @@ void printPeakMemory(const SweepArchive& archive)
                      std::to_string(sample.names) + " maps instead of " +
                      std::to_string(archive.expectedMaps));
             std::string which = reader;
-            (which == "none" ? baseline : which == "scanner" ? scanner : floor)
+            (which == "none"      ? baseline
+             : which == "scanner" ? scanner
+                                  : floor)
                 .push_back(sample.highWaterKiB);
-            (which == "none" ? baselineRss : which == "scanner" ? scannerRss : floorRss)
+            (which == "none"      ? baselineRss
+             : which == "scanner" ? scannerRss
+                                  : floorRss)
                 .push_back(sample.maxRssKiB);
         }
     }
@@ -487,8 +496,9 @@ StartupBench makeStartupBench(const BenchFixtures& fixtures, const std::string& 
         bool floor = std::string(kStartupParts[p]) == "floor";
         // The floor gets the same environment: Qt and fontconfig look in XDG_CONFIG_HOME too.
         std::vector<std::pair<std::string, std::string>> environment = {
-            {"XDG_CONFIG_HOME", games[p]->configHome}, {"XDG_DATA_HOME", games[p]->configHome + "/data"},
-             {"XDG_STATE_HOME", games[p]->configHome + "/state"},
+            {"XDG_CONFIG_HOME", games[p]->configHome},
+            {"XDG_DATA_HOME", games[p]->configHome + "/data"},
+            {"XDG_STATE_HOME", games[p]->configHome + "/state"},
             {"QT_QPA_PLATFORM", "offscreen"}};
         std::vector<std::string> arguments;
         if (!floor)
@@ -528,8 +538,8 @@ void registerStartups(StartupBench& bench, CollectingReporter& reporter)
                         int status = start->run();
                         if (status != 0) {
                             state.SkipWithError(
-                                (start->program() + " ended with status " +
-                                 std::to_string(status)).c_str());
+                                (start->program() + " ended with status " + std::to_string(status))
+                                    .c_str());
                             break;
                         }
                     }
@@ -607,22 +617,23 @@ void checkMapBox(MapBoxBench& bench)
     bench.framework->fill(bench.names);
     Names a = bench.plain->items(), b = bench.framework->items();
     if (a != b || a.size() != kComboNames)
-        fail("the two ways of filling a combo box disagree: " + std::to_string(a.size()) +
-             " and " + std::to_string(b.size()) + " entries");
+        fail("the two ways of filling a combo box disagree: " + std::to_string(a.size()) + " and " +
+             std::to_string(b.size()) + " entries");
 }
 
-template <class Fill> void registerComboFill(const char* part, int round, Fill* fill, const Names* names)
+template <class Fill>
+void registerComboFill(const char* part, int round, Fill* fill, const Names* names)
 {
-    benchmark::RegisterBenchmark(
-        roundName("combo", part, round).c_str(), [fill, names](benchmark::State& state) {
-            for (auto _ : state) {
-                state.PauseTiming();
-                fill->prepare();
-                state.ResumeTiming();
-                int width = fill->fill(*names);
-                benchmark::DoNotOptimize(width);
-            }
-        })
+    benchmark::RegisterBenchmark(roundName("combo", part, round).c_str(),
+                                 [fill, names](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         state.PauseTiming();
+                                         fill->prepare();
+                                         state.ResumeTiming();
+                                         int width = fill->fill(*names);
+                                         benchmark::DoNotOptimize(width);
+                                     }
+                                 })
         ->UseRealTime()
         ->MinTime(kMinSecondsPerRun)
         ->Unit(benchmark::kMicrosecond);
@@ -631,38 +642,38 @@ template <class Fill> void registerComboFill(const char* part, int round, Fill* 
 void registerMapBox(MapBoxBench& bench, CollectingReporter& reporter)
 {
     reporter.progressLabels["refresh"] = "map box refresh, " + bench.folder->label;
-    reporter.progressLabels["combo"] = "combo box filled with " + std::to_string(kComboNames) +
-                                       " names";
+    reporter.progressLabels["combo"] =
+        "combo box filled with " + std::to_string(kComboNames) + " names";
     for (int round = 0; round < kRounds; ++round) {
         gui_bench::LauncherWindow* window = bench.window;
-        benchmark::RegisterBenchmark(
-            roundName("refresh", "refresh", round).c_str(), [window](benchmark::State& state) {
-                window->enterGameFolder();
-                for (auto _ : state) {
-                    window->refreshMaps();
-                    // What the event loop does after the click (layouts, a paint) is not the
-                    // refresh's.
-                    state.PauseTiming();
-                    gui_bench::OffscreenApplication::settle();
-                    state.ResumeTiming();
-                }
-                window->leaveGameFolder();
-            })
+        benchmark::RegisterBenchmark(roundName("refresh", "refresh", round).c_str(),
+                                     [window](benchmark::State& state) {
+                                         window->enterGameFolder();
+                                         for (auto _ : state) {
+                                             window->refreshMaps();
+                                             // What the event loop does after the click (layouts, a
+                                             // paint) is not the refresh's.
+                                             state.PauseTiming();
+                                             gui_bench::OffscreenApplication::settle();
+                                             state.ResumeTiming();
+                                         }
+                                         window->leaveGameFolder();
+                                     })
             ->UseRealTime()
             ->MinTime(kMinSecondsPerRun)
             ->Unit(benchmark::kMicrosecond);
         const CatalogueFolder* folder = bench.folder;
-        benchmark::RegisterBenchmark(
-            roundName("refresh", "walk", round).c_str(), [folder](benchmark::State& state) {
-                Names out;
-                for (auto _ : state) {
-                    out.clear();
-                    walkCatalogue(folder->folder, folder->looseMapsFolder, scanWithPakScanner,
-                                  out);
-                    benchmark::DoNotOptimize(out.data());
-                    benchmark::ClobberMemory();
-                }
-            })
+        benchmark::RegisterBenchmark(roundName("refresh", "walk", round).c_str(),
+                                     [folder](benchmark::State& state) {
+                                         Names out;
+                                         for (auto _ : state) {
+                                             out.clear();
+                                             walkCatalogue(folder->folder, folder->looseMapsFolder,
+                                                           scanWithPakScanner, out);
+                                             benchmark::DoNotOptimize(out.data());
+                                             benchmark::ClobberMemory();
+                                         }
+                                     })
             ->UseRealTime()
             ->MinTime(kMinSecondsPerRun)
             ->Unit(benchmark::kMicrosecond);
@@ -785,9 +796,9 @@ int main(int argc, char** argv)
         settings.fixture = writeSettingsFixture(settingsDir.path());
         SettingsStore store(settingsDir.path(), "Kroveth.ini");
         settings.store = &store;
-        std::string value = store.ReadSetting(settings.fixture.readKey, "<missing>",
-                                              settings.fixture.readSection,
-                                              settings.fixture.fileName);
+        std::string value =
+            store.ReadSetting(settings.fixture.readKey, "<missing>", settings.fixture.readSection,
+                              settings.fixture.fileName);
         if (value != settings.fixture.readValue)
             fail("ReadSetting gave '" + value + "' instead of '" + settings.fixture.readValue +
                  "'");

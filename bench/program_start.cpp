@@ -50,8 +50,8 @@ int ProgramStart::spawn() const
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t child = -1;
-    int spawned = posix_spawn(&child, m_program.c_str(), &actions, nullptr, m_argv.data(),
-                              m_envp.data());
+    int spawned =
+        posix_spawn(&child, m_program.c_str(), &actions, nullptr, m_argv.data(), m_envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? child : -1;
 }
@@ -91,8 +91,7 @@ bool ProgramStart::runChecked(double timeoutSeconds, std::string& error) const
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
             std::ostringstream text;
-            text << m_program << " did not end within " << timeoutSeconds << " s"
-                 << describe(-1);
+            text << m_program << " did not end within " << timeoutSeconds << " s" << describe(-1);
             error = text.str();
             return false;
         }

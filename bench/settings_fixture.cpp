@@ -9,10 +9,11 @@ namespace {
 
 constexpr size_t kLines = 2000;
 
-const char* const kMaps[] = {"q3dm1", "q3dm6", "q3dm13", "q3dm17", "q3tourney2", "q3ctf1",
-                             "q3ctf4", "pro-q3dm6", "ztn3tourney1", "cpm22", "hub3aeroq3"};
-const char* const kGames[] = {"baseq3", "missionpack", "cpma", "osp", "defrag", "q3ut4",
-                              "threewave", "excessiveplus"};
+const char* const kMaps[] = {"q3dm1",        "q3dm6",  "q3dm13",    "q3dm17",
+                             "q3tourney2",   "q3ctf1", "q3ctf4",    "pro-q3dm6",
+                             "ztn3tourney1", "cpm22",  "hub3aeroq3"};
+const char* const kGames[] = {"baseq3", "missionpack", "cpma",      "osp",
+                              "defrag", "q3ut4",       "threewave", "excessiveplus"};
 
 class Writer {
 public:
@@ -88,8 +89,8 @@ SettingsFixture writeSettingsFixture(const std::string& settingsFolder)
     std::vector<std::string> tail = {"LastConnect=198.51.0.17:27963", "LastMap=q3dm17",
                                      "LastDemo=demos/kv-final-2024.dm_68", "LastRun=1717171717"};
     for (unsigned i = 0; w.lines() + tail.size() + 2 < kLines; ++i)
-        w.key(format("Command%u", i), format("\"+connect 198.51.%u.%u +set name Krov%u\"", i % 3,
-                                             i % 250, i));
+        w.key(format("Command%u", i),
+              format("\"+connect 198.51.%u.%u +set name Krov%u\"", i % 3, i % 250, i));
     for (const std::string& line : tail) {
         if (line.rfind("LastDemo=", 0) == 0)
             fixture.readLine = w.lines() + 1;

@@ -59,7 +59,7 @@ void buildControls(QDialog& d)
         place(new QLineEdit(&d), 90, 110 + 22 * i, 48, 20);
     }
     place(new QGroupBox(QStringLiteral("&Game Type"), &d), 176, 92, 232, 112);
-    const char* const types[] = {"Free For All", "Tournament", "Single Player",
+    const char* const types[] = {"Free For All",    "Tournament",       "Single Player",
                                  "Team Deathmatch", "Capture the Flag", "Custom"};
     for (int i = 0; i < 6; ++i)
         place(new QRadioButton(QString::fromLatin1(types[i]), &d), 186 + 108 * (i / 3),

@@ -61,8 +61,8 @@ std::vector<std::string> fields(std::string_view data, size_t count)
     return out;
 }
 
-void checkValues(uint8_t flags, const std::string& mod, const std::string& map, const std::string& host,
-                 const std::string& password)
+void checkValues(uint8_t flags, const std::string& mod, const std::string& map,
+                 const std::string& host, const std::string& password)
 {
     const bool client = flags & 1;
     const bool cheats = flags & 2;
@@ -104,8 +104,10 @@ void checkValues(uint8_t flags, const std::string& mod, const std::string& map, 
             if (IsDemoName(map))
                 expected.push_back({"demo", map});
             else
-                expected.push_back({MapCommandWord({cheats, singlePlayer}).substr(0, MapCommandWord({cheats, singlePlayer}).size() - 1),
-                                    MapCommandName(map)});
+                expected.push_back(
+                    {MapCommandWord({cheats, singlePlayer})
+                         .substr(0, MapCommandWord({cheats, singlePlayer}).size() - 1),
+                     MapCommandName(map)});
         }
     }
     std::string line = AssembleCommandLine(command);

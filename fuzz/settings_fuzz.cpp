@@ -45,7 +45,10 @@ std::vector<Key> candidateKeys(std::string_view text)
     return keys;
 }
 
-bool isQuote(char c) { return c == '"' || c == '\''; }
+bool isQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
 
 // What reading back a written value must give.
 std::string expectedReadBack(std::string value)
@@ -105,13 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < keys.size(); ++i) {
         bool same = platform::equalsNoCase(trimmed(keys[i].section), trimmed(target.section)) &&
                     platform::equalsNoCase(trimmed(keys[i].key), trimmed(target.key));
-        if (!same && store.ReadSetting(keys[i].key, "\x01missing", keys[i].section, "fuzz.ini") !=
-                         before[i])
+        if (!same &&
+            store.ReadSetting(keys[i].key, "\x01missing", keys[i].section, "fuzz.ini") != before[i])
             abort();
     }
-    if (!store.lastWriteFailed() &&
-        store.ReadSetting(target.key, "\x01missing", target.section, "fuzz.ini") !=
-            expectedReadBack(value))
+    if (!store.lastWriteFailed() && store.ReadSetting(target.key, "\x01missing", target.section,
+                                                      "fuzz.ini") != expectedReadBack(value))
         abort();
     return 0;
 }

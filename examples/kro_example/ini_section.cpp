@@ -15,7 +15,10 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trim(std::string_view text)
 {
@@ -26,7 +29,10 @@ std::string_view trim(std::string_view text)
     return text;
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
@@ -38,7 +44,10 @@ bool equalsNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-bool isQuote(char c) { return c == '"' || c == '\''; }
+bool isQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
 
 bool hasEnclosingQuotes(std::string_view text)
 {
@@ -160,7 +169,9 @@ bool writeAll(int fd, std::string_view bytes)
 bool replaceFile(const std::string& target, std::string_view bytes, const struct stat* original)
 {
     size_t slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    std::string folder = slash == std::string::npos ? "."
+                         : slash == 0               ? "/"
+                                                    : target.substr(0, slash);
     std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     if (name.empty())
         return false;
@@ -297,7 +308,8 @@ std::string quoteValue(std::string_view value)
         if (c == '\r' || c == '\n' || c == '\0')
             c = ' ';
     std::string_view view(out);
-    if (!out.empty() && (isBlank(out.front()) || isBlank(out.back()) || hasEnclosingQuotes(trim(view))))
+    if (!out.empty() &&
+        (isBlank(out.front()) || isBlank(out.back()) || hasEnclosingQuotes(trim(view))))
         out = '"' + out + '"';
     return out;
 }

@@ -44,7 +44,8 @@ namespace {
 constexpr std::string_view kSection = "KroExample";
 // Alt+A: the main window keeps Alt+X for "E&xit On Launch".
 constexpr std::string_view kCaption = "Ex&ample";
-constexpr std::string_view kInfo = "Kroveth example plug-in 1.0: bot and message-of-the-day settings";
+constexpr std::string_view kInfo =
+    "Kroveth example plug-in 1.0: bot and message-of-the-day settings";
 
 constexpr int kMinSkill = 1;
 constexpr int kMaxSkill = 5;
@@ -240,7 +241,8 @@ QWidget* buildPage(QWidget* parent)
     column->addLayout(modsForm);
     column->addStretch(1);
 
-    QObject::connect(botSkill, &QSpinBox::valueChanged, [](int value) { g_values.botSkill = value; });
+    QObject::connect(botSkill, &QSpinBox::valueChanged,
+                     [](int value) { g_values.botSkill = value; });
     QObject::connect(minBots, &QSpinBox::valueChanged, [](int value) { g_values.minBots = value; });
     QObject::connect(motd, &QLineEdit::textChanged,
                      [](const QString& text) { g_values.motd = cleanMotd(text.toStdString()); });

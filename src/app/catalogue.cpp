@@ -15,8 +15,13 @@
 GameFolderContext CLauncherDlg::gameFolderContext()
 {
     // The current directory is the game folder: an absolute path whatever "Q3Path" says.
-    return {platform::currentDirectory(), m_strBaseDir, &m_settings, &desktop(), this,
-            gameLayout().homes, m_settings.Get(kDeleteToTrash) != 0};
+    return {platform::currentDirectory(),
+            m_strBaseDir,
+            &m_settings,
+            &desktop(),
+            this,
+            gameLayout().homes,
+            m_settings.Get(kDeleteToTrash) != 0};
 }
 
 bool CLauncherDlg::IsMapEntered()
@@ -147,15 +152,18 @@ void CLauncherDlg::OnDelete()
     std::string gameDir = SafeGameDir(m_strGameDir);
     // Where the file goes decides what is asked: the trash keeps it for the file manager.
     CMapFileKind mapKind(gameFolderContext());
-    std::string path = IsMapEntered() ? mapKind.FindPath(m_strMap + ".bsp", gameDir)
-                                      : CDemoFileKind(gameFolderContext()).FindPath(m_strMap, gameDir);
+    std::string path = IsMapEntered()
+                           ? mapKind.FindPath(m_strMap + ".bsp", gameDir)
+                           : CDemoFileKind(gameFolderContext()).FindPath(m_strMap, gameDir);
     std::string question = !path.empty() && !mapKind.TrashFor(path).empty()
                                ? "Are you sure you want to move \"" + m_strMap + "\" to the trash?"
                                : "Are you sure you want to delete \"" + m_strMap + "\"?";
-    if (messageBox(question, "Really Delete File?", MessageIcon::Question, MessageButtons::YesNo) != IDYES)
+    if (messageBox(question, "Really Delete File?", MessageIcon::Question, MessageButtons::YesNo) !=
+        IDYES)
         return;
-    bool deleted = IsMapEntered() ? CMapFileKind(gameFolderContext()).Delete(m_strMap + ".bsp", gameDir)
-                                  : CDemoFileKind(gameFolderContext()).Delete(m_strMap, gameDir);
+    bool deleted = IsMapEntered()
+                       ? CMapFileKind(gameFolderContext()).Delete(m_strMap + ".bsp", gameDir)
+                       : CDemoFileKind(gameFolderContext()).Delete(m_strMap, gameDir);
     if (deleted) {
         auto& maps = control<ComboBox>(IDC_MAP);
         int index = maps.findString(m_strMap, -1);

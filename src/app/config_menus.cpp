@@ -67,15 +67,19 @@ void CLauncherDlg::OnEditConfigButton()
     Menu menu = LoadPopupMenu(IDR_CONFIG_MENU);
     BuildConfigMenus(menu, false);
     switch (int command = m_btnEditConfig.TrackMenu(menu, true)) {
-    case 0: break;
+    case 0:
+        break;
     case ID_NEW_BASE_CONFIG:
         CConfigFileKind(gameFolderContext()).CreateConfig(NewConfigFolder(""), true, "");
         break;
     case ID_NEW_MOD_CONFIG:
         if (!modFolder().empty())
-            CConfigFileKind(gameFolderContext()).CreateConfig(NewConfigFolder(modFolder()), false, modFolder());
+            CConfigFileKind(gameFolderContext())
+                .CreateConfig(NewConfigFolder(modFolder()), false, modFolder());
         break;
-    default: OpenConfigById(command); break;
+    default:
+        OpenConfigById(command);
+        break;
     }
 }
 
@@ -87,11 +91,13 @@ void CLauncherDlg::BuildConfigMenus(Menu& menu, bool removePlaceholders)
     // The configs of the game folder, then those only the homes hold.
     CConfigFileKind configs(gameFolderContext());
     std::vector<std::string> names = configs.ListInGame(m_strBaseDir, false);
-    FillConfigSubmenu(m_strBaseDir, names, *menu.subMenuAt(0), removePlaceholders, m_menuBaseConfigs);
+    FillConfigSubmenu(m_strBaseDir, names, *menu.subMenuAt(0), removePlaceholders,
+                      m_menuBaseConfigs);
     // The base folder the game has ("BaseOA" for OpenArena), in the menu's own style.
     if (m_strBaseDir != "BASEQ3") {
         std::string& label = menu.at(0).text;
-        label = label == platform::lowerCopy(label) ? platform::lowerCopy(BaseDisplayName()) : BaseDisplayName();
+        label = label == platform::lowerCopy(label) ? platform::lowerCopy(BaseDisplayName())
+                                                    : BaseDisplayName();
     }
     const std::string mod = modFolder();
     Menu::Item& modItem = menu.at(1);
@@ -105,8 +111,9 @@ void CLauncherDlg::BuildConfigMenus(Menu& menu, bool removePlaceholders)
     }
 }
 
-void CLauncherDlg::FillConfigSubmenu(const std::string& folder, const std::vector<std::string>& names,
-                                     Menu& submenu, bool removePlaceholders, CMenuItemList& list)
+void CLauncherDlg::FillConfigSubmenu(const std::string& folder,
+                                     const std::vector<std::string>& names, Menu& submenu,
+                                     bool removePlaceholders, CMenuItemList& list)
 {
     if (removePlaceholders) {
         submenu.removeAt(0);
@@ -172,13 +179,16 @@ void CLauncherDlg::OpenConfig(const std::string& path)
         return;
     // No program of the desktop's for .cfg files: the player's own editor.
     std::string tried = "the desktop's program for .cfg files";
-    for (const platform::ProcessSpec& editor : EnvironmentEditors(file, std::getenv("VISUAL"), std::getenv("EDITOR"))) {
+    for (const platform::ProcessSpec& editor :
+         EnvironmentEditors(file, std::getenv("VISUAL"), std::getenv("EDITOR"))) {
         platform::StartResult started = desktop().startProcess(editor);
         if (started.started)
             return;
         tried += ", " + editor.program + " (" + started.error + ")";
     }
-    messageBox("Error reading cfg file!\nPossibly no program assosiated with .cfg files.\n\nTried: " + tried +
-                   ".\nSet $VISUAL or $EDITOR, or choose a program on the options sheet (Config page).",
-               "Error Reading .cfg File", MessageIcon::Error);
+    messageBox(
+        "Error reading cfg file!\nPossibly no program assosiated with .cfg files.\n\nTried: " +
+            tried +
+            ".\nSet $VISUAL or $EDITOR, or choose a program on the options sheet (Config page).",
+        "Error Reading .cfg File", MessageIcon::Error);
 }

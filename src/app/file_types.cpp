@@ -45,5 +45,6 @@ void CLauncherDlg::RegisterFileTypes()
         installIcon(QStringLiteral(":/icons/kroveth-profile.svg"),
                     theme + "mimetypes/application-x-kroveth-profile.svg");
     if (registered.maps)
-        installIcon(QStringLiteral(":/icons/kroveth-map.svg"), theme + "mimetypes/application-x-quake3-map.svg");
+        installIcon(QStringLiteral(":/icons/kroveth-map.svg"),
+                    theme + "mimetypes/application-x-quake3-map.svg");
 }

@@ -13,7 +13,10 @@ namespace {
 constexpr std::string_view kProgramWhat = "game program";
 constexpr std::string_view kProgramMissingCaption = "Game Program Not Found";
 
-bool isAbsolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
+bool isAbsolute(std::string_view path)
+{
+    return !path.empty() && path.front() == '/';
+}
 } // namespace
 
 std::string CLauncherDlg::GameProgram() const

@@ -103,7 +103,10 @@ void CLauncherDlg::OnLaunch()
     }
 }
 
-int CLauncherDlg::GetServerMode() { return m_gameTab.GetServerMode(); }
+int CLauncherDlg::GetServerMode()
+{
+    return m_gameTab.GetServerMode();
+}
 
 // The mod and map names go between double quotes; one that would end them must not reach
 // the game, wherever it came from (typed, a settings or profile file, the command line). So do
@@ -114,10 +117,10 @@ bool CLauncherDlg::checkQuotedValues()
         std::string value;
         const char* name;
     };
-    for (const Field& field : {Field{m_strGameDir, "the Game Dir name"},
-                               Field{m_strMap, "the map or demo name"},
-                               Field{platform::currentDirectory(), "the game folder's path"},
-                               Field{m_settings.Get(kHomePath), "the home folder (option HomePath)"}}) {
+    for (const Field& field :
+         {Field{m_strGameDir, "the Game Dir name"}, Field{m_strMap, "the map or demo name"},
+          Field{platform::currentDirectory(), "the game folder's path"},
+          Field{m_settings.Get(kHomePath), "the home folder (option HomePath)"}}) {
         if (FitsBetweenQuotes(field.value))
             continue;
         messageBox(UnquotableValueMessage(field.name), kUnquotableValueCaption, MessageIcon::Error);
@@ -215,7 +218,8 @@ bool CLauncherDlg::BuildCommandLine(std::string& out)
     enginePart(command, *program, mode);
     // What the player typed and what the plug-ins add win over the tab's script on the real
     // engine, which applies every "+set" before it runs "+exec".
-    m_gameTab.LeaveOutOfScript(CvarsSetBy(command.beforeMap + " " + command.afterMap + " " + m_strExtraArgs));
+    m_gameTab.LeaveOutOfScript(
+        CvarsSetBy(command.beforeMap + " " + command.afterMap + " " + m_strExtraArgs));
     out += AssembleCommandLine(command);
     m_strLaunchProgram = program->program;
     return true;
@@ -251,15 +255,18 @@ std::optional<CLauncherDlg::ProgramChoice> CLauncherDlg::chooseProgram(int mode)
     const std::string serverName = ServerProgramName(client.substr(client.rfind('/') + 1));
     if (serverName.empty())
         return ProgramChoice{game, true}; // such as quake3.exe, which hosts one itself
-    server = FindServerProgram(client, m_programFolders ? m_programFolders() : std::vector<std::string>{});
+    server = FindServerProgram(client,
+                               m_programFolders ? m_programFolders() : std::vector<std::string>{});
     if (!server.empty())
         return ProgramChoice{server, true};
-    std::string question = game + " cannot host a dedicated server, and its server program (" + serverName +
-                           ") was not found beside it, on PATH, in /usr/games or in /usr/lib/ioquake3.\n\n"
-                           "Name the server program on the options sheet (right-click the window, "
-                           "Options), or start a listen server, which you play on yourself.\n\n"
-                           "Start a listen server instead?";
-    if (messageBox(question, "No Server Program", MessageIcon::Question, MessageButtons::YesNo) != IDYES)
+    std::string question =
+        game + " cannot host a dedicated server, and its server program (" + serverName +
+        ") was not found beside it, on PATH, in /usr/games or in /usr/lib/ioquake3.\n\n"
+        "Name the server program on the options sheet (right-click the window, "
+        "Options), or start a listen server, which you play on yourself.\n\n"
+        "Start a listen server instead?";
+    if (messageBox(question, "No Server Program", MessageIcon::Question, MessageButtons::YesNo) !=
+        IDYES)
         return std::nullopt;
     return ProgramChoice{game, false};
 }
@@ -267,7 +274,8 @@ std::optional<CLauncherDlg::ProgramChoice> CLauncherDlg::chooseProgram(int mode)
 bool CLauncherDlg::AddBeforeMapText(std::string& s)
 {
     std::string fragments; // the game-settings tab's text, then each plug-in's
-    if (!m_gameTab.GetCommandLineBeforeMap(fragments, m_strGameDir) || !pluginTexts(fragments, true))
+    if (!m_gameTab.GetCommandLineBeforeMap(fragments, m_strGameDir) ||
+        !pluginTexts(fragments, true))
         return false;
     s += CollapseDoubleSpaces(fragments + " ");
     return true;
@@ -276,7 +284,8 @@ bool CLauncherDlg::AddBeforeMapText(std::string& s)
 bool CLauncherDlg::AddAfterMapText(std::string& s)
 {
     std::string fragments; // the game-settings tab's text, then each plug-in's
-    if (!m_gameTab.GetCommandLineAfterMap(fragments, m_strGameDir) || !pluginTexts(fragments, false))
+    if (!m_gameTab.GetCommandLineAfterMap(fragments, m_strGameDir) ||
+        !pluginTexts(fragments, false))
         return false;
     s += CollapseDoubleSpaces(fragments + " ");
     return true;
@@ -336,9 +345,8 @@ void CLauncherDlg::MakeBatchFile(const std::string& commandLine)
     choice.title = "Save Batch File As";
     choice.initialName = "Kroveth.sh";
     choice.defaultExtension = "sh";
-    choice.filters = {{"Shell Script (*.sh)", "*.sh"},
-                      {"Batch File (*.bat)", "*.bat"},
-                      {"All Files (*.*)", "*"}};
+    choice.filters = {
+        {"Shell Script (*.sh)", "*.sh"}, {"Batch File (*.bat)", "*.bat"}, {"All Files (*.*)", "*"}};
     choice.confirmOverwrite = true;
     choice.initialFolder = chooserFolder(kLastFolderExports);
     std::optional<ChosenFile> chosen = desktop().chooseFile(this, choice);
@@ -355,9 +363,11 @@ void CLauncherDlg::WriteBatchFile(const std::string& file, const std::string& co
 {
     const char* caption = "Error Writing Batch File";
     std::string content =
-        shellScript ? ShellScriptContent(m_strGamePath, m_strLaunchProgram.empty() ? GameProgram() : m_strLaunchProgram,
-                                         GameArguments(commandLine), g_strVersion)
-                    : BatchFileContent(m_strGamePath, commandLine, g_strVersion);
+        shellScript
+            ? ShellScriptContent(m_strGamePath,
+                                 m_strLaunchProgram.empty() ? GameProgram() : m_strLaunchProgram,
+                                 GameArguments(commandLine), g_strVersion)
+            : BatchFileContent(m_strGamePath, commandLine, g_strVersion);
     // A file that holds a password is for its owner's eyes only; a shell script must run.
     std::set<std::string> cvars = CvarsSetBy(commandLine);
     bool secret = false;
@@ -366,7 +376,7 @@ void CLauncherDlg::WriteBatchFile(const std::string& file, const std::string& co
     int mode = shellScript ? 0700 : secret ? 0600 : -1;
     // Written whole or not at all, and never through a link at the chosen name.
     if (!platform::replaceFile(file, content, mode))
-        messageBox("Error opening batch file\nPlease check disk is not full or read only\n", caption,
-                   MessageIcon::Error);
+        messageBox("Error opening batch file\nPlease check disk is not full or read only\n",
+                   caption, MessageIcon::Error);
     FindGameFolder();
 }

@@ -127,12 +127,18 @@ std::string CLauncherDlg::BaseDisplayName() const
     return m_strBaseDir == "DEMOQ3" ? "DemoQ3" : "BaseQ3";
 }
 
-std::string CLauncherDlg::GameDisplayName() const { return m_strBaseDir == "BASEOA" ? "OpenArena" : "Quake3"; }
+std::string CLauncherDlg::GameDisplayName() const
+{
+    return m_strBaseDir == "BASEOA" ? "OpenArena" : "Quake3";
+}
 
 // Enter does not close the main window.
 void CLauncherDlg::OnOK() {}
 
-void CLauncherDlg::OnCancel() { ExitLauncher(true); }
+void CLauncherDlg::OnCancel()
+{
+    ExitLauncher(true);
+}
 
 void CLauncherDlg::ExitLauncher(bool save)
 {
@@ -149,10 +155,17 @@ void CLauncherDlg::OnMapMenu()
     Menu menu = LoadPopupMenu(IDR_MAP_MENU);
     BuildDemosMenu(*menu.subMenuAt(0));
     switch (int command = m_btnMapMenu.TrackMenu(menu)) {
-    case 0: break;
-    case ID_REFRESH_MAPS_LIST: RefreshMapsList(); break;
-    case ID_RANDOM_MAP: PickRandomMap(); break;
-    default: SelectDemo(command); break;
+    case 0:
+        break;
+    case ID_REFRESH_MAPS_LIST:
+        RefreshMapsList();
+        break;
+    case ID_RANDOM_MAP:
+        PickRandomMap();
+        break;
+    default:
+        SelectDemo(command);
+        break;
     }
 }
 
@@ -164,7 +177,8 @@ void CLauncherDlg::OnCommandMenu()
     if (command == 0)
         return;
     if (m_menuBaseConfigs.Holds(command) || m_menuModConfigs.Holds(command)) {
-        const CMenuItemList& list = m_menuBaseConfigs.Holds(command) ? m_menuBaseConfigs : m_menuModConfigs;
+        const CMenuItemList& list =
+            m_menuBaseConfigs.Holds(command) ? m_menuBaseConfigs : m_menuModConfigs;
         AppendToExtraArgs("+exec " + ExecConfigArgument(list.GetText(command)));
         return;
     }

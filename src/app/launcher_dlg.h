@@ -9,8 +9,8 @@
 #include "launch/launch_command.h"
 #include "launch/startup_arguments.h"
 #include "mapcycle/map_cycle.h"
-#include "plugins/plugin_host.h"
 #include "platform/dialog.h"
+#include "plugins/plugin_host.h"
 #include "settings/password_vault.h"
 #include "widgets/menu_button.h"
 
@@ -148,7 +148,8 @@ public:
     void ProcessStartupArguments();
 
     std::string m_strGamePath;
-    std::string m_strBaseDir; // the base folder's name in upper case: "BASEQ3", "DEMOQ3" or "BASEOA"
+    std::string
+        m_strBaseDir; // the base folder's name in upper case: "BASEQ3", "DEMOQ3" or "BASEOA"
     std::string m_strExtraArgs;
     std::string m_strGameDir;
     std::string m_strMap;
@@ -244,7 +245,7 @@ private:
     class QTimer* m_gameTimer = nullptr;
     std::string m_strStartFolder;
     bool m_bRunAbandoned = false;
-    bool m_bStarted = false; // the start-up loaded the set-up: there is something to save
+    bool m_bStarted = false;      // the start-up loaded the set-up: there is something to save
     bool m_bPluginFailed = false; // the run ends without saving
     int m_nExitCode = 0;
     std::mt19937 m_random{std::random_device{}()};

@@ -14,8 +14,8 @@ GameLayout CLauncherDlg::gameLayout() const
 {
     GameLayout layout{platform::currentDirectory(), m_strBaseDir, {}};
     const std::string option = m_settings.Get(kHomePath);
-    layout.homes = HomeFolders(option, m_strBaseDir, std::getenv("HOME"), std::getenv("XDG_DATA_HOME"),
-                               std::getenv("XDG_CONFIG_HOME"));
+    layout.homes = HomeFolders(option, m_strBaseDir, std::getenv("HOME"),
+                               std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CONFIG_HOME"));
     // A game that has no home folder yet gets the usual one once something must be written.
     if (layout.homes.empty()) {
         std::string fallback = DefaultHomeFolder(option, m_strBaseDir, std::getenv("HOME"));
@@ -34,9 +34,14 @@ std::optional<std::string> CLauncherDlg::ScriptPath(std::string_view fileName, b
         std::string copies;
         for (const std::string& copy : place.winningCopies)
             copies += "  " + copy + "\n";
-        if (messageBox("The game would run an older \"" + std::string(fileName) + "\" instead of the one "
-                           "Kroveth writes now into\n  " + place.folder + "\nbecause it finds this "
-                           "copy first:\n" + copies + "\nRemove or rename it to have your settings "
+        if (messageBox("The game would run an older \"" + std::string(fileName) +
+                           "\" instead of the one "
+                           "Kroveth writes now into\n  " +
+                           place.folder +
+                           "\nbecause it finds this "
+                           "copy first:\n" +
+                           copies +
+                           "\nRemove or rename it to have your settings "
                            "take effect. Continue anyway?",
                        "Older Script Found", MessageIcon::Warning, MessageButtons::YesNo) != IDYES)
             return std::nullopt;

@@ -53,25 +53,52 @@ void CLauncherDlg::ShowMainMenu(const QPoint& at)
         return;
     }
     switch (command) {
-    case ID_OPEN_GAME_FOLDER: OpenInShell("."); break;
-    case ID_OPEN_BASE_FOLDER: OpenInShell(m_strBaseDir); break;
-    case ID_REFRESH_MODS: RefreshMods(); break;
-    case ID_SHOW_ALL_MAPS: ShowAllMaps(); break;
-    case ID_SHOW_BASE_MAPS: RefreshMaps(m_strBaseDir, true); break;
-    case ID_SHOW_MOD_MAPS: RefreshMaps(m_strGameDir, true); break;
-    case ID_OPTIONS: ShowOptions(); break;
-    case ID_EDIT_MAP_CYCLE: OnEditMapCycle(); break;
-    case ID_LOAD_PROFILE: LoadProfile(); break;
-    case ID_SAVE_PROFILE: SaveProfile(); break;
-    case ID_LOAD_SETTINGS: LoadSettings(kSettingsFile); break;
+    case ID_OPEN_GAME_FOLDER:
+        OpenInShell(".");
+        break;
+    case ID_OPEN_BASE_FOLDER:
+        OpenInShell(m_strBaseDir);
+        break;
+    case ID_REFRESH_MODS:
+        RefreshMods();
+        break;
+    case ID_SHOW_ALL_MAPS:
+        ShowAllMaps();
+        break;
+    case ID_SHOW_BASE_MAPS:
+        RefreshMaps(m_strBaseDir, true);
+        break;
+    case ID_SHOW_MOD_MAPS:
+        RefreshMaps(m_strGameDir, true);
+        break;
+    case ID_OPTIONS:
+        ShowOptions();
+        break;
+    case ID_EDIT_MAP_CYCLE:
+        OnEditMapCycle();
+        break;
+    case ID_LOAD_PROFILE:
+        LoadProfile();
+        break;
+    case ID_SAVE_PROFILE:
+        SaveProfile();
+        break;
+    case ID_LOAD_SETTINGS:
+        LoadSettings(kSettingsFile);
+        break;
     case ID_SAVE_SETTINGS:
         // A save that failed has said so itself; "Saved" would be untrue.
         if (saveSetup(kSettingsFile, true, false))
             messageBox("Settings Saved", "Saved", MessageIcon::Information);
         break;
-    case ID_EXIT: ExitLauncher(true); break;
-    case ID_EXIT_WITHOUT_SAVING: ExitLauncher(false); break;
-    default: break;
+    case ID_EXIT:
+        ExitLauncher(true);
+        break;
+    case ID_EXIT_WITHOUT_SAVING:
+        ExitLauncher(false);
+        break;
+    default:
+        break;
     }
 }
 

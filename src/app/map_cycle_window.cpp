@@ -69,12 +69,14 @@ bool CLauncherDlg::WriteMapCycleScript(bool& stopped)
         return false;
     }
     // Written aside and renamed into place: a full disk never leaves half a cycle to run.
-    if (path->empty() || !platform::replaceFile(*path, MapCycleScript(m_mapCycle, m_gameTab.m_values))) {
+    if (path->empty() ||
+        !platform::replaceFile(*path, MapCycleScript(m_mapCycle, m_gameTab.m_values))) {
         messageBox("Error creating map cycle file!\nDefaulting to regular map mode.", "ERROR",
                    MessageIcon::Error);
         return false;
     }
     if (std::optional<size_t> endless = FirstEndlessEntry(m_mapCycle, m_gameTab.m_values))
-        messageBox(EndlessEntryMessage(m_mapCycle[*endless]), kEndlessEntryCaption, MessageIcon::Warning);
+        messageBox(EndlessEntryMessage(m_mapCycle[*endless]), kEndlessEntryCaption,
+                   MessageIcon::Warning);
     return true;
 }

@@ -16,7 +16,9 @@
 
 PluginFailureReporter CLauncherDlg::pluginReporter()
 {
-    return [this](const std::string& name, const std::string& path) { ReportPluginFailure(name, path); };
+    return [this](const std::string& name, const std::string& path) {
+        ReportPluginFailure(name, path);
+    };
 }
 
 std::vector<std::string> CLauncherDlg::PluginFiles()
@@ -57,16 +59,20 @@ bool CLauncherDlg::pluginAllowed(const std::string& relativePath, const std::str
         return false; // unreadable: no bytes the player could have allowed
     PluginApprovals approvals(m_settings);
     switch (approvals.Lookup(relativePath, hash)) {
-    case PluginApprovals::Decision::Allowed: return true;
-    case PluginApprovals::Decision::Denied: return false;
-    case PluginApprovals::Decision::Unknown: break;
+    case PluginApprovals::Decision::Allowed:
+        return true;
+    case PluginApprovals::Decision::Denied:
+        return false;
+    case PluginApprovals::Decision::Unknown:
+        break;
     }
     bool allowed =
-        messageBox("Kroveth found a plug-in:\n\n" +
-                       platform::displayPath(platform::absolutePathOnDisk(relativePath)) +
-                       "\n\nA plug-in is a program: it runs with your rights and can do anything "
-                       "you can. Load it only if you trust where it came from.\n\nLoad this plug-in?",
-                   "Load Plug-in?", MessageIcon::Question, MessageButtons::YesNo) == IDYES;
+        messageBox(
+            "Kroveth found a plug-in:\n\n" +
+                platform::displayPath(platform::absolutePathOnDisk(relativePath)) +
+                "\n\nA plug-in is a program: it runs with your rights and can do anything "
+                "you can. Load it only if you trust where it came from.\n\nLoad this plug-in?",
+            "Load Plug-in?", MessageIcon::Question, MessageButtons::YesNo) == IDYES;
     approvals.Remember(relativePath, hash, allowed);
     return allowed;
 }
@@ -80,7 +86,8 @@ void CLauncherDlg::FindPlugins()
         if (hash.empty()) {
             // A FIFO, a device, a file that cannot be read: never asked about, never loaded.
             std::fprintf(stderr, "kroveth: plug-in %s skipped: it %s\n",
-                         platform::absolutePathOnDisk(path).c_str(), why.empty() ? "cannot be read" : why.c_str());
+                         platform::absolutePathOnDisk(path).c_str(),
+                         why.empty() ? "cannot be read" : why.c_str());
             continue;
         }
         if (pluginAllowed(path, hash)) {

@@ -25,7 +25,10 @@ constexpr int kStopGraceMs = 3000;
 constexpr std::chrono::seconds kEarlyExit{8};
 constexpr size_t kLogLinesShown = 15;
 
-std::string fileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string fileName(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
 
 // The last lines of a text, at most `count` of them.
 std::string lastLines(const std::string& text, size_t count)
@@ -45,8 +48,8 @@ std::string lastLines(const std::string& text, size_t count)
 std::string CLauncherDlg::GameLogFolder()
 {
     const char* home = std::getenv("HOME");
-    std::string state = platform::xdgBaseFolder(std::getenv("XDG_STATE_HOME"), home && home[0] == '/' ? home : nullptr,
-                                                ".local/state");
+    std::string state = platform::xdgBaseFolder(
+        std::getenv("XDG_STATE_HOME"), home && home[0] == '/' ? home : nullptr, ".local/state");
     return state.empty() ? std::string() : state + "/Kroveth";
 }
 
@@ -104,14 +107,18 @@ void CLauncherDlg::pollGame()
     auto ranFor = std::chrono::steady_clock::now() - m_game.started;
     if (*ended != 0 && !m_game.stopped && ranFor < kEarlyExit) {
         std::string said = lastLines(platform::readFile(m_game.log).value_or(""), kLogLinesShown);
-        messageBox(m_game.name + " ended with exit code " + std::to_string(*ended) + " right after it started." +
+        messageBox(m_game.name + " ended with exit code " + std::to_string(*ended) +
+                       " right after it started." +
                        (said.empty() ? std::string() : " The last lines it printed:\n\n" + said) +
                        "\n\nIts whole output is in " + m_game.log,
                    "Game Ended", MessageIcon::Warning);
     }
 }
 
-bool CLauncherDlg::GameRunning() const { return m_game.processId > 0; }
+bool CLauncherDlg::GameRunning() const
+{
+    return m_game.processId > 0;
+}
 
 void CLauncherDlg::StopGame()
 {

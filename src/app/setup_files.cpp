@@ -49,8 +49,9 @@ bool CLauncherDlg::isProfile(const std::string& path)
     for (std::string_view section : {kSettingsSection, kGameSection, kMapCycleSection})
         if (m_settings.HasSection(section, path))
             return true;
-    messageBox("Cant load '" + path + "'\nIt is not a Kroveth profile: it has none of the sections [Settings], "
-               "[General] or [MapCycle]. Nothing was changed.",
+    messageBox("Cant load '" + path +
+                   "'\nIt is not a Kroveth profile: it has none of the sections [Settings], "
+                   "[General] or [MapCycle]. Nothing was changed.",
                "Not A Profile", MessageIcon::Error);
     return false;
 }
@@ -77,7 +78,10 @@ void CLauncherDlg::LoadSettings(std::string_view file)
     LoadAllData(file);
 }
 
-void CLauncherDlg::SaveSettings(std::string_view file, bool full) { saveSetup(file, full, false); }
+void CLauncherDlg::SaveSettings(std::string_view file, bool full)
+{
+    saveSetup(file, full, false);
+}
 
 // A full save goes into the file in one write (the built-in tab's part of `SaveAllData` with
 // it; the plug-ins' part after it). When it cannot be written the player is told
@@ -86,8 +90,8 @@ bool CLauncherDlg::saveSetup(std::string_view file, bool full, bool fresh)
 {
     UpdateData(true);
     SettingsStore::Batch batch(m_settings, file, fresh);
-    LauncherSettings current{m_strMap, m_strExtraArgs, m_strGameDir,
-                             m_bExitOnLaunch, m_bSaveOnExit, m_bUseMapCycle};
+    LauncherSettings current{m_strMap,        m_strExtraArgs, m_strGameDir,
+                             m_bExitOnLaunch, m_bSaveOnExit,  m_bUseMapCycle};
     WriteLauncherSettings(m_settings, file, current, full);
     std::string unsaved; // the files that could not be written, one per line
     if (full) {
@@ -121,7 +125,8 @@ bool CLauncherDlg::bringMapIntoGame(const std::string& file)
 {
     std::string path = platform::absolutePathOnDisk(file);
     struct stat st;
-    if (!platform::matchesPattern(path, "*.bsp") || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!platform::matchesPattern(path, "*.bsp") || ::stat(path.c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
         return true;
     const GameLayout layout = gameLayout();
     std::vector<std::string> roots{layout.installPath};
@@ -145,16 +150,17 @@ bool CLauncherDlg::bringMapIntoGame(const std::string& file)
     const std::string stem = name.substr(0, name.size() - 4);
     std::vector<std::string> files;
     for (const platform::DirEntry& entry : platform::listDirectory(folder))
-        if (!entry.isDirectory && entry.name.size() > stem.size() + 1 && entry.name.starts_with(stem) &&
-            entry.name[stem.size()] == '.')
+        if (!entry.isDirectory && entry.name.size() > stem.size() + 1 &&
+            entry.name.starts_with(stem) && entry.name[stem.size()] == '.')
             files.push_back(entry.name);
     std::sort(files.begin(), files.end());
     std::string list;
     for (const std::string& f : files)
         list += "  " + f + "\n";
-    if (messageBox(name + " is not in the game's folders, so the game cannot play it. Copy it into\n  " +
-                       maps + "\nwith the files of the same name beside it:\n" + list + "\nand play it?",
-                   "Copy Map Into Game", MessageIcon::Question, MessageButtons::YesNo) != IDYES)
+    if (messageBox(
+            name + " is not in the game's folders, so the game cannot play it. Copy it into\n  " +
+                maps + "\nwith the files of the same name beside it:\n" + list + "\nand play it?",
+            "Copy Map Into Game", MessageIcon::Question, MessageButtons::YesNo) != IDYES)
         return false;
     platform::makeDirectories(maps);
     std::string failed;
@@ -168,8 +174,9 @@ bool CLauncherDlg::bringMapIntoGame(const std::string& file)
     }
     if (failed.empty())
         return true;
-    messageBox("These files could not be copied into " + maps + " (a file of that name may be there already):\n" +
-                   failed + "\nThe game was not started.",
+    messageBox("These files could not be copied into " + maps +
+                   " (a file of that name may be there already):\n" + failed +
+                   "\nThe game was not started.",
                "Copy Map Into Game", MessageIcon::Error);
     return false;
 }
@@ -241,7 +248,8 @@ void CLauncherDlg::ProcessStartupArguments()
     }
     if (request.map) {
         // A map downloaded somewhere else is not one the game can play: it is copied in first.
-        if (!request.mapFile.empty() && !bringMapIntoGame(StartupPath(request.mapFile, m_strStartFolder)))
+        if (!request.mapFile.empty() &&
+            !bringMapIntoGame(StartupPath(request.mapFile, m_strStartFolder)))
             return;
         m_strMap = *request.map;
         UpdateData(false);

@@ -102,7 +102,6 @@ std::string findInPath(const std::string& name)
     }
 }
 
-
 // Whether the whole text holds `line` as one of its lines (split at CR LF, LF or CR).
 bool hasLine(std::string_view text, std::string_view line)
 {
@@ -125,10 +124,12 @@ bool hasLine(std::string_view text, std::string_view line)
 std::string FindEditConfigName(const std::string& baseFolder)
 {
     // The base folder may hold thousands of archives: it is read once, not once per name.
-    std::vector<platform::DirEntry> entries = platform::listDirectory(platform::resolvePath(baseFolder));
+    std::vector<platform::DirEntry> entries =
+        platform::listDirectory(platform::resolvePath(baseFolder));
     for (const EditConfig& config : kEditConfigs)
         for (const platform::DirEntry& entry : entries)
-            if (platform::equalsNoCase(entry.name, config.file) && fileExistsNoCase(baseFolder, entry.name))
+            if (platform::equalsNoCase(entry.name, config.file) &&
+                fileExistsNoCase(baseFolder, entry.name))
                 return std::string(config.display);
     return {};
 }
@@ -140,7 +141,8 @@ std::string EditConfigCaption(std::string_view name)
     return "&Edit \"" + std::string(name) + "\"";
 }
 
-std::optional<platform::ProcessSpec> EditorCommand(std::string_view program, const std::string& path)
+std::optional<platform::ProcessSpec> EditorCommand(std::string_view program,
+                                                   const std::string& path)
 {
     std::vector<platform::CommandLineArgument> split = platform::SplitCommandLine(program);
     if (split.empty() || split.front().text.empty())
@@ -166,9 +168,9 @@ std::optional<platform::ProcessSpec> EditorCommand(std::string_view program, con
 std::vector<platform::ProcessSpec> EnvironmentEditors(const std::string& path, const char* visual,
                                                       const char* editor)
 {
-    static const std::vector<std::string_view> kTerminalEditors = {"vi",    "vim",  "nvim", "nano", "pico",
-                                                                   "micro", "joe",  "ne",   "mcedit", "ed",
-                                                                   "jed",   "kak",  "helix", "hx"};
+    static const std::vector<std::string_view> kTerminalEditors = {
+        "vi", "vim",    "nvim", "nano", "pico", "micro", "joe",
+        "ne", "mcedit", "ed",   "jed",  "kak",  "helix", "hx"};
     std::vector<platform::ProcessSpec> editors;
     for (const char* value : {visual, editor}) {
         if (!value || !*value)
@@ -177,7 +179,8 @@ std::vector<platform::ProcessSpec> EnvironmentEditors(const std::string& path, c
         if (!spec || spec->program.empty() || spec->program.front() != '/')
             continue;
         std::string name = spec->program.substr(spec->program.rfind('/') + 1);
-        if (std::find(kTerminalEditors.begin(), kTerminalEditors.end(), name) != kTerminalEditors.end()) {
+        if (std::find(kTerminalEditors.begin(), kTerminalEditors.end(), name) !=
+            kTerminalEditors.end()) {
             std::string terminal = findInPath("x-terminal-emulator");
             if (terminal.empty() || terminal.front() != '/')
                 continue; // no terminal to run it in

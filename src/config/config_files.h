@@ -28,7 +28,8 @@ std::string EditConfigCaption(std::string_view name);
 // first argument is the program; a name without a "/" is looked up in PATH (the first
 // executable file of that name; the bare name when there is none, so the start reports why).
 // Nothing when the text holds no program.
-std::optional<platform::ProcessSpec> EditorCommand(std::string_view program, const std::string& path);
+std::optional<platform::ProcessSpec> EditorCommand(std::string_view program,
+                                                   const std::string& path);
 
 // The editors of the player's environment for a file, in the order they are tried when the
 // desktop has no program for .cfg files: $VISUAL, then $EDITOR (each a command as a shell would

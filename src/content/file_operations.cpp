@@ -154,9 +154,12 @@ bool sameFile(const struct stat& a, const struct stat& b)
 RenameResult moveNoReplace(const std::string& from, const std::string& to)
 {
     switch (platform::moveNoReplace(from, to)) {
-    case platform::MoveResult::Moved: return RenameResult::Renamed;
-    case platform::MoveResult::TargetExists: return RenameResult::TargetExists;
-    case platform::MoveResult::Refused: break;
+    case platform::MoveResult::Moved:
+        return RenameResult::Renamed;
+    case platform::MoveResult::TargetExists:
+        return RenameResult::TargetExists;
+    case platform::MoveResult::Refused:
+        break;
     }
     return RenameResult::Refused;
 }
@@ -286,7 +289,8 @@ RemoveResult RemoveGameFile(std::string_view path, const std::vector<std::string
 
     // The entry is removed through the folder that was checked, held open, so that a folder
     // above it turned into a link after the check cannot redirect the deletion.
-    platform::FileDescriptor folder(::open(place.folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    platform::FileDescriptor folder(
+        ::open(place.folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.valid())
         return RemoveResult::Refused;
     std::string link = "/proc/self/fd/" + std::to_string(folder.get());
@@ -297,14 +301,17 @@ RemoveResult RemoveGameFile(std::string_view path, const std::vector<std::string
         return RemoveResult::Refused;
     if (!trash.empty()) {
         struct stat st;
-        if (::fstatat(folder.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+        if (::fstatat(folder.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            S_ISDIR(st.st_mode))
             return RemoveResult::Refused;
-        return platform::MoveToTrash(folder.get(), place.name, place.folder + "/" + place.name, trash)
+        return platform::MoveToTrash(folder.get(), place.name, place.folder + "/" + place.name,
+                                     trash)
                    ? RemoveResult::Removed
                    : RemoveResult::Refused;
     }
     // Without AT_REMOVEDIR a folder is refused (EISDIR), and a link is removed, not followed.
-    return ::unlinkat(folder.get(), place.name.c_str(), 0) == 0 ? RemoveResult::Removed : RemoveResult::Refused;
+    return ::unlinkat(folder.get(), place.name.c_str(), 0) == 0 ? RemoveResult::Removed
+                                                                : RemoveResult::Refused;
 }
 
 RenameResult RenameNoReplace(std::string_view oldPath, std::string_view newPath)

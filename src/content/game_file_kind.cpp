@@ -44,7 +44,8 @@ std::vector<std::string> mergeInGame(const GameFolderContext& context, const std
 
 } // namespace
 
-CGameFileKind::CGameFileKind(GameFolderContext context, std::string subfolder, std::string extension)
+CGameFileKind::CGameFileKind(GameFolderContext context, std::string subfolder,
+                             std::string extension)
     : m_strSubfolder(std::move(subfolder)), m_strExtension(std::move(extension)),
       m_context(std::move(context))
 {
@@ -92,8 +93,9 @@ bool CGameFileKind::PromptRename(std::string& name, const std::string& gameDir)
         std::string entered = prompt.m_strText;
         // A new name that held a folder would move the file out of its own.
         if (!IsPlainFileName(entered)) {
-            message("\"" + entered + "\" is not a plain file name: a new name may not hold "
-                                     "'/', '\\' or be '..'.",
+            message("\"" + entered +
+                        "\" is not a plain file name: a new name may not hold "
+                        "'/', '\\' or be '..'.",
                     "Invalid File Name", true);
             continue;
         }
@@ -129,7 +131,8 @@ std::string CGameFileKind::TrashFor(const std::string& path) const
 {
     if (!m_context.useTrash)
         return {};
-    return platform::HomeTrashFor(platform::absolutePathOnDisk(path), std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    return platform::HomeTrashFor(platform::absolutePathOnDisk(path), std::getenv("XDG_DATA_HOME"),
+                                  std::getenv("HOME"));
 }
 
 bool CGameFileKind::RemoveFile(const std::string& path)
@@ -213,7 +216,8 @@ void CMapFileKind::RenameCompanions(const std::string& oldPath, const std::strin
     const std::string folder = newPath.substr(0, newPath.rfind('/') + 1);
     for (const std::string& companion : MapCompanionFiles(oldPath)) {
         std::string companionName = companion.substr(companion.rfind('/') + 1);
-        RenameNoReplace(companion, folder + newName.substr(0, newStem) + companionName.substr(oldStem));
+        RenameNoReplace(companion,
+                        folder + newName.substr(0, newStem) + companionName.substr(oldStem));
     }
 }
 
@@ -276,7 +280,8 @@ void CDemoFileKind::SetEmptyNameMessages(CTextPromptDlg& prompt)
     prompt.m_strEmptyTextMessage = "You need to enter a new name for this demo";
 }
 
-CPakFileKind::CPakFileKind(GameFolderContext context) : CGameFileKind(std::move(context), "", ".pk3")
+CPakFileKind::CPakFileKind(GameFolderContext context)
+    : CGameFileKind(std::move(context), "", ".pk3")
 {
 }
 
@@ -337,7 +342,8 @@ std::vector<std::string> CConfigFileKind::GameDirFolders(const std::string& fold
     return folders;
 }
 
-void CConfigFileKind::CreateConfig(const std::string& folder, bool inBaseDir, const std::string& modName)
+void CConfigFileKind::CreateConfig(const std::string& folder, bool inBaseDir,
+                                   const std::string& modName)
 {
     const std::string gameDir = inBaseDir ? m_context.baseDir : modName;
     const std::vector<std::string> folders = GameDirFolders(folder, gameDir);
@@ -363,8 +369,9 @@ void CConfigFileKind::CreateConfig(const std::string& folder, bool inBaseDir, co
         name = prompt.m_strText;
         // A name with a folder in it would create the config somewhere else.
         if (!IsPlainConfigName(name)) {
-            message("\"" + name + "\" is not a plain file name: a config's name may not hold "
-                    "'/', '\\' or '..'.",
+            message("\"" + name +
+                        "\" is not a plain file name: a config's name may not hold "
+                        "'/', '\\' or '..'.",
                     "Invalid File Name", true);
             continue;
         }
@@ -405,7 +412,8 @@ void CConfigFileKind::CreateConfig(const std::string& folder, bool inBaseDir, co
                                       "Add '+exec " + name + "' to autoexec.cfg?",
                                       MessageIcon::Question, MessageButtons::YesNo) != IDYES)
         return;
-    // A name with a blank or a ';' goes in quotes, or the console would run "exec" on its first word.
+    // A name with a blank or a ';' goes in quotes, or the console would run "exec" on its first
+    // word.
     std::string argument = ExecConfigArgument(name);
     if (!AppendToAutoexec(autoexec, "exec " + (argument.empty() ? name : argument)))
         message("Error appending to autoexec.cfg in " + autoexecFolder,

@@ -9,11 +9,14 @@
 
 namespace {
 
-bool isOpenArena(std::string_view baseDir) { return platform::equalsNoCase(baseDir, "BASEOA"); }
+bool isOpenArena(std::string_view baseDir)
+{
+    return platform::equalsNoCase(baseDir, "BASEOA");
+}
 
 // The usual home folders of a game, most recent engine first.
-std::vector<std::string> usualHomes(std::string_view baseDir, const char* home, const char* xdgDataHome,
-                                    const char* xdgConfigHome)
+std::vector<std::string> usualHomes(std::string_view baseDir, const char* home,
+                                    const char* xdgDataHome, const char* xdgConfigHome)
 {
     std::string root = home && home[0] == '/' ? home : "";
     std::vector<std::string> homes;
@@ -82,8 +85,9 @@ std::string EngineSpelling(std::string_view gameDir)
     return std::string(gameDir);
 }
 
-std::vector<std::string> HomeFolders(std::string_view homeOption, std::string_view baseDir, const char* home,
-                                     const char* xdgDataHome, const char* xdgConfigHome)
+std::vector<std::string> HomeFolders(std::string_view homeOption, std::string_view baseDir,
+                                     const char* home, const char* xdgDataHome,
+                                     const char* xdgConfigHome)
 {
     if (!homeOption.empty())
         return {std::string(homeOption)};
@@ -94,7 +98,8 @@ std::vector<std::string> HomeFolders(std::string_view homeOption, std::string_vi
     return existing;
 }
 
-std::string DefaultHomeFolder(std::string_view homeOption, std::string_view baseDir, const char* home)
+std::string DefaultHomeFolder(std::string_view homeOption, std::string_view baseDir,
+                              const char* home)
 {
     if (!homeOption.empty())
         return std::string(homeOption);
@@ -137,7 +142,8 @@ ScriptPlace PlaceScript(const GameLayout& layout, std::string_view mod, std::str
     const std::vector<SearchFolder> folders = EngineSearchFolders(layout, mod);
     // The usual place: the install's folder (a mod's only when it exists there), else a home's.
     auto usable = [](const SearchFolder& f) {
-        return f.inHome ? CanWriteInto(f.path) : platform::isDirectory(f.path) && CanWriteInto(f.path);
+        return f.inHome ? CanWriteInto(f.path)
+                        : platform::isDirectory(f.path) && CanWriteInto(f.path);
     };
     size_t chosen = folders.size();
     for (bool isMod : {true, false}) {
@@ -166,7 +172,8 @@ ScriptPlace PlaceScript(const GameLayout& layout, std::string_view mod, std::str
     // searched before the place can hold a copy that wins over the fresh one.
     for (size_t i = 0; i < chosen; ++i) {
         if (holdsLooseCopy(folders[i].path, fileName))
-            place.winningCopies.push_back(platform::resolvePath(folders[i].path + "/" + std::string(fileName)));
+            place.winningCopies.push_back(
+                platform::resolvePath(folders[i].path + "/" + std::string(fileName)));
         for (std::string& copy : copiesInArchives(folders[i].path, fileName))
             place.winningCopies.push_back(std::move(copy));
     }

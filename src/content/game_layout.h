@@ -32,7 +32,8 @@ std::vector<std::string> HomeFolders(std::string_view homeOption, std::string_vi
                                      const char* xdgConfigHome);
 // The home folder to create when the game has none yet: the option's, else the first usual
 // place for the game (~/.q3a, or ~/.openarena for OpenArena); empty without a home directory.
-std::string DefaultHomeFolder(std::string_view homeOption, std::string_view baseDir, const char* home);
+std::string DefaultHomeFolder(std::string_view homeOption, std::string_view baseDir,
+                              const char* home);
 
 // The folders of the game as the engine searches them for a file: the chosen mod's (when
 // `mod` is not empty) in each home, then in the install folder; then the base folder's, in the

@@ -5,7 +5,10 @@
 
 CPakScanner::CPakScanner(std::string archivePath) : m_strPath(std::move(archivePath)) {}
 
-void CPakScanner::SetPath(std::string archivePath) { m_strPath = std::move(archivePath); }
+void CPakScanner::SetPath(std::string archivePath)
+{
+    m_strPath = std::move(archivePath);
+}
 
 namespace {
 
@@ -26,8 +29,8 @@ int CPakScanner::Scan(std::vector<std::string>& names, bool stripExtension,
     // wanted extension with a second dot, or none in front, matches nothing.
     const size_t wanted = wantedExtension.size();
     const bool matchAll = wanted == 0;
-    const bool matchable = !matchAll && wantedExtension[0] == '.' &&
-                           wantedExtension.find('.', 1) == std::string::npos;
+    const bool matchable =
+        !matchAll && wantedExtension[0] == '.' && wantedExtension.find('.', 1) == std::string::npos;
     ZipNameReader reader(m_strPath);
     std::string_view name;
     while (reader.next(name)) {

@@ -5,7 +5,10 @@
 
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 // The position of the last occurrence, npos when absent or only at position 0. Asking for a
 // path separator finds either one.
@@ -56,7 +59,10 @@ bool FileExists(std::string_view path)
     return !path.empty() && platform::pathExists(path);
 }
 
-std::string UpperCopy(std::string_view text) { return platform::upperCopy(text); }
+std::string UpperCopy(std::string_view text)
+{
+    return platform::upperCopy(text);
+}
 
 void ListFiles(std::string_view folder, std::string_view extension, std::vector<std::string>& out,
                bool stripExtension, bool prependFolder)

@@ -21,13 +21,22 @@ namespace {
 constexpr uint32_t kEndOfDirectory = 0x06054b50;
 constexpr uint32_t kZip64Locator = 0x07064b50;
 constexpr uint32_t kZip64EndOfDirectory = 0x06064b50;
-constexpr uint64_t kSearchWindow = 0xffff;  // minizip's reach back from the end: the longest comment
-constexpr size_t kTailBytes = 4096;         // the first read: the end record and a small directory
-constexpr size_t kRefillBytes = 64 * 1024;  // reads outside the loaded range, rare
+constexpr uint64_t kSearchWindow = 0xffff; // minizip's reach back from the end: the longest comment
+constexpr size_t kTailBytes = 4096;        // the first read: the end record and a small directory
+constexpr size_t kRefillBytes = 64 * 1024; // reads outside the loaded range, rare
 constexpr uint64_t kMaxPreload = 64u << 20; // a larger directory is read piecewise
-uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t le32(const unsigned char* p) { return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16); }
-uint64_t le64(const unsigned char* p) { return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32); }
+uint16_t le16(const unsigned char* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
+uint32_t le32(const unsigned char* p)
+{
+    return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16);
+}
+uint64_t le64(const unsigned char* p)
+{
+    return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32);
+}
 
 // A little-endian number of which only the first `present` bytes lie inside the file, read as
 // minizip reads it: each missing byte repeats the one before it, or is 0 when none was there.
@@ -48,7 +57,8 @@ uint64_t truncatedNumber(const unsigned char* p, size_t present, size_t width)
 ZipNameReader::ZipNameReader(const std::string& path)
 {
     // O_NONBLOCK: a FIFO named like an archive must not hang the catalogue.
-    m_fd = platform::FileDescriptor(platform::openResolved(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    m_fd =
+        platform::FileDescriptor(platform::openResolved(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!m_fd.valid())
         return;
     struct stat st;
@@ -130,7 +140,8 @@ uint64_t ZipNameReader::findSignature(uint32_t signature) const
 {
     if (m_fileSize < 4 || m_bufferStart + m_bufferSize != m_fileSize)
         return 0;
-    uint64_t low = std::max(m_fileSize > kSearchWindow ? m_fileSize - kSearchWindow : 0, m_bufferStart);
+    uint64_t low =
+        std::max(m_fileSize > kSearchWindow ? m_fileSize - kSearchWindow : 0, m_bufferStart);
     const unsigned char* begin = m_buffer.get() + (low - m_bufferStart);
     size_t candidates = size_t(m_fileSize - 3 - low);
     const unsigned char first = signature & 0xff;

@@ -56,7 +56,10 @@ private:
     static constexpr size_t kEntryHeader = 46;
     static constexpr size_t kMaxName = 255;
     static uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
-    static uint32_t le32(const unsigned char* p) { return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16); }
+    static uint32_t le32(const unsigned char* p)
+    {
+        return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16);
+    }
     // Where the first NUL cuts a name short: eight bytes at a time, which the fast path may do
     // past the name's end because it always has 256 readable bytes behind a name.
     static size_t nameLengthUpToNul(const unsigned char* text, size_t length)
@@ -115,5 +118,5 @@ private:
     uint64_t m_bytesBefore = 0; // data before the archive, as in self-extracting files
     uint64_t m_position = 0;    // of the current entry, relative to the archive
     uint64_t m_entryIndex = 0;
-    uint64_t m_recordSize = 0;  // of the current entry: header, name, extra field, comment
+    uint64_t m_recordSize = 0; // of the current entry: header, name, extra field, comment
 };

@@ -10,10 +10,8 @@ namespace {
 
 void LoadAddressBook(const SettingsStore& store, ServerList& list, bool clearFirst)
 {
-    std::vector<std::optional<std::string>> addresses =
-        store.ReadNumberedList(kServerAddresses);
-    std::vector<std::optional<std::string>> aliases =
-        store.ReadNumberedList(kServerNames);
+    std::vector<std::optional<std::string>> addresses = store.ReadNumberedList(kServerAddresses);
+    std::vector<std::optional<std::string>> aliases = store.ReadNumberedList(kServerNames);
     if (clearFirst)
         list.clear();
     size_t pairs = std::min(addresses.size(), aliases.size());

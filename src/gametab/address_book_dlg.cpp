@@ -4,7 +4,6 @@
 #include "resources/dialogs.h"
 #include "resources/ids.h"
 
-
 namespace {
 
 constexpr std::string_view kNothingSelected = "You need to select something";

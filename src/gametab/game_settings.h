@@ -32,14 +32,20 @@ struct GameSettings {
     int customGameType = 5;
 };
 
-enum GameType : int { FreeForAll, Tournament, SinglePlayer, TeamDeathmatch, CaptureTheFlag, CustomGameType };
+enum GameType : int {
+    FreeForAll,
+    Tournament,
+    SinglePlayer,
+    TeamDeathmatch,
+    CaptureTheFlag,
+    CustomGameType
+};
 enum ServerModeChoice : int { ServerChoice, ClientChoice };
 
 // The ranges the tab accepts.
 inline constexpr int kMinClients = 2, kMaxClients = 128;
 inline constexpr int kMaxLimit = 999;
 inline constexpr int kMinCustomGameType = 5, kMaxCustomGameType = 256;
-
 
 // Section "General" of a set-up file. A value outside what the tab accepts (a game type of 99, a
 // server mode of 7, 500 clients) reads as the key's default: a file from elsewhere must not

@@ -63,8 +63,10 @@ void CGameSettingsDlg::DoDataExchange(DataExchange& dx)
     // (a server's limits, the port when it is used) can stop a launch, and its message names it.
     const bool server = v.serverMode == ServerChoice;
     const int type = v.gameType;
-    dx.integer(IDC_GT_CLIENTS, v.maxClients, kMinClients, kMaxClients, server && type != SinglePlayer, "Clients");
-    dx.integer(IDC_GT_FRAG, v.fragLimit, 0, kMaxLimit, server && type != CaptureTheFlag, "Frag limit");
+    dx.integer(IDC_GT_CLIENTS, v.maxClients, kMinClients, kMaxClients,
+               server && type != SinglePlayer, "Clients");
+    dx.integer(IDC_GT_FRAG, v.fragLimit, 0, kMaxLimit, server && type != CaptureTheFlag,
+               "Frag limit");
     dx.integer(IDC_GT_TIME, v.timeLimit, 0, kMaxLimit, server, "Time limit");
     dx.integer(IDC_GT_PORT, v.port, 0, 65535, v.usePort, "Port");
     dx.integer(IDC_GT_CAPTURE, v.captureLimit, 0, kMaxLimit,
@@ -79,11 +81,12 @@ bool CGameSettingsDlg::OnInitDialog()
     for (int id : {IDC_GT_FRAG_SPIN, IDC_GT_TIME_SPIN, IDC_GT_CAPTURE_SPIN})
         control<SpinButton>(id).setRange(0, kMaxLimit);
     control<SpinButton>(IDC_GT_CLIENTS_SPIN).setRange(kMinClients, kMaxClients);
-    for (int id : {IDC_GT_HOST_MENU, IDC_GT_HOST_NAME, IDC_GT_SERVER, IDC_GT_CLIENT, IDC_GT_FRAG,
-                   IDC_GT_TIME, IDC_GT_CAPTURE, IDC_GT_CLIENTS, IDC_GT_FFA, IDC_GT_TOURNAMENT,
-                   IDC_GT_SINGLE_PLAYER, IDC_GT_TEAM_DM, IDC_GT_CTF, IDC_GT_DEDICATED, IDC_GT_PURE,
-                   IDC_GT_PUBLIC, IDC_GT_USE_PORT, IDC_GT_PORT, IDC_GT_USE_PASSWORD,
-                   IDC_GT_PASSWORD, IDC_GT_BOTS})
+    for (int id : {IDC_GT_HOST_MENU, IDC_GT_HOST_NAME,  IDC_GT_SERVER,        IDC_GT_CLIENT,
+                   IDC_GT_FRAG,      IDC_GT_TIME,       IDC_GT_CAPTURE,       IDC_GT_CLIENTS,
+                   IDC_GT_FFA,       IDC_GT_TOURNAMENT, IDC_GT_SINGLE_PLAYER, IDC_GT_TEAM_DM,
+                   IDC_GT_CTF,       IDC_GT_DEDICATED,  IDC_GT_PURE,          IDC_GT_PUBLIC,
+                   IDC_GT_USE_PORT,  IDC_GT_PORT,       IDC_GT_USE_PASSWORD,  IDC_GT_PASSWORD,
+                   IDC_GT_BOTS})
         control(id).setToolTip(GameTabToolTip(id), 300);
     return true;
 }
@@ -137,7 +140,8 @@ void CGameSettingsDlg::UpdateControlStates(bool server)
     enable({IDC_GT_DEDICATED, IDC_GT_BOTS, IDC_GT_CHEATS}, server);
     enable({IDC_GT_FRAG_LABEL, IDC_GT_FRAG, IDC_GT_FRAG_SPIN}, server && type != CaptureTheFlag);
     enable({IDC_GT_TIME_LABEL, IDC_GT_TIME, IDC_GT_TIME_SPIN}, server);
-    enable({IDC_GT_CLIENTS_LABEL, IDC_GT_CLIENTS, IDC_GT_CLIENTS_SPIN}, server && type != SinglePlayer);
+    enable({IDC_GT_CLIENTS_LABEL, IDC_GT_CLIENTS, IDC_GT_CLIENTS_SPIN},
+           server && type != SinglePlayer);
     enable({IDC_GT_LIMITS_GROUP}, server);
     enable({IDC_GT_CAPTURE_LABEL, IDC_GT_CAPTURE, IDC_GT_CAPTURE_SPIN},
            server && (type == CaptureTheFlag || type == CustomGameType));
@@ -156,7 +160,9 @@ void CGameSettingsDlg::UpdateControlStates(bool server)
     main.control(IDC_USE_MAP_CYCLE).enable(server);
     // With its mnemonic, as the map box's own caption has it, so Alt+M keeps reaching the box.
     main.control(IDC_MAPDEMO_GROUP)
-        .setText(cycle ? "Using Map Cycle" : m_owner.IsMapEntered() ? "&Map" : "&Demo");
+        .setText(cycle                    ? "Using Map Cycle"
+                 : m_owner.IsMapEntered() ? "&Map"
+                                          : "&Demo");
 }
 
 void CGameSettingsDlg::followPortCheck()
@@ -243,7 +249,8 @@ bool CGameSettingsDlg::WriteServerScript(std::string& out, const std::string& ga
     }
     if (!valueFits(m_values.hostName, "the host name", IDC_GT_HOST_NAME) ||
         !serverInfoFits(m_values.hostName, "the host name", IDC_GT_HOST_NAME) ||
-        (m_values.publicServer && !valueFits(masterServer(), "the master server (option MasterServer)", IDC_GT_PUBLIC)))
+        (m_values.publicServer &&
+         !valueFits(masterServer(), "the master server (option MasterServer)", IDC_GT_PUBLIC)))
         return false;
     std::vector<std::string> lines = ServerScriptLines(m_values, masterServer());
     std::optional<std::string> place = m_owner.ScriptPath(kServerScriptName, true);
@@ -285,10 +292,11 @@ bool CGameSettingsDlg::BuildClientCommandLine(std::string& out)
         // A name with a blank is what a server calls itself ("Unnamed KroServer", left from
         // hosting), not where it is: the game would try to connect to nothing.
         if (!alias && address.find_first_of(" \t") != std::string::npos) {
-            messageBox("The host name \"" + address + "\" is not a server address: an address "
-                       "holds no blank.\n\nType the server's address (such as 192.168.1.5 or "
-                       "example.org:27961) or an alias from the address book; the game was not "
-                       "started.",
+            messageBox("The host name \"" + address +
+                           "\" is not a server address: an address "
+                           "holds no blank.\n\nType the server's address (such as 192.168.1.5 or "
+                           "example.org:27961) or an alias from the address book; the game was not "
+                           "started.",
                        "Not A Server Address", MessageIcon::Error);
             control(IDC_GT_HOST_NAME).setFocus();
             return false;
@@ -309,7 +317,8 @@ bool CGameSettingsDlg::LeaveOutOfScript(const std::set<std::string>& cvars)
     if (kept.size() == m_writtenScript.lines.size())
         return true;
     m_writtenScript.lines = std::move(kept);
-    return platform::replaceFile(m_writtenScript.path, ScriptText(m_writtenScript.lines), kScriptMode);
+    return platform::replaceFile(m_writtenScript.path, ScriptText(m_writtenScript.lines),
+                                 kScriptMode);
 }
 
 bool CGameSettingsDlg::BuildServerCommandLine(std::string& out, const std::string& gameDir)
@@ -320,8 +329,11 @@ bool CGameSettingsDlg::BuildServerCommandLine(std::string& out, const std::strin
     bool pureConfirm = m_settings.Get(kPureConf) != 0;
     bool pureOff = false;
     switch (ServerPureChoice(m_values, gameDir, pureConfirm)) {
-    case PureChoice::On: break;
-    case PureChoice::Off: pureOff = true; break;
+    case PureChoice::On:
+        break;
+    case PureChoice::Off:
+        pureOff = true;
+        break;
     case PureChoice::AskToTurnOff:
         pureOff = messageBox("To use some mods, sv_Pure must be OFF\nTurn off sv_Pure?",
                              "sv_Pure Confirmation", MessageIcon::Question,

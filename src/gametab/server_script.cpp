@@ -4,8 +4,14 @@
 
 namespace {
 
-std::string quoted(std::string_view value) { return "\"" + std::string(value) + "\""; }
-std::string onOff(bool value) { return value ? "1" : "0"; }
+std::string quoted(std::string_view value)
+{
+    return "\"" + std::string(value) + "\"";
+}
+std::string onOff(bool value)
+{
+    return value ? "1" : "0";
+}
 
 } // namespace
 
@@ -28,7 +34,8 @@ std::vector<std::string> ServerScriptLines(const GameSettings& s, std::string_vi
     lines.push_back("set bot_enable " + onOff(s.bots));
     lines.push_back("set g_teamForceBalance " + onOff(s.teamBalance));
     lines.push_back("set g_friendlyFire " + onOff(s.friendlyFire));
-    lines.push_back("set sv_hostname " + quoted(s.hostName.empty() ? "Kroveth Server" : s.hostName));
+    lines.push_back("set sv_hostname " +
+                    quoted(s.hostName.empty() ? "Kroveth Server" : s.hostName));
     if (s.dedicated)
         lines.push_back("set dedicated 1");
     if (s.usePort)
@@ -60,7 +67,8 @@ std::string ScriptText(const std::vector<std::string>& lines)
 std::string ScriptLineCvar(std::string_view line)
 {
     for (std::string_view command : {"set ", "seta ", "sets ", "setu "}) {
-        if (line.size() <= command.size() || !platform::equalsNoCase(line.substr(0, command.size()), command))
+        if (line.size() <= command.size() ||
+            !platform::equalsNoCase(line.substr(0, command.size()), command))
             continue;
         std::string_view name = line.substr(command.size());
         return platform::lowerCopy(name.substr(0, name.find(' ')));
@@ -70,7 +78,8 @@ std::string ScriptLineCvar(std::string_view line)
 
 std::string DefaultMasterServer(std::string_view baseDir)
 {
-    return platform::equalsNoCase(baseDir, "BASEOA") ? "dpmaster.deathmask.net" : "master.ioquake3.org";
+    return platform::equalsNoCase(baseDir, "BASEOA") ? "dpmaster.deathmask.net"
+                                                     : "master.ioquake3.org";
 }
 
 std::string ClientFragment(const GameSettings& s, std::string_view address)
@@ -117,7 +126,8 @@ std::string ServerFragment(const GameSettings& s, std::string_view masterServer,
         text += set("fraglimit", std::to_string(s.fragLimit));
     // "maxclients" as it always was, and the engine's own name, which is what limits a server.
     if (s.maxClients >= 0)
-        text += set("maxclients", std::to_string(s.maxClients)) + set("sv_maxclients", std::to_string(s.maxClients));
+        text += set("maxclients", std::to_string(s.maxClients)) +
+                set("sv_maxclients", std::to_string(s.maxClients));
     if (s.timeLimit >= 0)
         text += set("timelimit", std::to_string(s.timeLimit));
     if (s.gameType == CaptureTheFlag && s.captureLimit >= 0)

@@ -17,7 +17,8 @@ inline constexpr std::string_view kServerScriptCommand = "+exec \"kro_bmap.cfg\"
 std::string ServerScriptPath(std::string_view baseDir);
 
 // The script's lines before the password, each under its condition.
-std::vector<std::string> ServerScriptLines(const GameSettings& settings, std::string_view masterServer);
+std::vector<std::string> ServerScriptLines(const GameSettings& settings,
+                                           std::string_view masterServer);
 // The password lines: "set password" (what clients of this game send) and "set g_password"
 // (what the server itself demands; without it the server would stay open).
 std::vector<std::string> ServerPasswordLines(std::string_view password);
@@ -37,8 +38,10 @@ std::string ClientFragment(const GameSettings& settings, std::string_view addres
 
 // How the pure setting of the command-line form ends up.
 enum class PureChoice { On, Off, AskToTurnOff };
-PureChoice ServerPureChoice(const GameSettings& settings, std::string_view gameDir, bool pureConfirm);
+PureChoice ServerPureChoice(const GameSettings& settings, std::string_view gameDir,
+                            bool pureConfirm);
 // The server's settings on the command line, for when the script cannot be written; `pureOff`
 // is the final pure setting. The password, when used, goes as "+set password" and
 // "+set g_password".
-std::string ServerFragment(const GameSettings& settings, std::string_view masterServer, bool pureOff);
+std::string ServerFragment(const GameSettings& settings, std::string_view masterServer,
+                           bool pureOff);

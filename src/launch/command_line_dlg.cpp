@@ -7,11 +7,15 @@
 
 CCommandLineDlg::CCommandLineDlg(Desktop& desktop) : Dialog(commandLineTemplate(), desktop) {}
 
-void CCommandLineDlg::DoDataExchange(DataExchange& dx) { dx.text(IDC_TEXT, m_strCommandLine); }
+void CCommandLineDlg::DoDataExchange(DataExchange& dx)
+{
+    dx.text(IDC_TEXT, m_strCommandLine);
+}
 
 bool CCommandLineDlg::OnInitDialog()
 {
-    control(IDC_COMMAND_LENGTH).setText("CommandLine Length: " + std::to_string(m_strCommandLine.size()));
+    control(IDC_COMMAND_LENGTH)
+        .setText("CommandLine Length: " + std::to_string(m_strCommandLine.size()));
     control(IDC_COMMAND_WARNING).setText(EngineLimitWarning(CheckEngineLimits(m_strCommandLine)));
     return true;
 }

@@ -45,7 +45,8 @@ std::string UnquotableValueMessage(std::string_view what)
     if (!text.empty())
         text[0] = platform::upperAscii(text[0]);
     return text + " holds a double quote or a line break, or ends with a backslash, which the "
-                  "game would take as the end of the value and the start of console commands.\n\nPlease correct it; the "
+                  "game would take as the end of the value and the start of console "
+                  "commands.\n\nPlease correct it; the "
                   "game was not started.";
 }
 

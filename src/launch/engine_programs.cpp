@@ -89,7 +89,8 @@ std::string ServerProgramName(std::string_view clientFileName)
     return std::string(pair->suffixedServer) + std::string(suffix);
 }
 
-std::string FindServerProgram(const std::string& client, const std::vector<std::string>& searchFolders)
+std::string FindServerProgram(const std::string& client,
+                              const std::vector<std::string>& searchFolders)
 {
     std::string_view suffix;
     const ProgramPair* pair = pairOf(fileName(client), suffix);

@@ -18,7 +18,8 @@ std::string ServerProgramName(std::string_view clientFileName);
 // client's own folder, then the bare server name ("ioq3ded", "openarena-server") in the client's
 // folder and in `searchFolders`, as an executable file. Empty when the client is no known client
 // program or no server program is found.
-std::string FindServerProgram(const std::string& client, const std::vector<std::string>& searchFolders);
+std::string FindServerProgram(const std::string& client,
+                              const std::vector<std::string>& searchFolders);
 
 // The folders of this machine a packaged server program is looked for in: $PATH's absolute
 // entries, /usr/games and /usr/lib/ioquake3.

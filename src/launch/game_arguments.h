@@ -11,8 +11,8 @@
 // starts a comment). These functions make the game see what it would see on Windows.
 
 // The arguments for the game: the command text split by the Windows C runtime's rules; an
-// argument that was quoted and holds ";", "+", "//" or "/*" but no blank keeps its double quotes, and
-// a quoted empty argument stays "" so that it is not lost when the engine joins the arguments.
+// argument that was quoted and holds ";", "+", "//" or "/*" but no blank keeps its double quotes,
+// and a quoted empty argument stays "" so that it is not lost when the engine joins the arguments.
 std::vector<std::string> GameArguments(std::string_view commandLine);
 
 // The command text the engine rebuilds from its arguments: each argument followed by a blank,

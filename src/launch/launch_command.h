@@ -20,7 +20,7 @@ struct LaunchCommand {
     // server, 2 a dedicated server that announces itself to the master servers. The engine
     // reads these before it runs any script, so they go on the command line.
     int dedicated = 0;
-    int netPort = -1; // "+set net_port"; -1 for the engine's default
+    int netPort = -1;    // "+set net_port"; -1 for the engine's default
     std::string mapPart; // "+map ...", "+exec kro_mapcycle.cfg ", or empty
     std::string afterMap;
     std::string extraArgs;

@@ -131,7 +131,9 @@ StartupRequest ParseStartupArguments(std::string_view text)
 StartupRequest ParseStartupArgv(const std::vector<std::string>& arguments)
 {
     StartupRequest request;
-    auto mapName = [](std::string_view value) { return std::string(withoutExtension(afterLastSeparator(value))); };
+    auto mapName = [](std::string_view value) {
+        return std::string(withoutExtension(afterLastSeparator(value)));
+    };
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];
         if (sameText(argument, "/go", false)) {
@@ -139,7 +141,8 @@ StartupRequest ParseStartupArgv(const std::vector<std::string>& arguments)
             continue;
         }
         for (std::string_view name : {std::string_view("/load"), std::string_view("/map")}) {
-            if (argument.size() < name.size() || !sameText(argument.substr(0, name.size()), name, false))
+            if (argument.size() < name.size() ||
+                !sameText(argument.substr(0, name.size()), name, false))
                 continue;
             std::string_view rest = argument.substr(name.size());
             if (rest.empty() && i + 1 < arguments.size() && arguments[i + 1] == ":") {
@@ -157,8 +160,7 @@ StartupRequest ParseStartupArgv(const std::vector<std::string>& arguments)
             }
             if (name == "/load")
                 request.load = std::move(value);
-            else
-            {
+            else {
                 request.map = mapName(value);
                 request.mapFile = value;
             }

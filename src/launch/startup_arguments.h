@@ -48,7 +48,10 @@ struct StartupArguments {
     StartupArguments(std::string_view text) : request(ParseStartupArguments(text)) {}
     StartupArguments(const std::string& text) : request(ParseStartupArguments(text)) {}
     StartupArguments(const char* text) : request(ParseStartupArguments(text)) {}
-    explicit StartupArguments(const std::vector<std::string>& arguments) : request(ParseStartupArgv(arguments)) {}
+    explicit StartupArguments(const std::vector<std::string>& arguments)
+        : request(ParseStartupArgv(arguments))
+    {
+    }
     StartupRequest request;
 };
 

@@ -125,7 +125,8 @@ std::string MapCycleScript(const MapCycle& cycle, const GameSettings& tab)
         size_t next = k + 1 < cycle.size() ? k + 1 : 0;
         text += "set map_" + std::to_string(k) + " \"set " + limitWord + std::to_string(limit) +
                 ";set timelimit " + std::to_string(timeLimit) + ";" + mapCommand + "\"" +
-                MapCommandName(entry.mapName) + "\";set nextmap \"vstr map_" + std::to_string(next) + "\" \"\r\n";
+                MapCommandName(entry.mapName) + "\";set nextmap \"vstr map_" +
+                std::to_string(next) + "\" \"\r\n";
     }
     text += "\r\nvstr map_0\r\n";
     return text;

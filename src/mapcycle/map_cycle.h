@@ -12,7 +12,7 @@ struct GameSettings;
 
 // One map of a server's rotation, with its own limits; -1 takes the "&General" tab's value.
 struct MapCycleEntry {
-    int limit = -1;     // frag limit, or capture limit in Capture the Flag
+    int limit = -1; // frag limit, or capture limit in Capture the Flag
     int timeLimit = -1;
     std::string mapName;
 };

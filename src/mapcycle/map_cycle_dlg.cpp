@@ -2,11 +2,11 @@
 
 #include "platform/data_exchange.h"
 
+#include "resources/dialogs.h"
+#include "resources/ids.h"
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpressionValidator>
-#include "resources/dialogs.h"
-#include "resources/ids.h"
 
 namespace {
 
@@ -63,8 +63,8 @@ bool CMapCycleDlg::OnInitDialog()
     // the "&General" tab's limits, so it must be possible to type it.
     for (int id : {IDC_MC_TIME, IDC_MC_LIMIT}) {
         QWidget* edit = control(id).widget();
-        static_cast<QLineEdit*>(edit)->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("-?[0-9]*")), edit));
+        static_cast<QLineEdit*>(edit)->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), edit));
     }
     auto& maps = control<ListBox>(IDC_MC_MAPS);
     for (const std::string& map : m_maps)
@@ -109,7 +109,8 @@ void CMapCycleDlg::addMaps(const std::vector<int>& indexes)
     }
     if (!refused.empty())
         messageBox("These maps cannot be part of a map cycle: a name in the cycle may not hold a "
-                   "blank, a semicolon, a double quote or a line break." + refused,
+                   "blank, a semicolon, a double quote or a line break." +
+                       refused,
                    "Map Not Added", MessageIcon::Warning);
     updateButtons();
 }
@@ -201,6 +202,7 @@ void CMapCycleDlg::OnOK()
     }
     if (m_tab)
         if (std::optional<size_t> endless = FirstEndlessEntry(m_cycle, *m_tab))
-            messageBox(EndlessEntryMessage(m_cycle[*endless]), kEndlessEntryCaption, MessageIcon::Warning);
+            messageBox(EndlessEntryMessage(m_cycle[*endless]), kEndlessEntryCaption,
+                       MessageIcon::Warning);
     endDialog(IDOK);
 }

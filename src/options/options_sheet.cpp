@@ -38,10 +38,14 @@ std::string WithoutTrailingSlashes(std::string folder)
 std::string AutoIncludePath(const std::string& gameFolder)
 {
     std::string folder = WithoutTrailingSlashes(gameFolder);
-    return (folder.empty() || folder == "/" ? folder : folder + "/") + std::string(kAutoIncludeFile);
+    return (folder.empty() || folder == "/" ? folder : folder + "/") +
+           std::string(kAutoIncludeFile);
 }
 
-bool ReadFlag(const SettingsStore& settings, const IntKey& key) { return settings.Get(key) != 0; }
+bool ReadFlag(const SettingsStore& settings, const IntKey& key)
+{
+    return settings.Get(key) != 0;
+}
 
 void WriteFlag(SettingsStore& settings, const IntKey& key, bool value)
 {
@@ -113,15 +117,18 @@ protected:
         UpdateData(false);
 
         control(IDC_OPT_DEL_MAP_FILES)
-            .setToolTip("Deletes the .nav, .map, etc files with the .bsp if they exist.", kTipWidth);
+            .setToolTip("Deletes the .nav, .map, etc files with the .bsp if they exist.",
+                        kTipWidth);
         control(IDC_OPT_DELETE_TO_TRASH)
-            .setToolTip("Delete moves maps and demos to the desktop's trash, where the file manager can "
-                        "restore them. Cleared, they are deleted for good.",
-                        kTipWidth);
+            .setToolTip(
+                "Delete moves maps and demos to the desktop's trash, where the file manager can "
+                "restore them. Cleared, they are deleted for good.",
+                kTipWidth);
         control(IDC_OPT_SCAN_PAK)
-            .setToolTip("Read the maps from the pak files as well as the maps dir. This will make "
-                        "Kroveth take longer to load the map names, but all your maps will be listed.",
-                        kTipWidth);
+            .setToolTip(
+                "Read the maps from the pak files as well as the maps dir. This will make "
+                "Kroveth take longer to load the map names, but all your maps will be listed.",
+                kTipWidth);
         const std::string_view gameTip =
             "The game's program: a file name in the game folder (such as ioquake3.x86_64) or a "
             "full path. Left empty, quake3.exe in the game folder is started.";
@@ -305,9 +312,10 @@ protected:
                         "config was created.",
                         kTipWidth);
         control(IDC_OPT_EDITOR_DEFAULT)
-            .setToolTip("Config (.cfg) files will be opened with the program that's associated with "
-                        ".cfg files.",
-                        kTipWidth);
+            .setToolTip(
+                "Config (.cfg) files will be opened with the program that's associated with "
+                ".cfg files.",
+                kTipWidth);
         control(IDC_OPT_EDITOR_PROGRAM)
             .setToolTip("Config (.cfg) files will be opened with whatever program you specify. %1 "
                         "will be replaced with the config file name",
@@ -423,9 +431,12 @@ private:
         if (row.chosen)
             return *row.chosen ? "allowed" : "declined";
         switch (row.stored) {
-        case PluginApprovals::Decision::Allowed: return "allowed";
-        case PluginApprovals::Decision::Denied: return "declined";
-        case PluginApprovals::Decision::Unknown: break;
+        case PluginApprovals::Decision::Allowed:
+            return "allowed";
+        case PluginApprovals::Decision::Denied:
+            return "declined";
+        case PluginApprovals::Decision::Unknown:
+            break;
         }
         return row.decidedBefore ? "changed" : "not asked yet";
     }
@@ -493,8 +504,7 @@ class COptionsSheet : public PropertySheet {
 public:
     COptionsSheet(Desktop& desktop, SettingsStore& settings, const OptionsActions& actions)
         : PropertySheet(IDD_OPTIONS_SHEET, "Kroveth Options", desktop),
-          m_general(desktop, settings, actions),
-          m_config(desktop, settings, actions),
+          m_general(desktop, settings, actions), m_config(desktop, settings, actions),
           m_plugin(desktop, settings, actions)
     {
         addPage(m_general);
@@ -520,7 +530,8 @@ FileChoice ProgramFileChoice(std::string title, std::string folder)
     return choice;
 }
 
-bool ShowOptions(Desktop& desktop, SettingsStore& settings, Dialog* owner, const OptionsActions& actions)
+bool ShowOptions(Desktop& desktop, SettingsStore& settings, Dialog* owner,
+                 const OptionsActions& actions)
 {
     COptionsSheet sheet(desktop, settings, actions);
     if (sheet.runModal(owner) != IDOK)

@@ -36,7 +36,8 @@ struct OptionsActions {
 // that cannot be stored or does not name a program that can be run, or a master server that
 // cannot be stored, is refused on OK, the sheet staying open. Cancel or closing the sheet writes
 // nothing.
-bool ShowOptions(Desktop& desktop, SettingsStore& settings, Dialog* owner, const OptionsActions& actions);
+bool ShowOptions(Desktop& desktop, SettingsStore& settings, Dialog* owner,
+                 const OptionsActions& actions);
 
 // The file chooser the sheet asks for a program with (the game's, the server's): every file is
 // offered, as programs have no extension here; it opens in `folder`.

@@ -14,19 +14,26 @@ constexpr int kStatic = -1;
 const DialogTemplate& optionsGeneralTemplate()
 {
     static const DialogTemplate tpl{
-        IDD_OPTIONS_GENERAL, "General", 238, 206, DialogStyle::Child,
+        IDD_OPTIONS_GENERAL,
+        "General",
+        238,
+        206,
+        DialogStyle::Child,
         {
-            {IDC_OPT_DEL_MAP_FILES, K::CheckBox, "Delete associate files with map (.bsp)", 17, 17, 132, 10},
+            {IDC_OPT_DEL_MAP_FILES, K::CheckBox, "Delete associate files with map (.bsp)", 17, 17,
+             132, 10},
             {IDC_OPT_SCAN_PAK, K::CheckBox, "Scan pak files (.pk3) for maps", 17, 30, 109, 10},
             {IDC_OPT_CLEAR_HOSTS, K::PushButton, "Host Name History", 18, 90, 87, 14},
             {IDC_OPT_CLEAR_COMMAND_LINES, K::PushButton, "Command Line Hisory", 128, 90, 87, 14},
             {kStatic, K::GroupBox, "Clear", 7, 79, 224, 33},
             {kStatic, K::GroupBox, "Map Options", 7, 7, 224, 40},
             {kStatic, K::GroupBox, "Misc Options", 7, 50, 224, 26},
-            {IDC_OPT_PURE_CONFIRM, K::CheckBox, "Prompt for sv_pure confirmation when a mod is selected",
-             23, 135, 191, 10, CS::Hidden},
+            {IDC_OPT_PURE_CONFIRM, K::CheckBox,
+             "Prompt for sv_pure confirmation when a mod is selected", 23, 135, 191, 10,
+             CS::Hidden},
             {IDC_OPT_AUTO_CYCLE, K::CheckBox, "Auto-Popup map cycle", 17, 62, 87, 10},
-            {IDC_OPT_DELETE_TO_TRASH, K::CheckBox, "Deleted maps go to the &trash", 112, 62, 112, 10},
+            {IDC_OPT_DELETE_TO_TRASH, K::CheckBox, "Deleted maps go to the &trash", 112, 62, 112,
+             10},
             // The game this launcher starts and the program of its dedicated servers, where a
             // public server announces itself, and the engine's home folder.
             {IDC_OPT_GAME_GROUP, K::GroupBox, "Game", 7, 115, 224, 78},
@@ -48,14 +55,19 @@ const DialogTemplate& optionsGeneralTemplate()
 const DialogTemplate& optionsConfigTemplate()
 {
     static const DialogTemplate tpl{
-        IDD_OPTIONS_CONFIG, "Config", 238, 206, DialogStyle::Child,
+        IDD_OPTIONS_CONFIG,
+        "Config",
+        238,
+        206,
+        DialogStyle::Child,
         {
             {kStatic, K::GroupBox, "", 7, 7, 224, 125},
-            {IDC_OPT_INCLUDE_COMMANDS, K::CheckBox, "When creating new configs &include these commands",
-             7, 7, 183, 10},
+            {IDC_OPT_INCLUDE_COMMANDS, K::CheckBox,
+             "When creating new configs &include these commands", 7, 7, 183, 10},
             {IDC_OPT_COMMANDS, K::Edit, "", 14, 19, 210, 104,
              CS::Multiline | CS::AutoVScroll | CS::WantReturn},
-            {IDC_OPT_ASK_EXEC, K::CheckBox, "Ask to exec created config in autoexec.cfg", 7, 189, 151, 10},
+            {IDC_OPT_ASK_EXEC, K::CheckBox, "Ask to exec created config in autoexec.cfg", 7, 189,
+             151, 10},
             {kStatic, K::GroupBox, "Program For Editing Config Files", 7, 138, 224, 44},
             {IDC_OPT_EDITOR_DEFAULT, K::RadioButton, "Default Program", 14, 149, 67, 10, CS::Group},
             {IDC_OPT_EDITOR_PROGRAM, K::RadioButton, "Use this program", 14, 161, 69, 10},
@@ -68,7 +80,11 @@ const DialogTemplate& optionsConfigTemplate()
 const DialogTemplate& optionsPluginTemplate()
 {
     static const DialogTemplate tpl{
-        IDD_OPTIONS_PLUGIN, "Plugin", 238, 206, DialogStyle::Child,
+        IDD_OPTIONS_PLUGIN,
+        "Plugin",
+        238,
+        206,
+        DialogStyle::Child,
         {
             {kStatic, K::GroupBox, "Tab Sort Order", 7, 7, 224, 61},
             {IDC_OPT_SORT_NONE, K::RadioButton, "None", 16, 17, 33, 10, CS::Group},

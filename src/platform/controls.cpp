@@ -9,7 +9,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 
-#include <algorithm>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,13 +17,16 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTextDocument>
-#include <QHeaderView>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace {
 
 // Multi-line edit fields hold CR LF line ends, as the texts shown in them are built that way.
-QString fromCrLf(std::string_view text) { return toQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString fromCrLf(std::string_view text)
+{
+    return toQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 std::string toCrLf(const QString& text)
 {
     QString copy = text;
@@ -39,7 +42,8 @@ QString plainText(const QPlainTextEdit& edit)
         QChar c = text.at(i);
         if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
             text[i] = QLatin1Char('\n');
-        else if (c == QChar::Nbsp && (i + 1 == text.size() || text.at(i + 1) != platform::kByteMark))
+        else if (c == QChar::Nbsp &&
+                 (i + 1 == text.size() || text.at(i + 1) != platform::kByteMark))
             text[i] = QLatin1Char(' ');
     }
     return text;
@@ -103,12 +107,30 @@ void Control::setText(std::string_view text)
         m_widget->setWindowTitle(toQString(text));
 }
 
-bool Control::isEnabled() const { return m_widget->isEnabled(); }
-void Control::enable(bool enabled) { m_widget->setEnabled(enabled); }
-bool Control::isShown() const { return !m_widget->isHidden(); }
-void Control::show(bool shown) { m_widget->setVisible(shown); }
-void Control::setFocus() { m_widget->setFocus(Qt::OtherFocusReason); }
-bool Control::hasFocus() const { return m_widget->hasFocus() || m_widget->isAncestorOf(m_widget->focusWidget()); }
+bool Control::isEnabled() const
+{
+    return m_widget->isEnabled();
+}
+void Control::enable(bool enabled)
+{
+    m_widget->setEnabled(enabled);
+}
+bool Control::isShown() const
+{
+    return !m_widget->isHidden();
+}
+void Control::show(bool shown)
+{
+    m_widget->setVisible(shown);
+}
+void Control::setFocus()
+{
+    m_widget->setFocus(Qt::OtherFocusReason);
+}
+bool Control::hasFocus() const
+{
+    return m_widget->hasFocus() || m_widget->isAncestorOf(m_widget->focusWidget());
+}
 
 void Control::setToolTip(std::string_view text, int maxWidth)
 {
@@ -121,12 +143,25 @@ Button::Button(Dialog& dialog, const ControlTemplate& tpl, QAbstractButton* butt
 {
 }
 
-QAbstractButton* Button::button() const { return static_cast<QAbstractButton*>(widget()); }
-bool Button::isChecked() const { return button()->isChecked(); }
-void Button::setChecked(bool checked) { button()->setChecked(checked); }
-void Button::click() { button()->click(); }
+QAbstractButton* Button::button() const
+{
+    return static_cast<QAbstractButton*>(widget());
+}
+bool Button::isChecked() const
+{
+    return button()->isChecked();
+}
+void Button::setChecked(bool checked)
+{
+    button()->setChecked(checked);
+}
+void Button::click()
+{
+    button()->click();
+}
 
-OwnerDrawButton::OwnerDrawButton(Dialog& dialog, const ControlTemplate& tpl, QAbstractButton* button)
+OwnerDrawButton::OwnerDrawButton(Dialog& dialog, const ControlTemplate& tpl,
+                                 QAbstractButton* button)
     : Button(dialog, tpl, button)
 {
 }
@@ -137,9 +172,18 @@ void OwnerDrawButton::setPainter(Painter painter)
     widget()->update();
 }
 
-void OwnerDrawButton::setPressHook(PressHook hook) { m_pressHook = std::move(hook); }
-void OwnerDrawButton::setKeyHook(KeyHook hook) { m_keyHook = std::move(hook); }
-void OwnerDrawButton::notifyClicked() { dialog().notify(id(), Notification::Clicked); }
+void OwnerDrawButton::setPressHook(PressHook hook)
+{
+    m_pressHook = std::move(hook);
+}
+void OwnerDrawButton::setKeyHook(KeyHook hook)
+{
+    m_keyHook = std::move(hook);
+}
+void OwnerDrawButton::notifyClicked()
+{
+    dialog().notify(id(), Notification::Clicked);
+}
 
 std::string Edit::text() const
 {
@@ -178,7 +222,10 @@ void SpinButton::setRange(int minimum, int maximum)
     m_maximum = maximum;
 }
 
-void SpinButton::setBuddy(Edit* buddy) { m_buddy = buddy; }
+void SpinButton::setBuddy(Edit* buddy)
+{
+    m_buddy = buddy;
+}
 
 void SpinButton::step(int delta)
 {
@@ -195,7 +242,10 @@ ComboBox::ComboBox(Dialog& dialog, const ControlTemplate& tpl, QComboBox* combo)
 {
 }
 
-QComboBox* ComboBox::combo() const { return static_cast<QComboBox*>(widget()); }
+QComboBox* ComboBox::combo() const
+{
+    return static_cast<QComboBox*>(widget());
+}
 
 std::string ComboBox::text() const
 {
@@ -219,12 +269,19 @@ void ComboBox::selectOrSetText(std::string_view text)
         setText(text);
 }
 
-int ComboBox::count() const { return combo()->count(); }
-std::string ComboBox::itemText(int index) const { return fromQString(combo()->itemText(index)); }
+int ComboBox::count() const
+{
+    return combo()->count();
+}
+std::string ComboBox::itemText(int index) const
+{
+    return fromQString(combo()->itemText(index));
+}
 
 int ComboBox::addString(std::string_view text)
 {
-    int position = m_sorted ? sortedPosition(count(), [this](int i) { return itemText(i); }, text)
+    int position = m_sorted ? sortedPosition(
+                                  count(), [this](int i) { return itemText(i); }, text)
                             : count();
     insertString(position, text);
     return position;
@@ -331,7 +388,10 @@ int ComboBox::findStringExact(std::string_view text, int start) const
     return -1;
 }
 
-int ComboBox::currentIndex() const { return combo()->currentIndex(); }
+int ComboBox::currentIndex() const
+{
+    return combo()->currentIndex();
+}
 
 void ComboBox::setCurrentIndex(int index)
 {
@@ -346,8 +406,14 @@ ListBox::ListBox(Dialog& dialog, const ControlTemplate& tpl, QListWidget* list)
 {
 }
 
-QListWidget* ListBox::list() const { return static_cast<QListWidget*>(widget()); }
-int ListBox::count() const { return list()->count(); }
+QListWidget* ListBox::list() const
+{
+    return static_cast<QListWidget*>(widget());
+}
+int ListBox::count() const
+{
+    return list()->count();
+}
 std::string ListBox::itemText(int index) const
 {
     QListWidgetItem* item = list()->item(index);
@@ -356,7 +422,8 @@ std::string ListBox::itemText(int index) const
 
 int ListBox::addString(std::string_view text)
 {
-    int position = m_sorted ? sortedPosition(count(), [this](int i) { return itemText(i); }, text)
+    int position = m_sorted ? sortedPosition(
+                                  count(), [this](int i) { return itemText(i); }, text)
                             : count();
     insertString(position, text);
     return position;
@@ -433,7 +500,10 @@ TabControl::TabControl(Dialog& dialog, const ControlTemplate& tpl, QWidget* fram
 {
 }
 
-int TabControl::count() const { return m_tabs->count(); }
+int TabControl::count() const
+{
+    return m_tabs->count();
+}
 
 void TabControl::insertItem(int index, std::string_view text)
 {
@@ -448,8 +518,14 @@ void TabControl::deleteAllItems()
         m_tabs->removeTab(0);
 }
 
-std::string TabControl::itemText(int index) const { return fromQString(m_tabs->tabText(index)); }
-int TabControl::currentIndex() const { return m_tabs->currentIndex(); }
+std::string TabControl::itemText(int index) const
+{
+    return fromQString(m_tabs->tabText(index));
+}
+int TabControl::currentIndex() const
+{
+    return m_tabs->currentIndex();
+}
 
 void TabControl::setCurrentIndex(int index)
 {
@@ -462,7 +538,10 @@ ListView::ListView(Dialog& dialog, const ControlTemplate& tpl, QTreeWidget* view
 {
 }
 
-QTreeWidget* ListView::view() const { return static_cast<QTreeWidget*>(widget()); }
+QTreeWidget* ListView::view() const
+{
+    return static_cast<QTreeWidget*>(widget());
+}
 
 void ListView::insertColumn(int index, std::string_view title, int widthInPixels)
 {
@@ -476,7 +555,10 @@ void ListView::insertColumn(int index, std::string_view title, int widthInPixels
     view()->setColumnWidth(index, std::max(widthInPixels, heading));
 }
 
-int ListView::count() const { return view()->topLevelItemCount(); }
+int ListView::count() const
+{
+    return view()->topLevelItemCount();
+}
 
 int ListView::insertItem(int row, std::string_view text)
 {

@@ -90,7 +90,8 @@ void DataExchange::integer(int id, int& value, int minimum, int maximum)
     fail(id, message);
 }
 
-void DataExchange::integer(int id, int& value, int minimum, int maximum, bool used, std::string_view name)
+void DataExchange::integer(int id, int& value, int minimum, int maximum, bool used,
+                           std::string_view name)
 {
     if (m_failed)
         return;
@@ -114,7 +115,8 @@ void DataExchange::integer(int id, int& value, int minimum, int maximum, bool us
         fail(id, std::string(name) + ": please enter a whole number.");
     } else if (parsed < minimum || parsed > maximum) {
         char range[96];
-        std::snprintf(range, sizeof range, ": please enter a whole number between %d and %d.", minimum, maximum);
+        std::snprintf(range, sizeof range, ": please enter a whole number between %d and %d.",
+                      minimum, maximum);
         fail(id, std::string(name) + range);
     }
 }

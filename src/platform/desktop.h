@@ -50,7 +50,8 @@ public:
                            MessageIcon icon, MessageButtons buttons) = 0;
     // Shows the menu with its top-left corner (or, right-aligned, its top-right corner) at a
     // screen position; returns the chosen command id, 0 when the menu was dismissed.
-    virtual int trackMenu(const Menu& menu, QWidget* owner, const QPoint& at, bool rightAligned) = 0;
+    virtual int trackMenu(const Menu& menu, QWidget* owner, const QPoint& at,
+                          bool rightAligned) = 0;
     // Runs a dialog modally and returns the id that ended it.
     virtual int runModal(Dialog& dialog) = 0;
     // A folder chosen by the person, as a full path without a trailing slash; nothing when

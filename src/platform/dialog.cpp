@@ -8,8 +8,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QContextMenuEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -20,14 +20,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStyleOptionButton>
-#include <QRegularExpressionValidator>
 #include <QTabBar>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTreeWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 
 // The window of a Dialog: routes the keys and the close box the way dialogs expect them.
 class DialogWindow : public QDialog {
@@ -205,7 +205,8 @@ QSize textRoom(ControlKind kind, QWidget* widget)
     case ControlKind::RadioButton:
         return widget->sizeHint();
     case ControlKind::Label:
-        if (auto* label = static_cast<QLabel*>(widget); !label->wordWrap() && !label->text().isEmpty())
+        if (auto* label = static_cast<QLabel*>(widget);
+            !label->wordWrap() && !label->text().isEmpty())
             return label->sizeHint();
         return {};
     case ControlKind::GroupBox:
@@ -263,12 +264,16 @@ QSize Dialog::roomOnScreen(const QScreen& screen)
     // The window manager's frame and title bar take this much around the client area.
     constexpr int kFrameRoom = 40;
     QSize available = screen.availableGeometry().size();
-    return {std::max(0, available.width() - kFrameRoom), std::max(0, available.height() - kFrameRoom)};
+    return {std::max(0, available.width() - kFrameRoom),
+            std::max(0, available.height() - kFrameRoom)};
 }
 
 Dialog::Dialog(const DialogTemplate& tpl, Desktop& desktop) : m_tpl(tpl), m_desktop(desktop) {}
 
-Dialog::~Dialog() { destroyWindow(); }
+Dialog::~Dialog()
+{
+    destroyWindow();
+}
 
 void Dialog::destroyWindow()
 {
@@ -279,7 +284,10 @@ void Dialog::destroyWindow()
     m_notifying = true;
 }
 
-QDialog* Dialog::window() const { return m_window.data(); }
+QDialog* Dialog::window() const
+{
+    return m_window.data();
+}
 
 void Dialog::create(Dialog* parent)
 {
@@ -394,7 +402,10 @@ void Dialog::OnOK()
         endDialog(IDOK);
 }
 
-void Dialog::OnCancel() { endDialog(IDCANCEL); }
+void Dialog::OnCancel()
+{
+    endDialog(IDCANCEL);
+}
 
 std::string Dialog::caption() const
 {
@@ -468,9 +479,9 @@ std::unique_ptr<Control> Dialog::makeControl(const ControlTemplate& tpl, QWidget
         label->setAlignment(textAlignment(tpl.style, Qt::AlignTop));
         // Left-aligned text wraps at blanks when the label has room for more than one line.
         bool roomForLines = rect.height() >= 2 * label->fontMetrics().height();
-        label->setWordWrap(roomForLines && !(tpl.style & (ControlStyle::Centered |
-                                                          ControlStyle::RightAligned |
-                                                          ControlStyle::VCentered)));
+        label->setWordWrap(roomForLines &&
+                           !(tpl.style & (ControlStyle::Centered | ControlStyle::RightAligned |
+                                          ControlStyle::VCentered)));
         label->setTextFormat(Qt::PlainText);
         control = std::make_unique<Control>(*this, tpl, label);
         break;
@@ -515,8 +526,9 @@ std::unique_ptr<Control> Dialog::makeControl(const ControlTemplate& tpl, QWidget
         if (tpl.style & ControlStyle::Multiline) {
             auto* edit = new QPlainTextEdit(parent);
             edit->setReadOnly(tpl.style & ControlStyle::ReadOnly);
-            edit->setLineWrapMode((tpl.style & ControlStyle::AutoHScroll) ? QPlainTextEdit::NoWrap
-                                                                          : QPlainTextEdit::WidgetWidth);
+            edit->setLineWrapMode((tpl.style & ControlStyle::AutoHScroll)
+                                      ? QPlainTextEdit::NoWrap
+                                      : QPlainTextEdit::WidgetWidth);
             edit->setTabChangesFocus(true);
             widget = edit;
         } else {
@@ -585,8 +597,10 @@ std::unique_ptr<Control> Dialog::makeControl(const ControlTemplate& tpl, QWidget
             button->setArrowType(delta > 0 ? Qt::UpArrow : Qt::DownArrow);
             button->setFocusPolicy(Qt::NoFocus);
             button->setAutoRepeat(true);
-            button->setGeometry(0, delta > 0 ? 0 : half, rect.width(), delta > 0 ? half : rect.height() - half);
-            QObject::connect(button, &QToolButton::clicked, arrows, [spin, delta] { spin->step(delta); });
+            button->setGeometry(0, delta > 0 ? 0 : half, rect.width(),
+                                delta > 0 ? half : rect.height() - half);
+            QObject::connect(button, &QToolButton::clicked, arrows,
+                             [spin, delta] { spin->step(delta); });
         }
         control = std::move(owned);
         break;
@@ -617,8 +631,8 @@ std::unique_ptr<Control> Dialog::makeControl(const ControlTemplate& tpl, QWidget
             std::max(1, (rect.height() - boxHeight) / lineHeight));
         rect.setHeight(boxHeight);
     }
-    widget->setGeometry(fitToText(control->kind(), tpl.style, widget, rect,
-                                  dialogRect(0, 0, m_tpl.cx, m_tpl.cy)));
+    widget->setGeometry(
+        fitToText(control->kind(), tpl.style, widget, rect, dialogRect(0, 0, m_tpl.cx, m_tpl.cy)));
     widget->setFocusPolicy(takesFocus(tpl) ? Qt::StrongFocus : Qt::NoFocus);
     if (tpl.style & ControlStyle::Hidden)
         widget->hide();

@@ -78,7 +78,11 @@ public:
     // The font the dialog is laid out in; set before create() to lay it out in another.
     // A top-level dialog too large for its screen is laid out in a smaller font (see
     // fontToFit), its pages with it.
-    void setFont(const QFont& font) { m_font = font; m_fontSet = true; }
+    void setFont(const QFont& font)
+    {
+        m_font = font;
+        m_fontSet = true;
+    }
     // The client area a top-level window can have on `screen`: its free area less the frame.
     static QSize roomOnScreen(const QScreen& screen);
     // A rectangle of the template in pixels of this dialog.
@@ -98,14 +102,20 @@ protected:
     virtual void OnCancel();
     // The right mouse button or the menu key over the dialog (not over a control with a menu of
     // its own, such as an edit field); the point is on the screen.
-    virtual void OnContextMenu(const QPoint& at, bool fromKeyboard) { (void)at, (void)fromKeyboard; }
+    virtual void OnContextMenu(const QPoint& at, bool fromKeyboard)
+    {
+        (void)at, (void)fromKeyboard;
+    }
 
     // Takes the window down; a derived dialog calls it from its destructor so that nothing the
     // widgets emit while they go reaches handlers whose members are already gone.
     void destroyWindow();
 
     void on(int id, Notification what, std::function<void()> handler);
-    void onClick(int id, std::function<void()> handler) { on(id, Notification::Clicked, std::move(handler)); }
+    void onClick(int id, std::function<void()> handler)
+    {
+        on(id, Notification::Clicked, std::move(handler));
+    }
 
 private:
     friend class DialogWindow;

@@ -19,7 +19,7 @@ enum class ControlKind {
     Edit,
     ComboBox,
     ListBox,
-    ListView,   // rows of columns (a report view)
+    ListView, // rows of columns (a report view)
     TabControl,
     SpinButton, // arrows that step the integer in the edit field before it
     EtchedLine, // a horizontal separator
@@ -30,22 +30,22 @@ enum : unsigned {
     None = 0,
     Hidden = 1u << 0,
     Disabled = 1u << 1,
-    Sorted = 1u << 2,        // combo and list boxes keep their entries in order, without case
-    DropDownList = 1u << 3,  // a combo box without an edit field
+    Sorted = 1u << 2,       // combo and list boxes keep their entries in order, without case
+    DropDownList = 1u << 3, // a combo box without an edit field
     Multiline = 1u << 4,
     ReadOnly = 1u << 5,
     AutoHScroll = 1u << 6,
     AutoVScroll = 1u << 7,
     VScroll = 1u << 8,
-    Centered = 1u << 9,      // text alignment
+    Centered = 1u << 9, // text alignment
     RightAligned = 1u << 10,
     VCentered = 1u << 11,
-    Group = 1u << 12,        // starts a group of radio buttons
+    Group = 1u << 12, // starts a group of radio buttons
     Password = 1u << 13,
     Number = 1u << 14,
     NoTabStop = 1u << 15,
     WantReturn = 1u << 16,
-    LeftText = 1u << 17,     // a check box with its text left of the box
+    LeftText = 1u << 17,          // a check box with its text left of the box
     MultipleSelection = 1u << 18, // a list where several entries can be selected
 };
 }
@@ -61,8 +61,8 @@ struct ControlTemplate {
 namespace DialogStyle {
 enum : unsigned {
     None = 0,
-    Child = 1u << 0,       // a page inside another dialog: no frame, no caption
-    SystemMenu = 1u << 1,  // a close box
+    Child = 1u << 0,      // a page inside another dialog: no frame, no caption
+    SystemMenu = 1u << 1, // a close box
     CenterOnScreen = 1u << 2,
 };
 }
@@ -76,4 +76,12 @@ struct DialogTemplate {
 };
 
 // The ids the dialogs share with the framework: the buttons that end a modal run.
-enum DialogResult : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+enum DialogResult : int {
+    IDOK = 1,
+    IDCANCEL = 2,
+    IDABORT = 3,
+    IDRETRY = 4,
+    IDIGNORE = 5,
+    IDYES = 6,
+    IDNO = 7
+};

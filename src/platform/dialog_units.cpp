@@ -6,7 +6,10 @@
 #include <algorithm>
 
 namespace {
-int scale(int units, int base, int divisor) { return (units * base + divisor / 2) / divisor; }
+int scale(int units, int base, int divisor)
+{
+    return (units * base + divisor / 2) / divisor;
+}
 } // namespace
 
 DialogUnits::DialogUnits(const QFont& font)
@@ -22,15 +25,22 @@ DialogUnits::DialogUnits(const QFont& font)
     static Measured last;
     if (!last.valid || !(last.font == font)) {
         QFontMetrics metrics(font);
-        const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        const QString alphabet =
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
         last = {font, (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2, metrics.height(), true};
     }
     m_baseX = last.baseX;
     m_baseY = last.baseY;
 }
 
-int DialogUnits::toPixelsX(int units) const { return scale(units, m_baseX, 4); }
-int DialogUnits::toPixelsY(int units) const { return scale(units, m_baseY, 8); }
+int DialogUnits::toPixelsX(int units) const
+{
+    return scale(units, m_baseX, 4);
+}
+int DialogUnits::toPixelsY(int units) const
+{
+    return scale(units, m_baseY, 8);
+}
 
 QRect DialogUnits::toPixels(int x, int y, int cx, int cy) const
 {

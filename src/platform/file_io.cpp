@@ -59,9 +59,15 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
     return *this;
 }
 
-int FileDescriptor::release() { return std::exchange(m_fd, -1); }
+int FileDescriptor::release()
+{
+    return std::exchange(m_fd, -1);
+}
 
-bool FileDescriptor::close() { return m_fd >= 0 && ::close(release()) == 0; }
+bool FileDescriptor::close()
+{
+    return m_fd >= 0 && ::close(release()) == 0;
+}
 
 FileDescriptor openRegularFile(std::string_view path, size_t maxSize, std::string* error)
 {
@@ -132,7 +138,8 @@ std::optional<std::string> readFile(std::string_view path)
 namespace {
 
 // Writes the content beside `target` and renames it over `target`, whatever `target` is.
-bool writeAndRename(const std::string& target, std::string_view content, int requestedMode, bool keepOldMode)
+bool writeAndRename(const std::string& target, std::string_view content, int requestedMode,
+                    bool keepOldMode)
 {
     size_t slash = target.find_last_of('/');
     std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
@@ -185,12 +192,14 @@ bool replaceFileThroughLink(std::string_view path, std::string_view content, int
 FileLock FileLock::acquire(const std::string& lockFile, int timeoutMs)
 {
     FileLock lock;
-    lock.m_fd = FileDescriptor(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+    lock.m_fd = FileDescriptor(
+        ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
     if (!lock.m_fd.valid())
         return lock;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (::flock(lock.m_fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) ||
+            std::chrono::steady_clock::now() >= deadline) {
             lock.m_result = Result::TimedOut;
             lock.m_fd = FileDescriptor();
             return lock;

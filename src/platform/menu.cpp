@@ -12,7 +12,10 @@ Menu::Menu(const MenuTemplate& items)
     }
 }
 
-Menu::Menu(const Menu& other) { *this = other; }
+Menu::Menu(const Menu& other)
+{
+    *this = other;
+}
 
 Menu& Menu::operator=(const Menu& other)
 {
@@ -33,7 +36,10 @@ Menu& Menu::operator=(const Menu& other)
     return *this;
 }
 
-void Menu::append(int id, std::string_view text) { insert(m_items.size(), id, text); }
+void Menu::append(int id, std::string_view text)
+{
+    insert(m_items.size(), id, text);
+}
 
 void Menu::appendSeparator()
 {
@@ -78,7 +84,10 @@ Menu::Item* Menu::find(int id)
     return nullptr;
 }
 
-const Menu::Item* Menu::find(int id) const { return const_cast<Menu*>(this)->find(id); }
+const Menu::Item* Menu::find(int id) const
+{
+    return const_cast<Menu*>(this)->find(id);
+}
 
 bool Menu::modify(int id, int newId, std::string_view text)
 {

@@ -9,8 +9,8 @@
 // changed by the operations that own them and shown by the Desktop, which returns the chosen
 // command id (0 when the menu was dismissed).
 struct MenuTemplateItem {
-    int id;                 // 0 for a separator or a sub-menu
-    std::string_view text;  // "&Exit"; empty for a separator
+    int id;                                   // 0 for a separator or a sub-menu
+    std::string_view text;                    // "&Exit"; empty for a separator
     std::vector<MenuTemplateItem> items = {}; // a sub-menu's items
     bool separator = false;
 };

@@ -236,7 +236,10 @@ int openResolved(std::string_view path, int flags)
     return fd;
 }
 
-std::string displayPath(std::string_view path) { return withSlashes(path); }
+std::string displayPath(std::string_view path)
+{
+    return withSlashes(path);
+}
 
 bool pathExists(std::string_view path)
 {
@@ -344,7 +347,8 @@ std::string xdgBaseFolder(const char* value, const char* home, std::string_view 
 bool isExecutableFile(const std::string& path)
 {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
 std::string settingsDirectoryFor(const char* xdgConfigHome, const char* home)
@@ -361,7 +365,8 @@ std::string executablePath()
 {
     std::string buffer(4096, '\0');
     ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    return length > 0 && size_t(length) < buffer.size() ? buffer.substr(0, size_t(length)) : std::string();
+    return length > 0 && size_t(length) < buffer.size() ? buffer.substr(0, size_t(length))
+                                                        : std::string();
 }
 
 std::string executableBaseName()

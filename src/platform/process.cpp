@@ -74,7 +74,10 @@ struct StartFailure {
 {
     return result == 0 ? buffer : "Unknown error";
 }
-[[maybe_unused]] const char* errorText(const char* result, const char*) { return result; }
+[[maybe_unused]] const char* errorText(const char* result, const char*)
+{
+    return result;
+}
 
 std::string describeError(int error)
 {
@@ -155,7 +158,8 @@ StartResult StartDetached(const ProcessSpec& spec)
     const char* folder = spec.workingFolder.empty() ? nullptr : spec.workingFolder.c_str();
     int outputFd = -1;
     if (!spec.outputFile.empty()) {
-        outputFd = ::open(spec.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        outputFd = ::open(spec.outputFile.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (outputFd < 0)
             return {false, "cannot write its log " + spec.outputFile + ": " + describeError(errno)};
     }
@@ -276,7 +280,8 @@ int RunAndWait(const ProcessSpec& spec)
 
     int result = -1;
     pid_t child;
-    if (posix_spawn(&child, spec.program.c_str(), &actions, &attributes, arguments.data(), environ) == 0) {
+    if (posix_spawn(&child, spec.program.c_str(), &actions, &attributes, arguments.data(),
+                    environ) == 0) {
         int status = 0;
         pid_t waited;
         while ((waited = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {

@@ -53,7 +53,11 @@ void PropertyPage::OnCancel()
 
 PropertySheetTemplate::PropertySheetTemplate(int templateId, std::string caption)
     : m_sheetCaption(std::move(caption)),
-      m_sheetTemplate{templateId, m_sheetCaption, 0, 0, DialogStyle::SystemMenu,
+      m_sheetTemplate{templateId,
+                      m_sheetCaption,
+                      0,
+                      0,
+                      DialogStyle::SystemMenu,
                       {
                           {PropertySheet::kTabControlId, K::TabControl, "", 0, 0, 0, 0},
                           {IDOK, K::DefaultPushButton, "OK", 0, 0, kButtonWidth, kButtonHeight},
@@ -69,7 +73,10 @@ PropertySheet::PropertySheet(int templateId, std::string caption, Desktop& deskt
 }
 
 // The pages may be gone already (members of a derived sheet): only the window is left to go.
-PropertySheet::~PropertySheet() { destroyWindow(); }
+PropertySheet::~PropertySheet()
+{
+    destroyWindow();
+}
 
 void PropertySheet::destroySheet()
 {
@@ -172,7 +179,8 @@ void PropertySheet::layOut()
     int padX = units.toPixelsX(kPagePad), padY = units.toPixelsY(kPagePad);
     int marginX = units.toPixelsX(kMargin), marginY = units.toPixelsY(kMargin);
 
-    QRect tabsRect(marginX, marginY, pageSize.width() + 2 * padX, rowHeight + pageSize.height() + 2 * padY);
+    QRect tabsRect(marginX, marginY, pageSize.width() + 2 * padX,
+                   rowHeight + pageSize.height() + 2 * padY);
     frame->setGeometry(tabsRect);
     bar->setGeometry(0, 0, tabsRect.width(), rowHeight);
     // The panel the pages lie on, drawn under the row of tabs.
@@ -208,8 +216,8 @@ void PropertySheet::showPage(int index, bool focusIt)
     PropertyPage& next = page(index);
     PropertyPage* previous = activePage();
     QWidget* focus = QApplication::focusWidget();
-    bool focusWasOnPage = previous && previous->window() && focus &&
-                          previous->window()->isAncestorOf(focus);
+    bool focusWasOnPage =
+        previous && previous->window() && focus && previous->window()->isAncestorOf(focus);
     if (!next.isCreated()) {
         next.create(this);
         // Group boxes let the mouse through to the controls they frame, wherever they come in
@@ -228,7 +236,8 @@ void PropertySheet::showPage(int index, bool focusIt)
     if (focusIt || focusWasOnPage) {
         for (const auto& control : next.controls()) {
             QWidget* widget = control->widget();
-            if (widget->focusPolicy() != Qt::NoFocus && !widget->isHidden() && widget->isEnabled()) {
+            if (widget->focusPolicy() != Qt::NoFocus && !widget->isHidden() &&
+                widget->isEnabled()) {
                 widget->setFocus(Qt::TabFocusReason);
                 break;
             }

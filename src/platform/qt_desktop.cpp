@@ -46,25 +46,47 @@ int QtDesktop::messageBox(const Dialog* owner, std::string_view text, std::strin
     box.setText(toQString(text));
     box.setWindowTitle(toQString(caption));
     switch (icon) {
-    case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MessageIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case MessageIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MessageIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MessageIcon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MessageIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
     switch (buttons) {
-    case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case MessageButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MessageButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MessageButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MessageButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
     case MessageButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
     switch (box.exec()) {
-    case QMessageBox::Yes: return IDYES;
-    case QMessageBox::No: return IDNO;
-    case QMessageBox::Cancel: return IDCANCEL;
-    default: return buttons == MessageButtons::YesNo ? IDNO : buttons == MessageButtons::Ok ? IDOK : IDCANCEL;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    default:
+        return buttons == MessageButtons::YesNo ? IDNO
+               : buttons == MessageButtons::Ok  ? IDOK
+                                                : IDCANCEL;
     }
 }
 
@@ -118,8 +140,8 @@ std::optional<ChosenFile> QtDesktop::chooseFile(const Dialog* owner, const FileC
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& selected) {
         int index = filters.indexOf(selected);
         QString pattern = index >= 0 ? toQString(choice.filters[size_t(index)].pattern) : QString();
-        bool oneExtension = pattern.startsWith(QStringLiteral("*.")) &&
-                            !pattern.mid(2).contains(QLatin1Char('*'));
+        bool oneExtension =
+            pattern.startsWith(QStringLiteral("*.")) && !pattern.mid(2).contains(QLatin1Char('*'));
         dialog.setDefaultSuffix(oneExtension ? pattern.mid(2) : toQString(choice.defaultExtension));
     });
     QString folder = toQtPath(choice.initialFolder);
@@ -148,4 +170,7 @@ bool QtDesktop::openWithSystem(std::string_view pathOrUrl)
     return QDesktopServices::openUrl(url);
 }
 
-void QtDesktop::beep() { QApplication::beep(); }
+void QtDesktop::beep()
+{
+    QApplication::beep();
+}

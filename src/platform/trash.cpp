@@ -42,14 +42,16 @@ std::string folderOf(const std::string& path)
 bool sameFileSystem(const std::string& a, const std::string& b)
 {
     struct stat first, second;
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev;
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev;
 }
 
 } // namespace
 
 std::string HomeTrashFor(const std::string& path, const char* xdgDataHome, const char* home)
 {
-    std::string data = xdgBaseFolder(xdgDataHome, home && home[0] == '/' ? home : nullptr, ".local/share");
+    std::string data =
+        xdgBaseFolder(xdgDataHome, home && home[0] == '/' ? home : nullptr, ".local/share");
     if (data.empty())
         return {};
     std::string trash = data + "/Trash";
@@ -60,7 +62,8 @@ std::string HomeTrashFor(const std::string& path, const char* xdgDataHome, const
     return sameFileSystem(folderOf(path), probe) ? trash : std::string();
 }
 
-bool MoveToTrash(int folderFd, const std::string& name, const std::string& absolutePath, const std::string& trash)
+bool MoveToTrash(int folderFd, const std::string& name, const std::string& absolutePath,
+                 const std::string& trash)
 {
     const std::string files = trash + "/files";
     const std::string info = trash + "/info";
@@ -70,7 +73,8 @@ bool MoveToTrash(int folderFd, const std::string& name, const std::string& absol
     std::time_t now = std::time(nullptr);
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", std::localtime(&now));
-    const std::string content = "[Trash Info]\nPath=" + encodedPath(absolutePath) + "\nDeletionDate=" + date + "\n";
+    const std::string content =
+        "[Trash Info]\nPath=" + encodedPath(absolutePath) + "\nDeletionDate=" + date + "\n";
     for (int n = 1; n < 1000; ++n) {
         std::string entry = n == 1 ? name : name + "." + std::to_string(n);
         std::string infoFile = info + "/" + entry + ".trashinfo";

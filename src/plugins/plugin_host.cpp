@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // Room past the size a plug-in is told: one that writes a few bytes too many lands in zeros
 // of our own instead of the launcher's memory.
 constexpr size_t kBufferSlack = 256;
@@ -109,18 +108,22 @@ void CPlugin::FreeModule()
     m_file.reset();
 }
 
-void* CPlugin::symbol(const char* name) const { return m_module ? ::dlsym(m_module, name) : nullptr; }
+void* CPlugin::symbol(const char* name) const
+{
+    return m_module ? ::dlsym(m_module, name) : nullptr;
+}
 
 // Each wrapper looks its export up at the call, so a missing one shows only when needed.
 #define KROVETH_EXPORT_OR_FAIL(name, failure)                                                      \
-    auto* fn = reinterpret_cast<decltype(&::name)>(symbol(#name));                               \
+    auto* fn = reinterpret_cast<decltype(&::name)>(symbol(#name));                                 \
     if (!fn) {                                                                                     \
         if (report)                                                                                \
             report(#name, m_path);                                                                 \
         return failure;                                                                            \
     }
 
-void CPlugin::MakeDlg(const KrovethRect& pageArea, void* parent, const PluginFailureReporter& report)
+void CPlugin::MakeDlg(const KrovethRect& pageArea, void* parent,
+                      const PluginFailureReporter& report)
 {
     KROVETH_EXPORT_OR_FAIL(MakeDlg, )
     KrovethRect area = pageArea; // the plug-in may write to it; ours stays as it was
@@ -174,8 +177,8 @@ bool CPlugin::GetCommandLineAfterMap(std::string& text, const std::string& gameD
     return commandLineText("GetCommandLineAfterMap", text, gameDir, serverMode, report);
 }
 
-bool CPlugin::commandLineText(const char* name, std::string& text, const std::string& gameDir, int serverMode,
-                              const PluginFailureReporter& report)
+bool CPlugin::commandLineText(const char* name, std::string& text, const std::string& gameDir,
+                              int serverMode, const PluginFailureReporter& report)
 {
     text.clear();
     auto* fn = reinterpret_cast<CommandLineExport>(symbol(name));
@@ -209,7 +212,8 @@ std::string CPlugin::GetPluginInfo()
 
 #undef KROVETH_EXPORT_OR_FAIL
 
-std::vector<std::string> FindPluginFiles(const std::vector<std::string>& mods, const std::string& baseDir)
+std::vector<std::string> FindPluginFiles(const std::vector<std::string>& mods,
+                                         const std::string& baseDir)
 {
     std::vector<std::string> candidates;
     for (const std::string& mod : mods)
@@ -223,15 +227,19 @@ std::vector<std::string> FindPluginFiles(const std::vector<std::string>& mods, c
     return plugins;
 }
 
-void SortPlugins(CPluginArray& plugins, int order, const std::function<std::string(CPlugin&)>& caption)
+void SortPlugins(CPluginArray& plugins, int order,
+                 const std::function<std::string(CPlugin&)>& caption)
 {
     if (order < 1 || order > 3 || plugins.size() < 2)
         return;
     auto key = [&](CPlugin& plugin) {
         switch (order) {
-        case 1: return UpperCopy(GetAfterLast(plugin.GetPath(), '\\'));
-        case 2: return UpperCopy(plugin.GetPath());
-        default: return UpperCopy(caption(plugin));
+        case 1:
+            return UpperCopy(GetAfterLast(plugin.GetPath(), '\\'));
+        case 2:
+            return UpperCopy(plugin.GetPath());
+        default:
+            return UpperCopy(caption(plugin));
         }
     };
     for (size_t i = 0; i + 1 < plugins.size(); ++i)
@@ -240,7 +248,8 @@ void SortPlugins(CPluginArray& plugins, int order, const std::function<std::stri
                 std::swap(plugins[i], plugins[j]);
 }
 
-PluginApprovals::Decision PluginApprovals::Lookup(const std::string& relativePath, const std::string& hash) const
+PluginApprovals::Decision PluginApprovals::Lookup(const std::string& relativePath,
+                                                  const std::string& hash) const
 {
     if (hash.empty())
         return Decision::Unknown;
@@ -260,7 +269,8 @@ bool PluginApprovals::HasDecision(const std::string& relativePath) const
     return stored.starts_with("allow:") || stored.starts_with("deny:");
 }
 
-void PluginApprovals::Remember(const std::string& relativePath, const std::string& hash, bool allowed)
+void PluginApprovals::Remember(const std::string& relativePath, const std::string& hash,
+                               bool allowed)
 {
     if (hash.empty())
         return;
@@ -280,8 +290,9 @@ std::string PluginApprovals::HashOf(int fd)
     if (!bytes || !sodiumReady())
         return {};
     unsigned char digest[crypto_generichash_BYTES];
-    ::crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(bytes->data()),
-                         bytes->size(), nullptr, 0);
+    ::crypto_generichash(digest, sizeof digest,
+                         reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size(),
+                         nullptr, 0);
     char hex[sizeof digest * 2 + 1];
     ::sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
     return hex;

@@ -68,8 +68,8 @@ public:
 
 private:
     void* symbol(const char* name) const;
-    bool commandLineText(const char* name, std::string& text, const std::string& gameDir, int serverMode,
-                         const PluginFailureReporter& report);
+    bool commandLineText(const char* name, std::string& text, const std::string& gameDir,
+                         int serverMode, const PluginFailureReporter& report);
 
     void* m_module = nullptr;
     // The open file the module was loaded from ("/proc/self/fd/N"), kept open while it is
@@ -86,12 +86,14 @@ using CPluginArray = std::vector<CPlugin>;
 // `baseDir`; each written folder + '\' + file name, and kept only when that whole text holds
 // "Kro" (case-sensitive). Folders are found without regard to case; a missing one gives
 // nothing. Duplicates stay.
-std::vector<std::string> FindPluginFiles(const std::vector<std::string>& mods, const std::string& baseDir);
+std::vector<std::string> FindPluginFiles(const std::vector<std::string>& mods,
+                                         const std::string& baseDir);
 
 // Orders the plug-ins by the option "TabSortOrder": 1 by file name, 2 by whole path, 3 by the
 // caption (asked at each comparison), upper-cased, exchange sort keeping equal keys in place;
 // any other value leaves the order. `caption` gives a plug-in's caption.
-void SortPlugins(CPluginArray& plugins, int order, const std::function<std::string(CPlugin&)>& caption);
+void SortPlugins(CPluginArray& plugins, int order,
+                 const std::function<std::string(CPlugin&)>& caption);
 
 // Which plug-in files the player allowed to run, by content: section "Plugins" of
 // "KrovethPerm.ini", one key per file (its path relative to the game folder), value

@@ -26,7 +26,10 @@ public:
             }
         auto cached = m_pixmaps.find(chosen);
         if (cached == m_pixmaps.end())
-            cached = m_pixmaps.emplace(chosen, QPixmap(QStringLiteral(":/icons/kroveth-%1.png").arg(chosen))).first;
+            cached =
+                m_pixmaps
+                    .emplace(chosen, QPixmap(QStringLiteral(":/icons/kroveth-%1.png").arg(chosen)))
+                    .first;
         if (cached->second.size() == size || size.isEmpty())
             return cached->second;
         return cached->second.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -8,7 +8,10 @@ using K = ControlKind;
 const DialogTemplate& mainWindowTemplate()
 {
     static const DialogTemplate tpl{
-        IDD_KROVETH_DIALOG, "Kroveth", 297, 330,
+        IDD_KROVETH_DIALOG,
+        "Kroveth",
+        297,
+        330,
         DialogStyle::SystemMenu | DialogStyle::CenterOnScreen,
         {
             {IDC_MAPDEMO_GROUP, K::GroupBox, "&Map/Demo", 5, 0, 287, 30},
@@ -23,7 +26,8 @@ const DialogTemplate& mainWindowTemplate()
             {IDC_USE_MAP_CYCLE, K::CheckBox, "Use Map Cycle", 141, 257, 64, 10},
             {IDC_STATIC, K::GroupBox, "Additional &Command Line Parameters", 5, 274, 287, 30},
             {IDC_STATIC, K::Label, "&Game Dir", 12, 284, 30, 8},
-            {IDC_GAME_DIR, K::ComboBox, "", 47, 284, 65, 93, CS::Sorted | CS::AutoHScroll | CS::VScroll},
+            {IDC_GAME_DIR, K::ComboBox, "", 47, 284, 65, 93,
+             CS::Sorted | CS::AutoHScroll | CS::VScroll},
             {IDC_EXTRA_ARGS, K::ComboBox, "", 117, 284, 153, 60, CS::AutoHScroll | CS::VScroll},
             {IDC_CMD_MENU, K::OwnerDrawButton, ">", 274, 284, 13, 12},
             {IDC_EDIT_CONFIG, K::OwnerDrawButton, "&Edit <config>", 5, 311, 87, 14},
@@ -36,7 +40,11 @@ const DialogTemplate& mainWindowTemplate()
 const DialogTemplate& textPromptTemplate()
 {
     static const DialogTemplate tpl{
-        IDD_TEXT_PROMPT, "<Caption>", 257, 46, DialogStyle::SystemMenu,
+        IDD_TEXT_PROMPT,
+        "<Caption>",
+        257,
+        46,
+        DialogStyle::SystemMenu,
         {
             {IDC_PROMPT_LABEL, K::Label, "<label>", 7, 7, 185, 16, CS::VCentered},
             {IDC_TEXT, K::Edit, "", 7, 25, 185, 14, CS::AutoHScroll},
@@ -49,7 +57,11 @@ const DialogTemplate& textPromptTemplate()
 const DialogTemplate& problemTemplate()
 {
     static const DialogTemplate tpl{
-        IDD_PROBLEM, "Kroveth Problem", 180, 159, DialogStyle::SystemMenu,
+        IDD_PROBLEM,
+        "Kroveth Problem",
+        180,
+        159,
+        DialogStyle::SystemMenu,
         {
             {IDOK, K::DefaultPushButton, "Close", 123, 138, 50, 14},
             {IDC_STATIC, K::Label, "Kroveth encountered a problem", 7, 7, 107, 8},
@@ -62,22 +74,29 @@ const DialogTemplate& problemTemplate()
 const DialogTemplate& commandLineTemplate()
 {
     // Below the length, a line for the warning that the game would cut the command line short.
-    static const DialogTemplate tpl{
-        IDD_COMMAND_LINE, "Quake3 Command Line", 303, 58, DialogStyle::SystemMenu,
-        {
-            {IDC_TEXT, K::Edit, "", 7, 7, 289, 14, CS::AutoHScroll},
-            {IDC_COMMAND_LENGTH, K::Label, "", 7, 32, 103, 8},
-            {IDOK, K::DefaultPushButton, "Launch", 191, 26, 50, 14},
-            {IDCANCEL, K::PushButton, "Cancel", 246, 26, 50, 14},
-            {IDC_COMMAND_WARNING, K::Label, "", 7, 44, 289, 8},
-        }};
+    static const DialogTemplate tpl{IDD_COMMAND_LINE,
+                                    "Quake3 Command Line",
+                                    303,
+                                    58,
+                                    DialogStyle::SystemMenu,
+                                    {
+                                        {IDC_TEXT, K::Edit, "", 7, 7, 289, 14, CS::AutoHScroll},
+                                        {IDC_COMMAND_LENGTH, K::Label, "", 7, 32, 103, 8},
+                                        {IDOK, K::DefaultPushButton, "Launch", 191, 26, 50, 14},
+                                        {IDCANCEL, K::PushButton, "Cancel", 246, 26, 50, 14},
+                                        {IDC_COMMAND_WARNING, K::Label, "", 7, 44, 289, 8},
+                                    }};
     return tpl;
 }
 
 const DialogTemplate& gameSettingsTemplate()
 {
     static const DialogTemplate tpl{
-        IDD_GAME_SETTINGS, "", 273, 193, DialogStyle::Child,
+        IDD_GAME_SETTINGS,
+        "",
+        273,
+        193,
+        DialogStyle::Child,
         {
             {IDC_GT_LIMITS_GROUP, K::GroupBox, "Limits", 7, 3, 100, 70},
             {IDC_GT_FRAG_LABEL, K::Label, "&Frag:", 14, 17, 38, 8},
@@ -124,25 +143,32 @@ const DialogTemplate& gameSettingsTemplate()
 
 const DialogTemplate& addressBookTemplate()
 {
-    static const DialogTemplate tpl{
-        IDD_ADDRESS_BOOK, "Address Book", 202, 181, DialogStyle::SystemMenu,
-        {
-            {IDC_AB_LIST, K::ListBox, "", 7, 7, 134, 144, CS::VScroll},
-            {IDC_AB_ADD, K::PushButton, "&Add", 148, 7, 47, 14},
-            {IDC_AB_EDIT, K::PushButton, "&Edit", 148, 25, 47, 14},
-            {IDC_AB_REMOVE, K::PushButton, "&Remove", 148, 43, 47, 14},
-            {IDC_AB_CLEAR, K::PushButton, "&Clear", 148, 61, 47, 14},
-            {IDC_STATIC, K::EtchedLine, "", 7, 155, 188, 1},
-            {IDOK, K::DefaultPushButton, "&OK", 91, 160, 50, 14},
-            {IDCANCEL, K::PushButton, "&Cancel", 145, 160, 50, 14},
-        }};
+    static const DialogTemplate tpl{IDD_ADDRESS_BOOK,
+                                    "Address Book",
+                                    202,
+                                    181,
+                                    DialogStyle::SystemMenu,
+                                    {
+                                        {IDC_AB_LIST, K::ListBox, "", 7, 7, 134, 144, CS::VScroll},
+                                        {IDC_AB_ADD, K::PushButton, "&Add", 148, 7, 47, 14},
+                                        {IDC_AB_EDIT, K::PushButton, "&Edit", 148, 25, 47, 14},
+                                        {IDC_AB_REMOVE, K::PushButton, "&Remove", 148, 43, 47, 14},
+                                        {IDC_AB_CLEAR, K::PushButton, "&Clear", 148, 61, 47, 14},
+                                        {IDC_STATIC, K::EtchedLine, "", 7, 155, 188, 1},
+                                        {IDOK, K::DefaultPushButton, "&OK", 91, 160, 50, 14},
+                                        {IDCANCEL, K::PushButton, "&Cancel", 145, 160, 50, 14},
+                                    }};
     return tpl;
 }
 
 const DialogTemplate& addServerTemplate()
 {
     static const DialogTemplate tpl{
-        IDD_ADD_SERVER, "Add Server", 243, 46, DialogStyle::SystemMenu,
+        IDD_ADD_SERVER,
+        "Add Server",
+        243,
+        46,
+        DialogStyle::SystemMenu,
         {
             {IDC_STATIC, K::Label, "Server &Alias", 7, 9, 52, 8},
             {IDC_AB_ALIAS, K::Edit, "", 60, 7, 120, 12, CS::AutoHScroll},
@@ -156,25 +182,34 @@ const DialogTemplate& addServerTemplate()
 
 const DialogTemplate& docViewerTemplate()
 {
-    static const DialogTemplate tpl{
-        IDD_DOC_VIEWER, "View Documentation", 182, 142, DialogStyle::SystemMenu,
-        {
-            {IDC_DOC_LIST, K::ListBox, "", 7, 7, 168, 110, CS::VScroll},
-            {IDOK, K::DefaultPushButton, "View", 71, 121, 50, 14},
-            {IDCANCEL, K::PushButton, "Cancel", 125, 121, 50, 14},
-        }};
+    static const DialogTemplate tpl{IDD_DOC_VIEWER,
+                                    "View Documentation",
+                                    182,
+                                    142,
+                                    DialogStyle::SystemMenu,
+                                    {
+                                        {IDC_DOC_LIST, K::ListBox, "", 7, 7, 168, 110, CS::VScroll},
+                                        {IDOK, K::DefaultPushButton, "View", 71, 121, 50, 14},
+                                        {IDCANCEL, K::PushButton, "Cancel", 125, 121, 50, 14},
+                                    }};
     return tpl;
 }
 
 const DialogTemplate& mapCycleTemplate()
 {
     static const DialogTemplate tpl{
-        IDD_MAP_CYCLE, "Map Cycle", 257, 252, DialogStyle::SystemMenu,
+        IDD_MAP_CYCLE,
+        "Map Cycle",
+        257,
+        252,
+        DialogStyle::SystemMenu,
         {
             {IDC_STATIC, K::GroupBox, "Available Maps", 7, 3, 243, 100},
-            {IDC_MC_MAPS, K::ListBox, "", 14, 15, 128, 82, CS::Sorted | CS::MultipleSelection | CS::VScroll},
+            {IDC_MC_MAPS, K::ListBox, "", 14, 15, 128, 82,
+             CS::Sorted | CS::MultipleSelection | CS::VScroll},
             {IDC_MC_ADD, K::PushButton, "Add to Cycle", 150, 15, 93, 14},
-            {IDC_STATIC, K::Label, "Note: Use a value of -1 to use limit's from the main window.", 150, 34, 93, 26},
+            {IDC_STATIC, K::Label, "Note: Use a value of -1 to use limit's from the main window.",
+             150, 34, 93, 26},
             {IDC_STATIC, K::Label, "Timelimit:", 150, 66, 62, 8},
             {IDC_MC_TIME, K::Edit, "", 214, 64, 29, 12, CS::Number},
             {IDC_STATIC, K::Label, "Frag/Capturelimit:", 150, 82, 62, 8},

@@ -7,7 +7,9 @@ const MenuTemplateItem kSeparator{0, "", {}, true};
 const MenuTemplate& mainMenu()
 {
     static const MenuTemplate menu{
-        {0, "Open Dir", {{ID_OPEN_GAME_FOLDER, "Quake3"}, kSeparator, {ID_OPEN_BASE_FOLDER, "BaseQ3"}}},
+        {0,
+         "Open Dir",
+         {{ID_OPEN_GAME_FOLDER, "Quake3"}, kSeparator, {ID_OPEN_BASE_FOLDER, "BaseQ3"}}},
         {0,
          "Refresh/Display",
          {{ID_REFRESH_MODS, "Mods"},
@@ -62,11 +64,18 @@ const MenuTemplate& launchMenu()
 const MenuTemplate& commandMenu()
 {
     static const MenuTemplate menu{
-        {0, "Standard", {{ID_STANDARD_LOGFILE, "+set logfile 1"}, {ID_STANDARD_CHEATS, "+set cheats 1"}}},
+        {0,
+         "Standard",
+         {{ID_STANDARD_LOGFILE, "+set logfile 1"}, {ID_STANDARD_CHEATS, "+set cheats 1"}}},
         {0,
          "+exec",
-         {{0, "baseq3", {{ID_EXEC_BASE_PLACEHOLDER, "-----------"}, {ID_EXEC_BASE_PLACEHOLDER, "-----------"}}},
-          {0, "<mod dir>", {{ID_EXEC_MOD_PLACEHOLDER, "---------------"}, {ID_EXEC_MOD_PLACEHOLDER, "---------------"}}}}},
+         {{0,
+           "baseq3",
+           {{ID_EXEC_BASE_PLACEHOLDER, "-----------"}, {ID_EXEC_BASE_PLACEHOLDER, "-----------"}}},
+          {0,
+           "<mod dir>",
+           {{ID_EXEC_MOD_PLACEHOLDER, "---------------"},
+            {ID_EXEC_MOD_PLACEHOLDER, "---------------"}}}}},
     };
     return menu;
 }
@@ -87,11 +96,17 @@ Menu LoadPopupMenu(int menuId)
         menu.enable(ID_DELETE_CURRENT_MOD, false); // has no action
         return menu;
     }
-    case IDR_MAP_MENU: return Menu(mapMenu());
-    case IDR_CONFIG_MENU: return Menu(configMenu());
-    case IDR_LAUNCH_MENU: return Menu(launchMenu());
-    case IDR_COMMAND_MENU: return Menu(commandMenu());
-    case IDR_HOST_MENU: return Menu(hostMenu());
-    default: return Menu();
+    case IDR_MAP_MENU:
+        return Menu(mapMenu());
+    case IDR_CONFIG_MENU:
+        return Menu(configMenu());
+    case IDR_LAUNCH_MENU:
+        return Menu(launchMenu());
+    case IDR_COMMAND_MENU:
+        return Menu(commandMenu());
+    case IDR_HOST_MENU:
+        return Menu(hostMenu());
+    default:
+        return Menu();
     }
 }

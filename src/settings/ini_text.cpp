@@ -6,7 +6,10 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trim(std::string_view text)
 {
@@ -17,14 +20,20 @@ std::string_view trim(std::string_view text)
     return text;
 }
 
-bool isQuote(char c) { return c == '"' || c == '\''; }
+bool isQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
 
 bool hasEnclosingQuotes(std::string_view text)
 {
     return text.size() >= 2 && isQuote(text.front()) && text.back() == text.front();
 }
 
-bool isLineBreakOrNul(char c) { return c == '\r' || c == '\n' || c == '\0'; }
+bool isLineBreakOrNul(char c)
+{
+    return c == '\r' || c == '\n' || c == '\0';
+}
 
 } // namespace
 
@@ -103,9 +112,8 @@ template <class Visit> void forEachLine(std::string_view bytes, Visit visit)
 
 } // namespace
 
-std::optional<std::string_view> IniText::findRawValue(std::string_view bytes,
-                                                      std::string_view section,
-                                                      std::string_view key)
+std::optional<std::string_view>
+IniText::findRawValue(std::string_view bytes, std::string_view section, std::string_view key)
 {
     if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark)
         bytes.remove_prefix(kByteOrderMark.size());
@@ -121,7 +129,8 @@ std::optional<std::string_view> IniText::findRawValue(std::string_view bytes,
                 where = After;
             else if (where == Before && platform::equalsNoCase(name, section))
                 where = Inside;
-        } else if (shape.kind == Kind::Key && where == Inside && platform::equalsNoCase(name, key)) {
+        } else if (shape.kind == Kind::Key && where == Inside &&
+                   platform::equalsNoCase(name, key)) {
             found = line.substr(shape.valueStart);
         }
         return !found && where != After;
@@ -147,7 +156,8 @@ size_t IniText::findSection(std::string_view section) const
 {
     section = trim(section);
     for (size_t i = 0; i < m_lines.size(); ++i)
-        if (m_lines[i].kind() == Kind::Section && platform::equalsNoCase(m_lines[i].name(), section))
+        if (m_lines[i].kind() == Kind::Section &&
+            platform::equalsNoCase(m_lines[i].name(), section))
             return i;
     return std::string::npos;
 }
@@ -181,7 +191,10 @@ std::vector<IniText::Entry> IniText::sectionEntries(std::string_view section) co
     return entries;
 }
 
-bool IniText::hasSection(std::string_view section) const { return findSection(section) != std::string::npos; }
+bool IniText::hasSection(std::string_view section) const
+{
+    return findSection(section) != std::string::npos;
+}
 
 size_t IniText::sectionLineCount(std::string_view section) const
 {

@@ -17,9 +17,8 @@ public:
     // first '=' (blanks and quotes not yet removed), or nothing when section or key is missing.
     std::optional<std::string_view> rawValue(std::string_view section, std::string_view key) const;
     // The same, found in a file's bytes directly, without taking them apart first.
-    static std::optional<std::string_view> findRawValue(std::string_view bytes,
-                                                        std::string_view section,
-                                                        std::string_view key);
+    static std::optional<std::string_view>
+    findRawValue(std::string_view bytes, std::string_view section, std::string_view key);
 
     // All keys of the first matching section, in file order, with their raw values.
     struct Entry {
@@ -43,15 +42,18 @@ private:
     enum class Kind { Other, Section, Key };
     struct LineShape {
         Kind kind = Kind::Other;
-        size_t nameStart = 0;   // section or key name, trimmed, as offsets into the line
+        size_t nameStart = 0; // section or key name, trimmed, as offsets into the line
         size_t nameLength = 0;
-        size_t valueStart = 0;  // for keys: offset just past the '='
+        size_t valueStart = 0; // for keys: offset just past the '='
     };
     struct Line {
         std::string text;
         LineShape shape;
         Kind kind() const { return shape.kind; }
-        std::string_view name() const { return std::string_view(text).substr(shape.nameStart, shape.nameLength); }
+        std::string_view name() const
+        {
+            return std::string_view(text).substr(shape.nameStart, shape.nameLength);
+        }
         std::string_view value() const { return std::string_view(text).substr(shape.valueStart); }
     };
     static LineShape classify(std::string_view line);

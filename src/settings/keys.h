@@ -110,7 +110,8 @@ inline constexpr IntKey kScanPak{{"ScanPak", kOptionsSection, kPermanentSettings
 inline constexpr IntKey kPureConf{{"PureConf", kOptionsSection, kPermanentSettingsFile}, 1};
 inline constexpr IntKey kAutoPromptCycle{
     {"AutoPromptCycle", kOptionsSection, kPermanentSettingsFile}, 1};
-inline constexpr IntKey kDeleteToTrash{{"DeleteToTrash", kOptionsSection, kPermanentSettingsFile}, 1};
+inline constexpr IntKey kDeleteToTrash{{"DeleteToTrash", kOptionsSection, kPermanentSettingsFile},
+                                       1};
 inline constexpr TextKey kGameExe{{"GameExe", kOptionsSection, kPermanentSettingsFile},
                                   "quake3.exe"};
 inline constexpr TextKey kServerExe{{"ServerExe", kOptionsSection, kPermanentSettingsFile}, ""};

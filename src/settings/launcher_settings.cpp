@@ -14,8 +14,8 @@ LauncherSettings ReadLauncherSettings(const SettingsStore& store, std::string_vi
     return s;
 }
 
-void WriteLauncherSettings(SettingsStore& store, std::string_view file,
-                           const LauncherSettings& s, bool full)
+void WriteLauncherSettings(SettingsStore& store, std::string_view file, const LauncherSettings& s,
+                           bool full)
 {
     store.Set(InFile(kSaveOnExit, file), s.saveOnExit);
     if (!full)

@@ -64,7 +64,8 @@ KeyRead readKey(const std::string& path, Key& key)
 {
     // O_NONBLOCK so that a FIFO in the key's place cannot hang the launcher; it does not change
     // reads from a regular file.
-    platform::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    platform::FileDescriptor file(
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0)
         return errno == ENOENT ? KeyRead::Missing : KeyRead::Unusable;
     struct stat st;
@@ -85,14 +86,18 @@ enum class KeyWrite { Ok, Exists, Failed };
 KeyWrite createKey(const std::string& path, Key& key)
 {
     // O_EXCL: when two launchers start at once, only one of them makes the key.
-    platform::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600));
+    platform::FileDescriptor file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600));
     if (file.get() < 0)
         return errno == EEXIST ? KeyWrite::Exists : KeyWrite::Failed;
     // The umask can only take bits away; a stricter one must not leave the owner unable to read
     // the key back. The file is our own, just made, so this loosens nothing someone chose.
     bool ok = ::fchmod(file.get(), 0600) == 0;
     ::randombytes_buf(key.bytes, kKeyBytes);
-    ok = ok && platform::writeAll(file.get(), std::string_view(reinterpret_cast<const char*>(key.bytes), kKeyBytes)) && ::fsync(file.get()) == 0;
+    ok = ok &&
+         platform::writeAll(
+             file.get(), std::string_view(reinterpret_cast<const char*>(key.bytes), kKeyBytes)) &&
+         ::fsync(file.get()) == 0;
     ok = file.close() && ok;
     if (!ok) {
         // A short key file would make every later Protect fail; leave no file rather than that.
@@ -143,7 +148,10 @@ PasswordVault::PasswordVault(std::string settingsFolder)
 {
 }
 
-std::string PasswordVault::keyFile() const { return m_settingsFolder + "/password.key"; }
+std::string PasswordVault::keyFile() const
+{
+    return m_settingsFolder + "/password.key";
+}
 
 std::optional<std::string> PasswordVault::Protect(std::string_view clear) const
 {

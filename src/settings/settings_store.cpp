@@ -7,9 +7,9 @@
 #include "settings/ini_text.h"
 
 #include <climits>
+#include <optional>
 #include <unistd.h>
 #include <unordered_map>
-#include <optional>
 #include <unordered_set>
 
 namespace {
@@ -21,12 +21,21 @@ std::string cutValue(std::string_view value)
     return std::string(value.substr(0, SettingsStore::kMaxValueLength));
 }
 
-std::string countKey(std::string_view name) { return std::string(name) + "Count"; }
-std::string entryKey(std::string_view name, size_t i) { return std::string(name) + std::to_string(i); }
+std::string countKey(std::string_view name)
+{
+    return std::string(name) + "Count";
+}
+std::string entryKey(std::string_view name, size_t i)
+{
+    return std::string(name) + std::to_string(i);
+}
 
 } // namespace
 
-std::string FormatInt(int value) { return std::to_string(value); }
+std::string FormatInt(int value)
+{
+    return std::to_string(value);
+}
 
 int ParseProfileInt(std::string_view value)
 {
@@ -67,7 +76,10 @@ std::string SettingsStore::filePath(std::string_view file) const
 }
 
 // Batches are found by their file's path without regard to case, as every file name is.
-std::string SettingsStore::pendingKey(const std::string& path) { return platform::upperCopy(path); }
+std::string SettingsStore::pendingKey(const std::string& path)
+{
+    return platform::upperCopy(path);
+}
 
 platform::FileLock SettingsStore::lockFiles() const
 {
@@ -115,8 +127,8 @@ std::string SettingsStore::ReadSetting(std::string_view key, std::string_view de
     return cutValue(raw ? unquoteValue(*raw) : defaultValue);
 }
 
-int SettingsStore::ReadSettingInt(std::string_view key, int defaultValue,
-                                  std::string_view section, std::string_view file) const
+int SettingsStore::ReadSettingInt(std::string_view key, int defaultValue, std::string_view section,
+                                  std::string_view file) const
 {
     std::string path = filePath(file);
     std::optional<std::string> raw = rawSetting(pending(path), path, section, key);
@@ -184,7 +196,8 @@ size_t SettingsStore::SectionLineCount(std::string_view section, std::string_vie
     return load(filePath(file)).sectionLineCount(section);
 }
 
-std::vector<std::string> SettingsStore::SectionKeys(std::string_view section, std::string_view file) const
+std::vector<std::string> SettingsStore::SectionKeys(std::string_view section,
+                                                    std::string_view file) const
 {
     std::vector<std::string> keys;
     const IniText ini = load(filePath(file));
@@ -219,7 +232,8 @@ std::vector<std::optional<std::string>> SettingsStore::ReadNumberedList(std::str
     std::string upperName = platform::upperCopy(name);
     for (size_t i = 0; i < size; ++i) {
         auto found = byKey.find(entryKey(upperName, i));
-        std::string value = found != byKey.end() ? cutValue(unquoteValue(found->second)) : std::string();
+        std::string value =
+            found != byKey.end() ? cutValue(unquoteValue(found->second)) : std::string();
         if (found == byKey.end() || value == kNotFound)
             entries.emplace_back(std::nullopt);
         else
@@ -265,8 +279,8 @@ void SettingsStore::LoadComboList(StringListControl& combo, std::string_view nam
         combo.addString(entry);
 }
 
-void SettingsStore::SaveComboList(const StringListControl& combo, std::string_view name,
-                                  int limit, std::string_view section, std::string_view file,
+void SettingsStore::SaveComboList(const StringListControl& combo, std::string_view name, int limit,
+                                  std::string_view section, std::string_view file,
                                   bool allowDuplicates)
 {
     int n = std::min(limit, combo.count());
@@ -378,7 +392,10 @@ SettingsStore::Batch::Batch(SettingsStore& store, std::string_view file, bool fr
     store.m_pending.emplace(pendingKey(m_path), std::move(collected));
 }
 
-SettingsStore::Batch::~Batch() { commit(); }
+SettingsStore::Batch::~Batch()
+{
+    commit();
+}
 
 bool SettingsStore::Batch::commit()
 {
@@ -403,8 +420,9 @@ bool SettingsStore::Batch::commit()
             text.set(write.section, write.value.key, write.value.value);
     }
     bool writable = !platform::pathExists(target) || ::access(target.c_str(), W_OK) == 0;
-    m_result = lock.result() != platform::FileLock::Result::TimedOut && !collected.blocked && writable &&
-               platform::replaceFileThroughLink(target, text.serialize()) && !collected.refused;
+    m_result = lock.result() != platform::FileLock::Result::TimedOut && !collected.blocked &&
+               writable && platform::replaceFileThroughLink(target, text.serialize()) &&
+               !collected.refused;
     m_store.m_lastWriteFailed = !m_result;
     m_store.m_anyWriteFailed = m_store.m_anyWriteFailed || !m_result;
     return m_result;

@@ -44,9 +44,8 @@ public:
                         std::string_view section, std::string_view file) const;
     // The same list entry by entry, by number: a missing entry (or one stored as "<not found>")
     // is an empty slot, so parallel lists can be paired by number.
-    std::vector<std::optional<std::string>> ReadNumberedList(std::string_view name,
-                                                             std::string_view section,
-                                                             std::string_view file) const;
+    std::vector<std::optional<std::string>>
+    ReadNumberedList(std::string_view name, std::string_view section, std::string_view file) const;
     void WriteStringList(std::vector<std::string>& list, std::string_view name, int limit,
                          std::string_view section, std::string_view file, bool allowDuplicates);
 
@@ -140,10 +139,10 @@ private:
             KeyValue value;
         };
         std::vector<Write> writes;
-        bool fresh = false;    // starts from an empty file
-        bool bare = false;     // the settings folder must exist before it is written
-        bool blocked = false;  // the file exists but could not be read: it must not be replaced
-        bool refused = false;  // a write could not be taken
+        bool fresh = false;   // starts from an empty file
+        bool bare = false;    // the settings folder must exist before it is written
+        bool blocked = false; // the file exists but could not be read: it must not be replaced
+        bool refused = false; // a write could not be taken
     };
     // The lock that serialises the read-change-write of settings files between launchers.
     platform::FileLock lockFiles() const;

@@ -111,15 +111,16 @@ AboutLinks BuiltAboutLinks()
 }
 
 CAboutBox::CAboutBox(Desktop& desktop, SettingsStore& settings, PluginInfos pluginInfos)
-    : Dialog(aboutTemplate(), desktop),
-      m_strVersion("Kroveth v" + std::string(g_strVersion)),
-      m_settings(settings),
-      m_pluginInfos(std::move(pluginInfos))
+    : Dialog(aboutTemplate(), desktop), m_strVersion("Kroveth v" + std::string(g_strVersion)),
+      m_settings(settings), m_pluginInfos(std::move(pluginInfos))
 {
     onClick(IDC_ABOUT_PLUGIN_INFO, [this] { OnPluginInfo(); });
 }
 
-CAboutBox::~CAboutBox() { destroyWindow(); }
+CAboutBox::~CAboutBox()
+{
+    destroyWindow();
+}
 
 void CAboutBox::DoDataExchange(DataExchange& dx)
 {

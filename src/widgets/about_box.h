@@ -45,8 +45,8 @@ public:
     CAboutBox(Desktop& desktop, SettingsStore& settings, PluginInfos pluginInfos);
     ~CAboutBox() override;
 
-    std::string m_strVersion;   // "Kroveth v" and the version
-    std::string m_strCredits;   // built when the dialog opens
+    std::string m_strVersion; // "Kroveth v" and the version
+    std::string m_strCredits; // built when the dialog opens
     std::string m_strCustomText = "custom text";
     // Its length fixes the width the custom link keeps: the link is fitted to this placeholder
     // when the dialog opens, before it takes the text from the customisation file.

@@ -8,7 +8,10 @@ CInstalledPluginsDlg::CInstalledPluginsDlg(Desktop& desktop, std::vector<std::st
 {
 }
 
-void CInstalledPluginsDlg::DoDataExchange(DataExchange& dx) { dx.text(IDC_TEXT, m_strText); }
+void CInstalledPluginsDlg::DoDataExchange(DataExchange& dx)
+{
+    dx.text(IDC_TEXT, m_strText);
+}
 
 bool CInstalledPluginsDlg::OnInitDialog()
 {

@@ -52,7 +52,10 @@ void drawFocus(QPainter& painter, QWidget* widget, const QRect& rect)
     widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, widget);
 }
 
-QPoint screenPoint(QWidget* widget, QPoint local) { return widget->mapToGlobal(local); }
+QPoint screenPoint(QWidget* widget, QPoint local)
+{
+    return widget->mapToGlobal(local);
+}
 
 } // namespace
 
@@ -81,9 +84,8 @@ void CSplitButton::attach(Dialog& dialog, int id)
 {
     m_button = &dialog.control<OwnerDrawButton>(id);
     QWidget* widget = m_button->widget();
-    m_button->setPressHook([this, widget](int x, int) {
-        m_arrowPressed = x >= widget->width() - kArrowWidth;
-    });
+    m_button->setPressHook(
+        [this, widget](int x, int) { m_arrowPressed = x >= widget->width() - kArrowWidth; });
     m_button->setKeyHook([this](int key, bool alt) {
         if (alt && key == Qt::Key_Down) {
             m_arrowPressed = true;
@@ -93,7 +95,8 @@ void CSplitButton::attach(Dialog& dialog, int id)
         m_arrowPressed = false;
         return false;
     });
-    m_button->setPainter([this, widget](QPainter& painter, const OwnerDrawButton::DrawState& state) {
+    m_button->setPainter([this, widget](QPainter& painter,
+                                        const OwnerDrawButton::DrawState& state) {
         QRect whole = widget->rect();
         int width = whole.width();
         QRect arrowPart(width - kArrowWidth, 0, kArrowWidth, whole.height());
@@ -110,10 +113,9 @@ void CSplitButton::attach(Dialog& dialog, int id)
         QStyleOptionButton text;
         text.initFrom(widget);
         text.rect = captionDown ? whole.translated(1, 1) : whole;
-        widget->style()->drawItemText(&painter, text.rect, Qt::AlignCenter | Qt::TextShowMnemonic,
-                                      widget->palette(), !state.disabled,
-                                      static_cast<QAbstractButton*>(widget)->text(),
-                                      QPalette::ButtonText);
+        widget->style()->drawItemText(
+            &painter, text.rect, Qt::AlignCenter | Qt::TextShowMnemonic, widget->palette(),
+            !state.disabled, static_cast<QAbstractButton*>(widget)->text(), QPalette::ButtonText);
     });
 }
 

@@ -6,4 +6,7 @@
 
 CProblemDlg::CProblemDlg(Desktop& desktop) : Dialog(problemTemplate(), desktop) {}
 
-void CProblemDlg::DoDataExchange(DataExchange& dx) { dx.text(IDC_TEXT, m_strText); }
+void CProblemDlg::DoDataExchange(DataExchange& dx)
+{
+    dx.text(IDC_TEXT, m_strText);
+}

@@ -46,8 +46,8 @@ TEST_F(CatalogueTest, LooseAndArchivedMapsInOneSortedBox)
     fs::rename(dir.file("game/BASEQ3/maps"), dir.file("game/BASEQ3/Maps"));
     dir.write("game/BASEQ3/Maps/Q3DM1.BSP", "IBSP");
     dir.write("game/BASEQ3/Maps/q3dm2.bsp", "IBSP");
-    pak("game/BASEQ3/pak0.pk3", {"maps/q3dm17.bsp", "maps/q3dm17.aas", "levelshots/q3dm17.jpg",
-                                 "maps/Arena.bsp"});
+    pak("game/BASEQ3/pak0.pk3",
+        {"maps/q3dm17.bsp", "maps/q3dm17.aas", "levelshots/q3dm17.jpg", "maps/Arena.bsp"});
     start();
     EXPECT_EQ(mapBox(), (Names{"Arena", "Q3DM1", "q3dm17", "q3dm17", "q3dm2"}))
         << "names keep their case; a map loose and archived is listed twice";
@@ -164,8 +164,8 @@ TEST_F(CatalogueTest, RandomMapWithAnEmptyBoxSaysSo)
 {
     fs::remove(dir.file("game/baseq3/maps/q3dm17.bsp"));
     start();
-    desktop.expectMenu(ID_RANDOM_MAP).expectMessage("No maps found", IDOK, "No Maps",
-                                                    MessageIcon::Information);
+    desktop.expectMenu(ID_RANDOM_MAP)
+        .expectMessage("No maps found", IDOK, "No Maps", MessageIcon::Information);
     press(*window, IDC_MAP_MENU);
 }
 
@@ -266,7 +266,8 @@ TEST_F(CatalogueTest, AMapInTwoSpellingsIsListedOnceAndTheEnginesCopyIsTheOneUse
     EXPECT_TRUE(fs::exists(dir.file("game/BaseQ3/maps/q3dm17.bsp")));
 }
 
-// ---- rename and delete -----------------------------------------------------------------------------
+// ---- rename and delete
+// -----------------------------------------------------------------------------
 
 TEST_F(CatalogueTest, RenameKeepsTheFileInItsFolder)
 {
@@ -419,7 +420,8 @@ TEST_F(CatalogueTest, AFolderLinkedOutsideIsNeverDeletedThrough)
     EXPECT_EQ(mapBox(), (Names{"victim"})) << "a refused delete leaves the entry in the box";
 }
 
-// ---- the engine's home folder ----------------------------------------------------------------------
+// ---- the engine's home folder
+// ----------------------------------------------------------------------
 
 // The game folder and a home folder (the option "HomePath") that both hold maps, archives,
 // demos and mods; some of them in both, in another case.
@@ -573,7 +575,8 @@ TEST_F(HomeFolderTest, ARenamedDemoKeepsTheProtocolItWasRecordedWith)
     EXPECT_EQ(mapText(), "old.dm3");
 }
 
-// ---- the mod's documents ---------------------------------------------------------------------------
+// ---- the mod's documents
+// ---------------------------------------------------------------------------
 
 TEST_F(CatalogueTest, RightClickOnAboutOpensTheModsReadMe)
 {
@@ -584,7 +587,8 @@ TEST_F(CatalogueTest, RightClickOnAboutOpensTheModsReadMe)
     // One document opens at once, while the viewer starts; the list is never shown.
     desktop.expectOpen(dir.file("game/osp/readme.txt")).expectModal(IDD_DOC_VIEWER, [](Dialog&) {});
     QWidget* about = window->control(IDC_ABOUT).widget();
-    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), about->mapToGlobal(QPoint(2, 2)));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2),
+                            about->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(about, &click);
 }
 
@@ -623,7 +627,8 @@ TEST_F(TrashTest, ADeletedMapGoesToTheTrashWithItsCompanions)
     dir.write("game/baseq3/maps/q3dm1.aas", "AAS");
     start();
     typeInto(*window, IDC_MAP, "q3dm1");
-    desktop.expectMessage("Are you sure you want to move \"q3dm1\" to the trash?", IDYES, "Really Delete File?");
+    desktop.expectMessage("Are you sure you want to move \"q3dm1\" to the trash?", IDYES,
+                          "Really Delete File?");
     press(*window, IDC_DELETE);
     EXPECT_FALSE(std::filesystem::exists(dir.file("game/baseq3/maps/q3dm1.bsp")));
     const std::string trash = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
@@ -631,7 +636,10 @@ TEST_F(TrashTest, ADeletedMapGoesToTheTrashWithItsCompanions)
     EXPECT_TRUE(std::filesystem::exists(trash + "/files/q3dm1.aas"));
     std::ifstream info(trash + "/info/q3dm1.bsp.trashinfo");
     std::string text((std::istreambuf_iterator<char>(info)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text.rfind("[Trash Info]\nPath=" + dir.file("game/baseq3/maps/q3dm1.bsp") + "\nDeletionDate=", 0), 0u)
+    EXPECT_EQ(text.rfind("[Trash Info]\nPath=" + dir.file("game/baseq3/maps/q3dm1.bsp") +
+                             "\nDeletionDate=",
+                         0),
+              0u)
         << text;
     std::filesystem::remove_all(trash);
 }

@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 class ConfigMenusTest : public LauncherFixture {
 protected:
     void pressEditArrow()
@@ -58,7 +57,8 @@ struct EditConfigCase {
     const char* caption;
 };
 
-class EditConfigButton : public ConfigMenusTest, public ::testing::WithParamInterface<EditConfigCase> {};
+class EditConfigButton : public ConfigMenusTest,
+                         public ::testing::WithParamInterface<EditConfigCase> {};
 
 TEST_P(EditConfigButton, NamesTheFirstConfigFound)
 {
@@ -69,12 +69,17 @@ TEST_P(EditConfigButton, NamesTheFirstConfigFound)
     EXPECT_EQ(window->control(IDC_EDIT_CONFIG).isEnabled(), GetParam().files.size() > 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EditConfigButton,
-    ::testing::Values(EditConfigCase{"custom before q3config", {"q3config.cfg", "custom.cfg"}, "&Edit \"Custom.cfg\""},
-                      EditConfigCase{"any case on disk", {"Q3CONFIG.CFG"}, "&Edit \"Q3Config.cfg\""},
-                      EditConfigCase{"none of them", {}, "No .cfg Found"}),
-    [](const ::testing::TestParamInfo<EditConfigCase>& caseInfo) { return std::to_string(caseInfo.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, EditConfigButton,
+                         ::testing::Values(EditConfigCase{"custom before q3config",
+                                                          {"q3config.cfg", "custom.cfg"},
+                                                          "&Edit \"Custom.cfg\""},
+                                           EditConfigCase{"any case on disk",
+                                                          {"Q3CONFIG.CFG"},
+                                                          "&Edit \"Q3Config.cfg\""},
+                                           EditConfigCase{"none of them", {}, "No .cfg Found"}),
+                         [](const ::testing::TestParamInfo<EditConfigCase>& caseInfo) {
+                             return std::to_string(caseInfo.index);
+                         });
 
 TEST_F(ConfigMenusTest, APlainClickOpensTheButtonsConfigInItsSpellingOnDisk)
 {
@@ -108,10 +113,13 @@ TEST_F(ConfigMenusTest, NoProgramForTheDefaultOpenTriesThePlayersEditorThenRepor
     start();
     desktop.expectOpen(dir.file("game/baseq3/autoexec.cfg"), false);
     desktop.expectStart({false, "Permission denied"});
-    desktop.expectMessage("Error reading cfg file!\nPossibly no program assosiated with .cfg files.\n\nTried: "
-                          "the desktop's program for .cfg files, " + editor + " (Permission denied).\nSet "
-                          "$VISUAL or $EDITOR, or choose a program on the options sheet (Config page).",
-                          IDOK, "Error Reading .cfg File", MessageIcon::Error);
+    desktop.expectMessage(
+        "Error reading cfg file!\nPossibly no program assosiated with .cfg files.\n\nTried: "
+        "the desktop's program for .cfg files, " +
+            editor +
+            " (Permission denied).\nSet "
+            "$VISUAL or $EDITOR, or choose a program on the options sheet (Config page).",
+        IDOK, "Error Reading .cfg File", MessageIcon::Error);
     press(*window, IDC_EDIT_CONFIG);
     ASSERT_EQ(desktop.started.size(), 1u);
     EXPECT_EQ(desktop.started[0].arguments,
@@ -138,7 +146,8 @@ TEST(EnvironmentEditorsTest, ATerminalEditorRunsInTheTerminalEmulator)
     ::setenv("PATH", saved.c_str(), 1);
     ASSERT_EQ(editors.size(), 1u);
     EXPECT_EQ(editors[0].program, dir.file("bin/x-terminal-emulator"));
-    EXPECT_EQ(editors[0].arguments, (std::vector<std::string>{"-e", dir.file("bin/vim"), "/g/a.cfg"}));
+    EXPECT_EQ(editors[0].arguments,
+              (std::vector<std::string>{"-e", dir.file("bin/vim"), "/g/a.cfg"}));
     EXPECT_TRUE(none.empty()) << "a name that is no program on PATH";
 }
 
@@ -163,9 +172,10 @@ TEST_F(ConfigMenusTest, AnEditorThatDoesNotStartIsReportedWithItsReason)
     settings.SetOptionString("CfgEditProgram", "/nonexistent/editor");
     start();
     desktop.expectStart({false, "No such file or directory"});
-    desktop.expectMessage("Could not start the config editor \"/nonexistent/editor\":\nNo such file or "
-                          "directory\n\nYou can change it in the options (Config page).",
-                          IDOK, "Editor Not Started", MessageIcon::Error);
+    desktop.expectMessage(
+        "Could not start the config editor \"/nonexistent/editor\":\nNo such file or "
+        "directory\n\nYou can change it in the options (Config page).",
+        IDOK, "Editor Not Started", MessageIcon::Error);
     press(*window, IDC_EDIT_CONFIG);
 }
 
@@ -174,9 +184,10 @@ TEST_F(ConfigMenusTest, WithoutAnEditorProgramThePlayerIsSentToTheOptions)
     dir.write("game/baseq3/autoexec.cfg", "");
     settings.SetOptionInt("CfgEditType", 1);
     start();
-    desktop.expectMessage("No program specified  for editing config files.\nYou need to set up your "
-                          "config options",
-                          IDOK, "No Program Specified", MessageIcon::Information);
+    desktop.expectMessage(
+        "No program specified  for editing config files.\nYou need to set up your "
+        "config options",
+        IDOK, "No Program Specified", MessageIcon::Information);
     desktop.expectModal(IDD_OPTIONS_SHEET, [](Dialog& d) { d.endDialog(IDCANCEL); });
     press(*window, IDC_EDIT_CONFIG);
 }
@@ -194,7 +205,8 @@ TEST_F(ConfigMenusTest, TheEditMenuListsBothFoldersAboveNew)
     const Menu& menu = shownMenu();
     EXPECT_TRUE(desktop.menus.back().rightAligned);
     EXPECT_EQ(menu.at(0).text, "BaseQ3");
-    EXPECT_EQ(texts(*menu.at(0).subMenu), (std::vector<std::string>{"My.Cfg", "autoexec.cfg", "-", "New..."}));
+    EXPECT_EQ(texts(*menu.at(0).subMenu),
+              (std::vector<std::string>{"My.Cfg", "autoexec.cfg", "-", "New..."}));
     EXPECT_EQ(menu.at(1).text, "osp");
     EXPECT_EQ(texts(*menu.at(1).subMenu), (std::vector<std::string>{"osp.cfg", "-", "New..."}));
 
@@ -211,7 +223,8 @@ TEST_F(ConfigMenusTest, AnEmptyBaseFolderStillOffersNewAndNoModGraysTheModMenu)
     expectEditMenu(0);
     pressEditArrow();
     const Menu& menu = shownMenu();
-    EXPECT_EQ(texts(*menu.at(0).subMenu), (std::vector<std::string>{"No configs in 'BASEQ3'", "-", "New..."}));
+    EXPECT_EQ(texts(*menu.at(0).subMenu),
+              (std::vector<std::string>{"No configs in 'BASEQ3'", "-", "New..."}));
     EXPECT_FALSE(menu.at(0).subMenu->at(0).enabled);
     EXPECT_EQ(menu.at(1).text, "No Mod Selected");
     EXPECT_FALSE(menu.at(1).enabled);
@@ -300,10 +313,12 @@ TEST_F(NewConfigTest, CreatesOpensAndRegistersTheConfigInAutoexec)
     expectEditMenu(ID_NEW_BASE_CONFIG);
     expectPrompt("custom.cfg", "test");
     desktop.expectOpen(dir.file("game/baseq3/test.cfg"));
-    desktop.expectMessage("Do you want to add 'exec test.cfg' to the autoexec in " + dir.file("game/baseq3"),
+    desktop.expectMessage("Do you want to add 'exec test.cfg' to the autoexec in " +
+                              dir.file("game/baseq3"),
                           IDYES, "Add '+exec test.cfg' to autoexec.cfg?", MessageIcon::Question);
     pressEditArrow();
-    EXPECT_EQ(dir.read("game/baseq3/test.cfg"), "//Created by Kroveth\r\nseta name Player\r\nseta rate 25000");
+    EXPECT_EQ(dir.read("game/baseq3/test.cfg"),
+              "//Created by Kroveth\r\nseta name Player\r\nseta rate 25000");
     EXPECT_EQ(dir.read("game/baseq3/autoexec.cfg"), "bind x kill\r\nexec test.cfg");
 }
 
@@ -313,7 +328,9 @@ TEST_F(NewConfigTest, ANameWithABlankIsExecutedInQuotes)
     expectEditMenu(ID_NEW_BASE_CONFIG);
     expectPrompt("custom.cfg", "my duel");
     desktop.expectOpen(dir.file("game/baseq3/my duel.cfg"));
-    desktop.expectMessage("Do you want to add 'exec my duel.cfg' to the autoexec in " + dir.file("game/baseq3"), IDYES);
+    desktop.expectMessage("Do you want to add 'exec my duel.cfg' to the autoexec in " +
+                              dir.file("game/baseq3"),
+                          IDYES);
     pressEditArrow();
     EXPECT_EQ(dir.read("game/baseq3/autoexec.cfg"), "bind x kill\r\nexec \"my duel.cfg\"")
         << "unquoted, the console would run exec on \"my\"";
@@ -326,7 +343,8 @@ TEST_F(NewConfigTest, TheStandardCommandsGoInOnlyWhenAskedFor)
     expectEditMenu(ID_NEW_BASE_CONFIG);
     expectPrompt("custom.cfg", "plain");
     desktop.expectOpen(dir.file("game/baseq3/plain.cfg"));
-    desktop.expectMessage("Do you want to add 'exec plain.cfg' to the autoexec in " + dir.file("game/baseq3"), IDNO);
+    desktop.expectMessage(
+        "Do you want to add 'exec plain.cfg' to the autoexec in " + dir.file("game/baseq3"), IDNO);
     pressEditArrow();
     EXPECT_EQ(dir.read("game/baseq3/plain.cfg"), "//Created by Kroveth\r\n");
     EXPECT_EQ(dir.read("game/baseq3/autoexec.cfg"), "bind x kill") << "No keeps the autoexec";
@@ -338,12 +356,14 @@ TEST_F(NewConfigTest, AnExistingNameAndAFolderInTheNameAskAgain)
     start();
     expectEditMenu(ID_NEW_BASE_CONFIG);
     expectPrompt("config.cfg", "custom");
-    desktop.expectMessage("Can't create config\ncustom.cfg already exists in " + dir.file("game/baseq3"),
+    desktop.expectMessage("Can't create config\ncustom.cfg already exists in " +
+                              dir.file("game/baseq3"),
                           IDOK, "Can't Create Config", MessageIcon::Error);
     expectPrompt("custom.cfg", "../escape");
-    desktop.expectMessage("\"../escape\" is not a plain file name: a config's name may not hold '/', "
-                          "'\\' or '..'.",
-                          IDOK, "Invalid File Name", MessageIcon::Error);
+    desktop.expectMessage(
+        "\"../escape\" is not a plain file name: a config's name may not hold '/', "
+        "'\\' or '..'.",
+        IDOK, "Invalid File Name", MessageIcon::Error);
     expectPrompt("../escape", std::nullopt);
     pressEditArrow();
     EXPECT_EQ(dir.read("game/baseq3/Custom.cfg"), "mine");

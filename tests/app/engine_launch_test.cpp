@@ -80,7 +80,8 @@ TEST_F(EngineLaunchTest, TheShellScriptStartsTheProgramTheLaunchWould)
     desktop.expectMenu(ID_MAKE_BATCH_FILE).expectFile(script, 0);
     QWidget* button = window->control(IDC_LAUNCH).widget();
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 4, 4));
-    EXPECT_NE(dir.read("duel.sh").find("exec '" + server + "' "), std::string::npos) << dir.read("duel.sh");
+    EXPECT_NE(dir.read("duel.sh").find("exec '" + server + "' "), std::string::npos)
+        << dir.read("duel.sh");
 }
 
 TEST_F(EngineLaunchTest, ThePackagedServerProgramIsFoundOnTheSystem)
@@ -91,7 +92,8 @@ TEST_F(EngineLaunchTest, ThePackagedServerProgramIsFoundOnTheSystem)
     tick(IDC_GT_PUBLIC);
     desktop.expectStart();
     EXPECT_EQ(launched(), server);
-    EXPECT_NE(commandLine().find("+set dedicated 2 "), std::string::npos) << "a public server announces itself";
+    EXPECT_NE(commandLine().find("+set dedicated 2 "), std::string::npos)
+        << "a public server announces itself";
 }
 
 TEST_F(EngineLaunchTest, OpenArenaAnnouncesItselfToItsOwnMasterServer)
@@ -101,15 +103,18 @@ TEST_F(EngineLaunchTest, OpenArenaAnnouncesItselfToItsOwnMasterServer)
     dedicated();
     tick(IDC_GT_PUBLIC);
     commandLine();
-    EXPECT_NE(dir.read("game/baseoa/kro_bmap.cfg").find("set sv_master2 \"dpmaster.deathmask.net\"\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        dir.read("game/baseoa/kro_bmap.cfg").find("set sv_master2 \"dpmaster.deathmask.net\"\r\n"),
+        std::string::npos);
 }
 
 TEST_F(EngineLaunchTest, OpenArenaIsCalledByItsName)
 {
     fs::rename(dir.file("game/baseq3"), dir.file("game/baseoa"));
     startWith("quake3.exe");
-    EXPECT_NE(window->control(IDC_LAUNCH).widget()->toolTip().toStdString().find("Launch OpenArena"), std::string::npos);
+    EXPECT_NE(
+        window->control(IDC_LAUNCH).widget()->toolTip().toStdString().find("Launch OpenArena"),
+        std::string::npos);
     Menu menu = LoadPopupMenu(IDR_CONFIG_MENU);
     window->BuildConfigMenus(menu, true);
     EXPECT_EQ(menu.at(0).text, "BaseOA");
@@ -133,7 +138,8 @@ TEST_F(EngineLaunchTest, AProgramThatHostsItselfGetsTheModeOnItsCommandLine)
     desktop.expectStart();
     EXPECT_EQ(launched(), gameFolder() + "/quake3.exe");
     EXPECT_EQ(desktop.started.back().arguments,
-              (std::vector<std::string>{"+exec", "kro_bmap.cfg", "+set", "dedicated", "1", "+map", "q3dm17"}));
+              (std::vector<std::string>{"+exec", "kro_bmap.cfg", "+set", "dedicated", "1", "+map",
+                                        "q3dm17"}));
 }
 
 TEST_F(EngineLaunchTest, AClientWithoutItsServerProgramIsNeverStartedSilently)
@@ -141,11 +147,13 @@ TEST_F(EngineLaunchTest, AClientWithoutItsServerProgramIsNeverStartedSilently)
     std::string client = program("game/openarena");
     startWith("openarena");
     dedicated();
-    const std::string question =
-        "openarena cannot host a dedicated server, and its server program (openarena-server) was not "
-        "found beside it, on PATH, in /usr/games or in /usr/lib/ioquake3.\n\nName the server program "
-        "on the options sheet (right-click the window, Options), or start a listen server, which you "
-        "play on yourself.\n\nStart a listen server instead?";
+    const std::string question = "openarena cannot host a dedicated server, and its server program "
+                                 "(openarena-server) was not "
+                                 "found beside it, on PATH, in /usr/games or in "
+                                 "/usr/lib/ioquake3.\n\nName the server program "
+                                 "on the options sheet (right-click the window, Options), or start "
+                                 "a listen server, which you "
+                                 "play on yourself.\n\nStart a listen server instead?";
     desktop.expectMessage(question, IDNO, "No Server Program", MessageIcon::Question);
     EXPECT_EQ(launched(), "") << "No starts nothing";
 
@@ -162,9 +170,11 @@ TEST_F(EngineLaunchTest, ThePortIsTheEnginesNetPortBeforeTheMap)
     press(tab(), IDC_GT_USE_PORT);
     typeInto(tab(), IDC_GT_PORT, "27961");
     EXPECT_EQ(commandLine(), "+exec \"kro_bmap.cfg\" +set net_port 27961 +map \"q3dm17\"");
-    EXPECT_NE(script().find("set port 27961\r\n"), std::string::npos) << "the script keeps its line";
+    EXPECT_NE(script().find("set port 27961\r\n"), std::string::npos)
+        << "the script keeps its line";
     dedicated();
-    EXPECT_EQ(commandLine(), "+exec \"kro_bmap.cfg\" +set dedicated 1 +set net_port 27961 +map \"q3dm17\"");
+    EXPECT_EQ(commandLine(),
+              "+exec \"kro_bmap.cfg\" +set dedicated 1 +set net_port 27961 +map \"q3dm17\"");
 
     press(tab(), IDC_GT_CLIENT);
     typeInto(tab(), IDC_GT_HOST_NAME, "example.org");
@@ -177,13 +187,15 @@ TEST_F(EngineLaunchTest, AProgramOutsideTheGameFolderIsToldWhereTheGameIs)
     settings.SetOptionString("HomePath", dir.file("my home"));
     startWith(outside);
     typeInto(*window, IDC_GAME_DIR, "osp");
-    EXPECT_EQ(commandLine(), "+set fs_basepath \"" + gameFolder() + "\" +set fs_homepath \"" + dir.file("my home") +
+    EXPECT_EQ(commandLine(), "+set fs_basepath \"" + gameFolder() + "\" +set fs_homepath \"" +
+                                 dir.file("my home") +
                                  "\" +set fs_game \"osp\" +exec \"kro_bmap.cfg\" +map \"q3dm17\"");
     desktop.expectStart();
     launched();
     EXPECT_EQ(std::vector<std::string>(desktop.started.back().arguments.begin(),
                                        desktop.started.back().arguments.begin() + 6),
-              (std::vector<std::string>{"+set", "fs_basepath", gameFolder(), "+set", "fs_homepath", dir.file("my home")}));
+              (std::vector<std::string>{"+set", "fs_basepath", gameFolder(), "+set", "fs_homepath",
+                                        dir.file("my home")}));
 }
 
 TEST_F(EngineLaunchTest, AProgramInsideTheGameFolderFindsItByItself)
@@ -203,10 +215,12 @@ TEST_F(EngineLaunchTest, ExtraArgumentsWinOverTheScript)
 
     typeInto(*window, IDC_EXTRA_ARGS, "+set logfile 1 +exec timelimit.cfg");
     commandLine();
-    EXPECT_EQ(script(), untouched) << "a script whose cvars the command line does not touch stays as it was";
+    EXPECT_EQ(script(), untouched)
+        << "a script whose cvars the command line does not touch stays as it was";
 
     typeInto(*window, IDC_EXTRA_ARGS, "+set TimeLimit 30 +seta fraglimit 40");
-    EXPECT_EQ(commandLine(), "+exec \"kro_bmap.cfg\" +map \"q3dm17\" +set TimeLimit 30 +seta fraglimit 40");
+    EXPECT_EQ(commandLine(),
+              "+exec \"kro_bmap.cfg\" +map \"q3dm17\" +set TimeLimit 30 +seta fraglimit 40");
     std::string expected = untouched;
     for (const char* line : {"set timelimit 15\r\n", "set fraglimit 20\r\n"})
         expected.erase(expected.find(line), std::string(line).size());
@@ -215,13 +229,14 @@ TEST_F(EngineLaunchTest, ExtraArgumentsWinOverTheScript)
 
 struct RefusedCase {
     const char* what;
-    int field;      // where the value is typed: a control of the tab or of the window
+    int field; // where the value is typed: a control of the tab or of the window
     bool onTab;
     const char* value;
     std::string message;
 };
 
-class RefusedValueTest : public EngineLaunchTest, public ::testing::WithParamInterface<RefusedCase> {};
+class RefusedValueTest : public EngineLaunchTest,
+                         public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(RefusedValueTest, StopsTheLaunchWithFocusOnTheField)
 {
@@ -240,15 +255,14 @@ const char* const kNotInServerInfo =
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedValueTest,
-    ::testing::Values(
-        RefusedCase{"a host name with a semicolon", IDC_GT_HOST_NAME, true, "Frags; Fun",
-                    (std::string("The host name") + kNotInServerInfo)},
-        RefusedCase{"a host name with a backslash", IDC_GT_HOST_NAME, true, "a\\b",
-                    (std::string("The host name") + kNotInServerInfo)},
-        RefusedCase{"a map with a semicolon", IDC_MAP, false, "q3dm17;quit",
-                    (std::string("The map name") + kNotInServerInfo)},
-        RefusedCase{"a mod with a backslash", IDC_GAME_DIR, false, "os\\p",
-                    (std::string("The Game Dir name") + kNotInServerInfo)}));
+    ::testing::Values(RefusedCase{"a host name with a semicolon", IDC_GT_HOST_NAME, true,
+                                  "Frags; Fun", (std::string("The host name") + kNotInServerInfo)},
+                      RefusedCase{"a host name with a backslash", IDC_GT_HOST_NAME, true, "a\\b",
+                                  (std::string("The host name") + kNotInServerInfo)},
+                      RefusedCase{"a map with a semicolon", IDC_MAP, false, "q3dm17;quit",
+                                  (std::string("The map name") + kNotInServerInfo)},
+                      RefusedCase{"a mod with a backslash", IDC_GAME_DIR, false, "os\\p",
+                                  (std::string("The Game Dir name") + kNotInServerInfo)}));
 
 TEST_F(EngineLaunchTest, SinglePlayerKeepsItsGameTypeAndIsNoDedicatedServer)
 {
@@ -261,7 +275,8 @@ TEST_F(EngineLaunchTest, SinglePlayerKeepsItsGameTypeAndIsNoDedicatedServer)
 
     dedicated();
     desktop.expectMessage(
-        "A dedicated server cannot host Single Player: the game's dedicated server answers no one in "
+        "A dedicated server cannot host Single Player: the game's dedicated server answers no one "
+        "in "
         "that game type, so nobody could join it.\n\nChoose another game type, or untick Dedicated "
         "to play Single Player on your own computer.",
         IDOK, "Single Player Server", MessageIcon::Information);
@@ -273,10 +288,11 @@ TEST_F(EngineLaunchTest, AClientNeedsAnAddressNotAServerName)
     startWith("quake3.exe");
     press(tab(), IDC_GT_CLIENT);
     typeInto(tab(), IDC_GT_HOST_NAME, "Unnamed KroServer");
-    desktop.expectMessage("The host name \"Unnamed KroServer\" is not a server address: an address holds "
-                          "no blank.\n\nType the server's address (such as 192.168.1.5 or "
-                          "example.org:27961) or an alias from the address book; the game was not started.",
-                          IDOK, "Not A Server Address", MessageIcon::Error);
+    desktop.expectMessage(
+        "The host name \"Unnamed KroServer\" is not a server address: an address holds "
+        "no blank.\n\nType the server's address (such as 192.168.1.5 or "
+        "example.org:27961) or an alias from the address book; the game was not started.",
+        IDOK, "Not A Server Address", MessageIcon::Error);
     EXPECT_EQ(launched(), "");
     EXPECT_EQ(tab().window()->focusWidget(), tab().control(IDC_GT_HOST_NAME).widget());
 

@@ -28,11 +28,13 @@ protected:
 TEST_F(FileTypesTest, EachStartRegistersTheLauncherItselfWithItsIcons)
 {
     start();
-    std::string entry = *platform::readFile(dataHome() + "/applications/kroveth-bsp-start-q3.desktop");
-    EXPECT_EQ(SplitExec(KeyFileValue(entry, "Desktop Entry", "Exec"), "/maps/x.bsp"),
-              (std::vector<std::string>{platform::executablePath(), "/map:", "/maps/x.bsp", "/go"}));
-    EXPECT_EQ(KeyFileValue(*platform::readFile(configHome() + "/mimeapps.list"), "Default Applications",
-                           "application/x-kroveth-profile"),
+    std::string entry =
+        *platform::readFile(dataHome() + "/applications/kroveth-bsp-start-q3.desktop");
+    EXPECT_EQ(
+        SplitExec(KeyFileValue(entry, "Desktop Entry", "Exec"), "/maps/x.bsp"),
+        (std::vector<std::string>{platform::executablePath(), "/map:", "/maps/x.bsp", "/go"}));
+    EXPECT_EQ(KeyFileValue(*platform::readFile(configHome() + "/mimeapps.list"),
+                           "Default Applications", "application/x-kroveth-profile"),
               "kroveth-kvp-open.desktop;");
     for (const char* icon : {"apps/kroveth.svg", "mimetypes/application-x-kroveth-profile.svg",
                              "mimetypes/application-x-quake3-map.svg"})

@@ -20,12 +20,13 @@ class GameFolderTest : public LauncherFixture {
 protected:
     void start(std::string arguments = {})
     {
-        window = std::make_unique<CLauncherDlg>(desktop, settings, std::move(arguments), dir.path());
+        window =
+            std::make_unique<CLauncherDlg>(desktop, settings, std::move(arguments), dir.path());
         window->m_findEngines = [this] {
             ++engineSearches;
-            return FindInstalledEngines(dir.file("bin"), {},
-                                        {{"quake3", dir.file("share/quake3")},
-                                         {"openarena", dir.file("share/openarena")}});
+            return FindInstalledEngines(
+                dir.file("bin"), {},
+                {{"quake3", dir.file("share/quake3")}, {"openarena", dir.file("share/openarena")}});
         };
         window->create();
         if (!window->isEnded())
@@ -234,8 +235,8 @@ TEST_F(GameFolderTest, OpenArenaTakenWithYesHasItsOwnBaseFolder)
     settings.SetOptionString("Q3Path", dir.file("gone"));
     std::string engine = installEngine("openarena");
     dir.write("share/openarena/baseoa/maps/oasago2.bsp", "IBSP");
-    desktop.expectMessage(offer(engine, dir.file("share/openarena")), IDYES,
-                          "Installed Game Found", MessageIcon::Question);
+    desktop.expectMessage(offer(engine, dir.file("share/openarena")), IDYES, "Installed Game Found",
+                          MessageIcon::Question);
     start();
     EXPECT_FALSE(window->isEnded());
     EXPECT_EQ(rememberedFolder(), dir.file("share/openarena"));
@@ -281,8 +282,7 @@ TEST_F(GameFolderTest, NoToEveryEngineAndACancelledQuestionEndTheRun)
     settings.SetOptionString("Q3Path", dir.file("gone"));
     std::string engine = installEngine("ioq3ded");
     dir.makeDir("share/quake3/baseq3");
-    desktop.expectMessage(offer(engine, dir.file("share/quake3")), IDNO)
-        .expectFolder(std::nullopt);
+    desktop.expectMessage(offer(engine, dir.file("share/quake3")), IDNO).expectFolder(std::nullopt);
     start("/go");
     EXPECT_TRUE(window->isEnded());
     EXPECT_EQ(window->result(), IDCANCEL);
@@ -330,7 +330,10 @@ struct ProgramChoiceCase {
     const char* baseDir;
 };
 
-void PrintTo(const ProgramChoiceCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ProgramChoiceCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class GameFolderProgramTest : public GameFolderTest,
                               public ::testing::WithParamInterface<ProgramChoiceCase> {};
@@ -355,14 +358,14 @@ TEST_P(GameFolderProgramTest, FolderWithTheGamesDataAsksForItsProgram)
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, GameFolderProgramTest,
-    ::testing::Values(
-        ProgramChoiceCase{"in the folder by its name", "baseq3", "ioq3/ioquake3.x86_64",
-                          "ioquake3.x86_64", "BASEQ3"},
-        ProgramChoiceCase{"in a folder of its own by its path", "baseq3", "lib/ioquake3/ioquake3",
-                          nullptr, "BASEQ3"},
-        ProgramChoiceCase{"below the folder by its path", "DemoQ3", "ioq3/bin/q3", nullptr,
-                          "DEMOQ3"},
-        ProgramChoiceCase{"OpenArena's", "BaseOA", "ioq3/openarena", "openarena", "BASEOA"}),
+    ::testing::Values(ProgramChoiceCase{"in the folder by its name", "baseq3",
+                                        "ioq3/ioquake3.x86_64", "ioquake3.x86_64", "BASEQ3"},
+                      ProgramChoiceCase{"in a folder of its own by its path", "baseq3",
+                                        "lib/ioquake3/ioquake3", nullptr, "BASEQ3"},
+                      ProgramChoiceCase{"below the folder by its path", "DemoQ3", "ioq3/bin/q3",
+                                        nullptr, "DEMOQ3"},
+                      ProgramChoiceCase{"OpenArena's", "BaseOA", "ioq3/openarena", "openarena",
+                                        "BASEOA"}),
     CaseName{});
 
 TEST_F(GameFolderTest, CancelledProgramChoiceGoesBackToTheFolderQuestion)
@@ -436,7 +439,10 @@ struct BrokenProgramCase {
     const char* stored;  // GameExe afterwards; nullptr: the chosen program's full path
 };
 
-void PrintTo(const BrokenProgramCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const BrokenProgramCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class GameFolderBrokenProgramTest : public GameFolderTest,
                                     public ::testing::WithParamInterface<BrokenProgramCase> {
@@ -499,15 +505,14 @@ TEST_P(GameFolderBrokenProgramTest, NoOrACancelledChoiceGoOnToTheFolderQuestion)
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, GameFolderBrokenProgramTest,
-    ::testing::Values(
-        BrokenProgramCase{"missing quake3.exe", nullptr, false, " does not exist.",
-                          "game/ioquake3.x86_64", "ioquake3.x86_64"},
-        BrokenProgramCase{"quake3.exe that cannot be run", nullptr, true, " cannot be run.",
-                          "lib/ioquake3/ioquake3", nullptr},
-        BrokenProgramCase{"missing name in the game folder", "ioquake3.x86_64", true,
-                          " does not exist.", "game/quake3.x86_64", "quake3.x86_64"},
-        BrokenProgramCase{"missing installed engine", "lib/ioquake3/ioquake3", false,
-                          " does not exist.", "usr/games/openarena", nullptr}),
+    ::testing::Values(BrokenProgramCase{"missing quake3.exe", nullptr, false, " does not exist.",
+                                        "game/ioquake3.x86_64", "ioquake3.x86_64"},
+                      BrokenProgramCase{"quake3.exe that cannot be run", nullptr, true,
+                                        " cannot be run.", "lib/ioquake3/ioquake3", nullptr},
+                      BrokenProgramCase{"missing name in the game folder", "ioquake3.x86_64", true,
+                                        " does not exist.", "game/quake3.x86_64", "quake3.x86_64"},
+                      BrokenProgramCase{"missing installed engine", "lib/ioquake3/ioquake3", false,
+                                        " does not exist.", "usr/games/openarena", nullptr}),
     CaseName{});
 
 } // namespace

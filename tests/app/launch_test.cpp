@@ -1,6 +1,6 @@
+#include "launch/command_line_text.h"
 #include "launch/game_arguments.h"
 #include "platform/paths.h"
-#include "launch/command_line_text.h"
 #include "resources/ids.h"
 #include "resources/menus.h"
 
@@ -58,14 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"mod, map and extra arguments", "osp", "q3dm17", "+set logfile 1",
                     "+set fs_game \"osp\" +exec \"kro_bmap.cfg\" +map \"q3dm17\" +set logfile 1"},
         CommandCase{"a demo", "", "duel.dm3", "", "+exec \"kro_bmap.cfg\" +demo \"duel.dm3\""},
-        CommandCase{"a demo in capitals", "", "DUEL.DM3", "", "+exec \"kro_bmap.cfg\" +demo \"duel.dm3\""},
+        CommandCase{"a demo in capitals", "", "DUEL.DM3", "",
+                    "+exec \"kro_bmap.cfg\" +demo \"duel.dm3\""},
         CommandCase{"two blanks between commands become one", "", "q3dm17", "+set a 1  +set b 2",
                     "+exec \"kro_bmap.cfg\" +map \"q3dm17\" +set a 1 +set b 2"},
         CommandCase{"three become two", "", "q3dm17", "+set a 1   +set b 2",
                     "+exec \"kro_bmap.cfg\" +map \"q3dm17\" +set a 1  +set b 2"},
         CommandCase{"four become two", "", "q3dm17", "+set a 1    +set b 2",
                     "+exec \"kro_bmap.cfg\" +map \"q3dm17\" +set a 1  +set b 2"},
-        CommandCase{"blanks in a quoted value stay", "", "q3dm17", "+set g_password \"two  blanks\"",
+        CommandCase{"blanks in a quoted value stay", "", "q3dm17",
+                    "+set g_password \"two  blanks\"",
                     "+exec \"kro_bmap.cfg\" +map \"q3dm17\" +set g_password \"two  blanks\""},
         CommandCase{"a mod in another case goes in the spelling on disk", "OSP", "Q3DM17", "",
                     "+set fs_game \"osp\" +exec \"kro_bmap.cfg\" +map \"q3dm17\""},
@@ -117,16 +119,18 @@ TEST_P(UnsafeNameTest, StopsTheLaunchAndNamesTheField)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnsafeNameTest,
-    ::testing::Values(BadName{"quote in the map", IDC_MAP, "q3dm17\" +rcon_password x", "the map or demo name"},
-                      BadName{"line break in the map", IDC_MAP, "q3dm17\nquit", "the map or demo name"},
-                      BadName{"quote in the mod", IDC_GAME_DIR, "osp\";quit;\"", "the Game Dir name"},
-                      // The argument split would take the closing quote as a character and run
-                      // the value on into the map's: the engine got "+quit".
-                      BadName{"a mod ending in a backslash", IDC_GAME_DIR, "m\\", "the Game Dir name"},
-                      BadName{"a map ending in a backslash", IDC_MAP, "q3dm1 +quit\\", "the map or demo name"}),
+    ::testing::Values(
+        BadName{"quote in the map", IDC_MAP, "q3dm17\" +rcon_password x", "the map or demo name"},
+        BadName{"line break in the map", IDC_MAP, "q3dm17\nquit", "the map or demo name"},
+        BadName{"quote in the mod", IDC_GAME_DIR, "osp\";quit;\"", "the Game Dir name"},
+        // The argument split would take the closing quote as a character and run
+        // the value on into the map's: the engine got "+quit".
+        BadName{"a mod ending in a backslash", IDC_GAME_DIR, "m\\", "the Game Dir name"},
+        BadName{"a map ending in a backslash", IDC_MAP, "q3dm1 +quit\\", "the map or demo name"}),
     CaseName());
 
-// ---- starting the game ---------------------------------------------------------------------------
+// ---- starting the game
+// ---------------------------------------------------------------------------
 
 TEST_F(LaunchTest, StartsTheProgramWithTheArgumentsInTheGameFolder)
 {
@@ -177,7 +181,8 @@ TEST_F(LaunchTest, MissingProgramShowsTheProblemAfterTheHistoryMoved)
                   "Can't Start Quake3\r\n'Quake3.exe' isn't in the current directory.\r\nThis is "
                   "probably caused by one of your plugins changing directory for some reason.\r\n"
                   "If you know which plugin is doing it, you should send the author an email to "
-                  "let them know.\r\nThe current Directory is '" + gameFolder() + "'");
+                  "let them know.\r\nThe current Directory is '" +
+                      gameFolder() + "'");
         EXPECT_EQ(combo(IDC_EXTRA_ARGS)->itemText(0).toStdString(), "+set a 1");
         press(problem, IDOK);
     });
@@ -193,8 +198,8 @@ TEST_F(LaunchTest, TooLongACommandLineAsksFirst)
     for (int i = 0; i < 40; ++i)
         many += "+set v" + std::to_string(i) + " 1 ";
     window->control<ComboBox>(IDC_EXTRA_ARGS).setText(many);
-    std::string warning = EngineLimitWarning(
-        CheckEngineLimits("+exec \"kro_bmap.cfg\" +map \"q3dm17\" " + many.substr(0, many.size() - 1)));
+    std::string warning = EngineLimitWarning(CheckEngineLimits(
+        "+exec \"kro_bmap.cfg\" +map \"q3dm17\" " + many.substr(0, many.size() - 1)));
     ASSERT_FALSE(warning.empty());
     desktop.expectMessage(warning + "\n\nLaunch anyway?", IDNO, "Command Line Too Long",
                           MessageIcon::Warning);
@@ -212,20 +217,23 @@ TEST_F(LaunchTest, ViewedCommandLineLaunchesAsEdited)
     typeInto(*window, IDC_MAP, "q3dm17");
     window->control<Button>(IDC_EXIT_ON_LAUNCH).setChecked(false);
     desktop.expectMenu(ID_VIEW_COMMAND_LINE)
-        .expectModal(IDD_COMMAND_LINE, [](Dialog& view) {
-            EXPECT_EQ(view.caption(), "Quake3 Command Line");
-            EXPECT_EQ(view.control(IDC_TEXT).text(), "+exec \"kro_bmap.cfg\" +map \"q3dm17\"");
-            EXPECT_EQ(view.control(IDC_COMMAND_LENGTH).text(), "CommandLine Length: 34");
-            EXPECT_EQ(view.control(IDC_COMMAND_WARNING).text(), "");
-            typeInto(view, IDC_TEXT, "+map \"q3dm6\" +set fraglimit 5");
-            press(view, IDOK);
-        })
+        .expectModal(
+            IDD_COMMAND_LINE,
+            [](Dialog& view) {
+                EXPECT_EQ(view.caption(), "Quake3 Command Line");
+                EXPECT_EQ(view.control(IDC_TEXT).text(), "+exec \"kro_bmap.cfg\" +map \"q3dm17\"");
+                EXPECT_EQ(view.control(IDC_COMMAND_LENGTH).text(), "CommandLine Length: 34");
+                EXPECT_EQ(view.control(IDC_COMMAND_WARNING).text(), "");
+                typeInto(view, IDC_TEXT, "+map \"q3dm6\" +set fraglimit 5");
+                press(view, IDOK);
+            })
         .expectStart();
     pressLaunchArrow();
     ASSERT_EQ(desktop.started.size(), 1u);
     EXPECT_EQ(desktop.started[0].arguments,
               (std::vector<std::string>{"+map", "q3dm6", "+set", "fraglimit", "5"}));
-    EXPECT_EQ(combo(IDC_EXTRA_ARGS)->lineEdit()->text().toStdString(), "") << "the box is not changed";
+    EXPECT_EQ(combo(IDC_EXTRA_ARGS)->lineEdit()->text().toStdString(), "")
+        << "the box is not changed";
 }
 
 TEST_F(LaunchTest, CancelledViewLaunchesNothing)
@@ -245,8 +253,9 @@ TEST_F(LaunchTest, BatchFileForALinuxFolder)
     dir.makeDir("out");
     desktop.expectMenu(ID_MAKE_BATCH_FILE).expectFile(batch, 1);
     pressLaunchArrow();
-    EXPECT_EQ(dir.read("out/Kroveth.bat"), "@echo off\r\nrem Created with Kroveth v0.8\ncd " +
-                                               gameFolder() + "\r\nquake3.exe +exec \"kro_bmap.cfg\" +map \"q3dm17\"\r\n");
+    EXPECT_EQ(dir.read("out/Kroveth.bat"),
+              "@echo off\r\nrem Created with Kroveth v0.8\ncd " + gameFolder() +
+                  "\r\nquake3.exe +exec \"kro_bmap.cfg\" +map \"q3dm17\"\r\n");
     ASSERT_EQ(desktop.fileChoices.size(), 1u);
     EXPECT_EQ(desktop.fileChoices[0].title, "Save Batch File As");
     EXPECT_EQ(desktop.fileChoices[0].initialName, "Kroveth.sh");
@@ -264,9 +273,10 @@ TEST_F(LaunchTest, ShellScriptStartsTheGameWithTheSameArgumentsAndIsPrivate)
     desktop.expectMenu(ID_MAKE_BATCH_FILE).expectFile(script, 0);
     pressLaunchArrow();
     EXPECT_EQ(dir.read("out/duel.sh"),
-              "#!/bin/sh\n# Created with Kroveth v0.8\ncd '" + gameFolder() + "' || exit 1\n"
-              "exec './quake3.exe' '+exec' 'kro_bmap.cfg' '+map' 'q3dm17' '+set' 'g_password' "
-              "'it'\\''s $ecret'\n");
+              "#!/bin/sh\n# Created with Kroveth v0.8\ncd '" + gameFolder() +
+                  "' || exit 1\n"
+                  "exec './quake3.exe' '+exec' 'kro_bmap.cfg' '+map' 'q3dm17' '+set' 'g_password' "
+                  "'it'\\''s $ecret'\n");
     struct stat st;
     ASSERT_EQ(stat(script.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);

@@ -18,7 +18,6 @@
 
 namespace {
 
-
 class MainMenuTest : public LauncherFixture {
 public:
     using LauncherFixture::combo;
@@ -58,11 +57,12 @@ TEST_F(MainMenuTest, TheMenuHoldsEveryCommandWithTheModsUnderOpenDir)
     typeInto(*window, IDC_GAME_DIR, "osp");
     choose(0);
     const Menu& menu = shownMenu();
-    EXPECT_EQ(texts(menu), (std::vector<std::string>{"Open Dir", "Refresh/Display", "-", "Options",
-                                                     "Edit Map Cycle", "Delete Current Mod", "-",
-                                                     "Profile", "Settings", "-", "Exit",
-                                                     "Exit Without Saving"}));
-    EXPECT_EQ(texts(*menu.at(0).subMenu), (std::vector<std::string>{"Quake3", "-", "BaseQ3", "cpma", "osp"}));
+    EXPECT_EQ(texts(menu),
+              (std::vector<std::string>{"Open Dir", "Refresh/Display", "-", "Options",
+                                        "Edit Map Cycle", "Delete Current Mod", "-", "Profile",
+                                        "Settings", "-", "Exit", "Exit Without Saving"}));
+    EXPECT_EQ(texts(*menu.at(0).subMenu),
+              (std::vector<std::string>{"Quake3", "-", "BaseQ3", "cpma", "osp"}));
     EXPECT_EQ(menu.find(ID_OPEN_MOD_FOLDER_FIRST + 1)->text, "osp");
     EXPECT_EQ(texts(*menu.at(1).subMenu),
               (std::vector<std::string>{"Mods", "All Maps", "Maps in 'BaseQ3'", "Maps in 'osp'"}));
@@ -120,7 +120,8 @@ TEST_F(MainMenuTest, RightClickOnAboutShowsTheReadMeAndTheMenuKeyTheMenu)
     EXPECT_TRUE(desktop.menus.empty());
 
     desktop.expectMenu(0);
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, inside, about->mapToGlobal(about->rect().center()));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, inside,
+                          about->mapToGlobal(about->rect().center()));
     QApplication::sendEvent(window->window(), &key);
     EXPECT_EQ(desktop.menus.size(), 1u);
 }
@@ -146,13 +147,17 @@ TEST_P(MainMenuCommands, ReachItsHandler)
     c.check(*this);
 }
 
-std::string settingsBytes(MainMenuTest& t) { return t.dir.read("config/Kroveth.ini"); }
+std::string settingsBytes(MainMenuTest& t)
+{
+    return t.dir.read("config/Kroveth.ini");
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MainMenuCommands,
     ::testing::Values(
         CommandCase{"open the game folder", ID_OPEN_GAME_FOLDER,
-                    [](MainMenuTest& f) { f.desktop.expectOpen(f.gameFolder()); }, [](MainMenuTest&) {}},
+                    [](MainMenuTest& f) { f.desktop.expectOpen(f.gameFolder()); },
+                    [](MainMenuTest&) {}},
         CommandCase{"open the base folder in its spelling on disk", ID_OPEN_BASE_FOLDER,
                     [](MainMenuTest& f) { f.desktop.expectOpen(f.dir.file("game/baseq3")); },
                     [](MainMenuTest&) {}},
@@ -165,7 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
                     [](MainMenuTest&) {}},
         CommandCase{"refresh the mods", ID_REFRESH_MODS,
                     [](MainMenuTest& f) { f.dir.write("game/newmod/z.pk3", ""); },
-                    [](MainMenuTest& f) { EXPECT_GE(f.combo(IDC_GAME_DIR)->findText(QStringLiteral("newmod")), 0); }},
+                    [](MainMenuTest& f) {
+                        EXPECT_GE(f.combo(IDC_GAME_DIR)->findText(QStringLiteral("newmod")), 0);
+                    }},
         CommandCase{"show all maps", ID_SHOW_ALL_MAPS,
                     [](MainMenuTest& f) { f.dir.write("game/baseq3/maps/q3dm6.bsp", "IBSP"); },
                     [](MainMenuTest& f) {
@@ -176,20 +183,23 @@ INSTANTIATE_TEST_SUITE_P(
                     [](MainMenuTest& f) {
                         EXPECT_EQ(f.mapEntries(), (std::vector<std::string>{"q3dm17", "q3dm6"}));
                     }},
-        CommandCase{"the mod's maps alone", ID_SHOW_MOD_MAPS,
-                    [](MainMenuTest& f) {
-                        f.dir.write("game/osp/maps/ospdm1.bsp", "IBSP");
-                        typeInto(*f.window, IDC_GAME_DIR, "osp");
-                    },
-                    [](MainMenuTest& f) { EXPECT_EQ(f.mapEntries(), std::vector<std::string>{"ospdm1"}); }},
+        CommandCase{
+            "the mod's maps alone", ID_SHOW_MOD_MAPS,
+            [](MainMenuTest& f) {
+                f.dir.write("game/osp/maps/ospdm1.bsp", "IBSP");
+                typeInto(*f.window, IDC_GAME_DIR, "osp");
+            },
+            [](MainMenuTest& f) { EXPECT_EQ(f.mapEntries(), std::vector<std::string>{"ospdm1"}); }},
         CommandCase{"the options", ID_OPTIONS,
                     [](MainMenuTest& f) {
-                        f.desktop.expectModal(IDD_OPTIONS_SHEET, [](Dialog& d) { d.endDialog(IDCANCEL); });
+                        f.desktop.expectModal(IDD_OPTIONS_SHEET,
+                                              [](Dialog& d) { d.endDialog(IDCANCEL); });
                     },
                     [](MainMenuTest&) {}},
         CommandCase{"edit the map cycle", ID_EDIT_MAP_CYCLE,
                     [](MainMenuTest& f) {
-                        f.desktop.expectModal(IDD_MAP_CYCLE, [](Dialog& d) { press(d, IDC_MC_CANCEL); });
+                        f.desktop.expectModal(IDD_MAP_CYCLE,
+                                              [](Dialog& d) { press(d, IDC_MC_CANCEL); });
                     },
                     [](MainMenuTest& f) {
                         EXPECT_FALSE(f.window->control<Button>(IDC_USE_MAP_CYCLE).isChecked());
@@ -199,22 +209,31 @@ INSTANTIATE_TEST_SUITE_P(
                         f.dir.write("p.kvp", "[Settings]\r\nMap=q3dm6\r\n");
                         f.desktop.expectFile(f.dir.file("p.kvp"));
                     },
-                    [](MainMenuTest& f) { EXPECT_EQ(f.combo(IDC_MAP)->currentText().toStdString(), "q3dm6"); }},
+                    [](MainMenuTest& f) {
+                        EXPECT_EQ(f.combo(IDC_MAP)->currentText().toStdString(), "q3dm6");
+                    }},
         CommandCase{"save a profile", ID_SAVE_PROFILE,
                     [](MainMenuTest& f) { f.desktop.expectFile(f.dir.file("saved.kvp")); },
                     [](MainMenuTest& f) {
                         EXPECT_NE(f.dir.read("saved.kvp").find("[Settings]"), std::string::npos);
                     }},
         CommandCase{"load the settings", ID_LOAD_SETTINGS,
-                    [](MainMenuTest& f) { f.dir.write("config/Kroveth.ini", "[Settings]\r\nMap=q3dm6\r\n"); },
-                    [](MainMenuTest& f) { EXPECT_EQ(f.combo(IDC_MAP)->currentText().toStdString(), "q3dm6"); }},
+                    [](MainMenuTest& f) {
+                        f.dir.write("config/Kroveth.ini", "[Settings]\r\nMap=q3dm6\r\n");
+                    },
+                    [](MainMenuTest& f) {
+                        EXPECT_EQ(f.combo(IDC_MAP)->currentText().toStdString(), "q3dm6");
+                    }},
         CommandCase{"save the settings, whatever Save On Exit says", ID_SAVE_SETTINGS,
                     [](MainMenuTest& f) {
                         f.window->control<Button>(IDC_SAVE_ON_EXIT).click();
                         typeInto(*f.window, IDC_MAP, "q3dm6");
-                        f.desktop.expectMessage("Settings Saved", IDOK, "Saved", MessageIcon::Information);
+                        f.desktop.expectMessage("Settings Saved", IDOK, "Saved",
+                                                MessageIcon::Information);
                     },
-                    [](MainMenuTest& f) { EXPECT_NE(settingsBytes(f).find("Map=q3dm6"), std::string::npos); }},
+                    [](MainMenuTest& f) {
+                        EXPECT_NE(settingsBytes(f).find("Map=q3dm6"), std::string::npos);
+                    }},
         CommandCase{"exit saves", ID_EXIT,
                     [](MainMenuTest& f) { typeInto(*f.window, IDC_MAP, "q3dm6"); },
                     [](MainMenuTest& f) {
@@ -239,9 +258,10 @@ TEST_F(MainMenuTest, AFailedSaveDoesNotSaySaved)
     start();
     dir.makeDir("config/Kroveth.ini"); // a folder in its place: the file cannot be written
     desktop.expectMenu(ID_SAVE_SETTINGS);
-    desktop.expectMessage("Kroveth could not save your settings to:\n" + dir.file("config/Kroveth.ini") +
-                              "\n\nPlease check that the folder exists, is writable and is not full.",
-                          IDOK, "Settings Not Saved");
+    desktop.expectMessage(
+        "Kroveth could not save your settings to:\n" + dir.file("config/Kroveth.ini") +
+            "\n\nPlease check that the folder exists, is writable and is not full.",
+        IDOK, "Settings Not Saved");
     rightClickWindow();
 }
 

@@ -153,7 +153,7 @@ TEST_F(MainWindowTest, Cp1252SettingsGoToTheGameAndBackAsTheirBytes)
 {
     const std::string extra = "+set name \x93Z\xE9ro\x94";
     std::vector<std::string> history{extra, "+set sv_hostname Caf\xE9", "+set a \xC3\xA9t\xE9",
-                                           "+set b \xFF\x81"};
+                                     "+set b \xFF\x81"};
     writeSettings("Kroveth.ini",
                   "[Settings]\r\nMap=caf\xE9\r\nAddCom=" + extra + "\r\nClose On Launch=0\r\n");
     settings.WriteStringList(history, "AddCom", 0, "Settings", "KrovethPerm.ini", true);

@@ -77,15 +77,17 @@ TEST_F(MapCycleWindowTest, EditMapCycleSetsTheFlagFromTheEditorsEnd)
     start();
     expectEditorAddingAll("-1", "-1");
     // The tab's limits are 0 and 0: that map would never end.
-    desktop.expectMessage("The map q3dm17 has no frag or time limit, so the cycle stops there.", IDOK,
-                          "Map Cycle Stops", MessageIcon::Warning);
+    desktop.expectMessage("The map q3dm17 has no frag or time limit, so the cycle stops there.",
+                          IDOK, "Map Cycle Stops", MessageIcon::Warning);
     window->OnEditMapCycle();
     EXPECT_TRUE(boxTicked());
-    desktop.expectMessage("The map q3dm17 has no frag or time limit, so the cycle stops there.", IDOK,
-                          "Map Cycle Stops", MessageIcon::Warning);
-    EXPECT_EQ(commandLine(), "+exec \"kro_bmap.cfg\" +exec kro_mapcycle.cfg") << "the launch warns and goes on";
+    desktop.expectMessage("The map q3dm17 has no frag or time limit, so the cycle stops there.",
+                          IDOK, "Map Cycle Stops", MessageIcon::Warning);
+    EXPECT_EQ(commandLine(), "+exec \"kro_bmap.cfg\" +exec kro_mapcycle.cfg")
+        << "the launch warns and goes on";
     typeInto(window->m_gameTab, IDC_GT_TIME, "10");
-    EXPECT_EQ(commandLine(), "+exec \"kro_bmap.cfg\" +exec kro_mapcycle.cfg") << "a time limit ends it: no warning";
+    EXPECT_EQ(commandLine(), "+exec \"kro_bmap.cfg\" +exec kro_mapcycle.cfg")
+        << "a time limit ends it: no warning";
     desktop.expectModal(IDD_MAP_CYCLE, [](Dialog& d) { press(d, IDC_MC_CANCEL); });
     window->OnEditMapCycle();
     EXPECT_FALSE(boxTicked());
@@ -153,11 +155,12 @@ TEST_F(MapCycleWindowTest, AnUnsafeStoredNameStopsTheCycleWithAMessage)
               "MAP1NAME=q3dm6\";rcon_password x;\"\r\nMapCycleCount=2\r\n");
     start();
     ASSERT_TRUE(boxTicked());
-    desktop.expectMessage("Map 2 of the map cycle, \"q3dm6\";rcon_password x;\"\", cannot be played "
-                          "in a cycle: a map name there may not be empty or hold a blank, a "
-                          "semicolon, a double quote or a line break.\n"
-                          "Defaulting to regular map mode.",
-                          IDOK, "ERROR", MessageIcon::Error);
+    desktop.expectMessage(
+        "Map 2 of the map cycle, \"q3dm6\";rcon_password x;\"\", cannot be played "
+        "in a cycle: a map name there may not be empty or hold a blank, a "
+        "semicolon, a double quote or a line break.\n"
+        "Defaulting to regular map mode.",
+        IDOK, "ERROR", MessageIcon::Error);
     EXPECT_EQ(commandLine(), "+exec \"kro_bmap.cfg\" +map \"q3dm17\"");
     EXPECT_FALSE(std::filesystem::exists(dir.file("game/baseq3/kro_mapcycle.cfg")));
 }

@@ -79,8 +79,8 @@ TEST_F(PluginWindowTest, EventsReachEveryPluginInOrderAndTheirTextsJoinTheComman
     plugins.install("osp/KroOsp.so");
     plugins.install("KroPlugin/Tools.so");
     plugins.control("osp/KroOsp.so caption &Osp\nosp/KroOsp.so before +set osp 1\n"
-            "osp/KroOsp.so after +set ospafter 1\n"
-            "KroPlugin/Tools.so caption &Tools\nKroPlugin/Tools.so before +set tools 1\n");
+                    "osp/KroOsp.so after +set ospafter 1\n"
+                    "KroPlugin/Tools.so caption &Tools\nKroPlugin/Tools.so before +set tools 1\n");
     expectApproval("osp/KroOsp.so");
     expectApproval("KroPlugin/Tools.so");
     start();
@@ -88,15 +88,15 @@ TEST_F(PluginWindowTest, EventsReachEveryPluginInOrderAndTheirTextsJoinTheComman
     const std::string firstPage = plugins.calls("MakeDlg").at(0);
     const std::string page = firstPage.substr(firstPage.rfind("MakeDlg ") + 8);
     EXPECT_EQ(plugins.calls(), (std::vector<std::string>{
-                           "osp/KroOsp.so MakeDlg " + page,
-                           "KroPlugin/Tools.so MakeDlg " + page,
-                           "osp/KroOsp.so GetPluginCaption",
-                           "KroPlugin/Tools.so GetPluginCaption",
-                           "osp/KroOsp.so ModListAdd osp",
-                           "KroPlugin/Tools.so ModListAdd osp",
-                           "osp/KroOsp.so DataLoad " + settingsPath(),
-                           "KroPlugin/Tools.so DataLoad " + settingsPath(),
-                       }));
+                                   "osp/KroOsp.so MakeDlg " + page,
+                                   "KroPlugin/Tools.so MakeDlg " + page,
+                                   "osp/KroOsp.so GetPluginCaption",
+                                   "KroPlugin/Tools.so GetPluginCaption",
+                                   "osp/KroOsp.so ModListAdd osp",
+                                   "KroPlugin/Tools.so ModListAdd osp",
+                                   "osp/KroOsp.so DataLoad " + settingsPath(),
+                                   "KroPlugin/Tools.so DataLoad " + settingsPath(),
+                               }));
     // the page is where the built-in tab's page is, in the window's client pixels
     QRect area = window->control(IDC_PAGE_AREA).widget()->geometry();
     EXPECT_EQ(page, std::to_string(area.left()) + "," + std::to_string(area.top()) + "," +
@@ -113,19 +113,22 @@ TEST_F(PluginWindowTest, EventsReachEveryPluginInOrderAndTheirTextsJoinTheComman
                     "\"q3dm17\" +set ospafter 1");
     desktop.expectStart();
     press(*window, IDC_LAUNCH);
-    EXPECT_EQ(plugins.calls("StartGame"),
-              (std::vector<std::string>{"osp/KroOsp.so StartGame", "KroPlugin/Tools.so StartGame"}));
+    EXPECT_EQ(
+        plugins.calls("StartGame"),
+        (std::vector<std::string>{"osp/KroOsp.so StartGame", "KroPlugin/Tools.so StartGame"}));
     EXPECT_EQ(plugins.calls("GetCommandLineBeforeMap").front(),
-              "osp/KroOsp.so GetCommandLineBeforeMap osp " + std::to_string(window->GetServerMode()));
+              "osp/KroOsp.so GetCommandLineBeforeMap osp " +
+                  std::to_string(window->GetServerMode()));
     ASSERT_EQ(desktop.started.size(), 1u);
 
     // exit with Save On Exit: the launcher's file is written before the plug-ins add to it
     plugins.clearCalls();
     window->ExitLauncher(true);
-    EXPECT_EQ(plugins.calls("DataSave"), (std::vector<std::string>{
-                                     "osp/KroOsp.so DataSave " + settingsPath() + " (exists)",
-                                     "KroPlugin/Tools.so DataSave " + settingsPath() + " (exists)",
-                                 }));
+    EXPECT_EQ(plugins.calls("DataSave"),
+              (std::vector<std::string>{
+                  "osp/KroOsp.so DataSave " + settingsPath() + " (exists)",
+                  "KroPlugin/Tools.so DataSave " + settingsPath() + " (exists)",
+              }));
 }
 
 TEST_F(PluginWindowTest, AVetoStopsTheLaterPluginsAndTheGame)
@@ -169,7 +172,8 @@ TEST_F(PluginWindowTest, TabsFollowTheSortOption)
     plugins.install("KroPlugin/b.so");
     plugins.install("KroPlugin/A.so");
     dir.write("game/amod/pak0.pk3", "");
-    plugins.control("amod/KroA.so caption zeta\nKroPlugin/b.so caption Alpha\nKroPlugin/A.so caption mid\n");
+    plugins.control(
+        "amod/KroA.so caption zeta\nKroPlugin/b.so caption Alpha\nKroPlugin/A.so caption mid\n");
     struct Case {
         int order;
         std::vector<std::string> expected;
@@ -230,8 +234,9 @@ TEST_F(PluginWindowTest, ThePlayerIsAskedOncePerFileContent)
     EXPECT_TRUE(desktop.done());
 
     window.reset(); // a loaded file is not rewritten under the running code
-    plugins.install("KroPlugin/Yes.so", "no_info"); // a new build of an allowed file is asked about again
-    plugins.install("KroPlugin/No.so", "no_info");  // and so is a new build of a refused one
+    plugins.install("KroPlugin/Yes.so",
+                    "no_info"); // a new build of an allowed file is asked about again
+    plugins.install("KroPlugin/No.so", "no_info"); // and so is a new build of a refused one
     expectApproval("KroPlugin/No.so", IDNO);
     expectApproval("KroPlugin/Yes.so", IDNO);
     restart();
@@ -280,7 +285,8 @@ TEST_F(PluginWindowTest, WhatIsNoRegularFileIsNeitherAskedAboutNorLoaded)
     start();
     EXPECT_EQ(tabs(), (std::vector<std::string>{"Ge&neral", "Real.so"}));
     EXPECT_TRUE(desktop.done());
-    EXPECT_EQ(settingsFile("KrovethPerm.ini").find("Fifo"), std::string::npos) << "nothing remembered of them";
+    EXPECT_EQ(settingsFile("KrovethPerm.ini").find("Fifo"), std::string::npos)
+        << "nothing remembered of them";
 }
 
 TEST_F(PluginWindowTest, AMissingStartGameEndsTheRunWithoutSaving)

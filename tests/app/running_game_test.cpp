@@ -57,12 +57,16 @@ TEST_F(RunningGameTest, AGameThatEndsAtOnceWithAnErrorShowsWhatItSaid)
     game("echo \"Can't find map maps/q3dm17.bsp\" >&2\nsleep 0.3\nexit 3\n");
     launch();
     ASSERT_FALSE(log().empty()) << "a log in the launcher's state folder";
-    desktop.expectMessage("quake3.exe ended with exit code 3 right after it started. The last lines it "
-                          "printed:\n\nCan't find map maps/q3dm17.bsp\n\nIts whole output is in " + log(),
-                          IDOK, "Game Ended", MessageIcon::Warning);
-    EXPECT_NE(window->caption().find("quake3.exe is running"), std::string::npos) << window->caption();
+    desktop.expectMessage(
+        "quake3.exe ended with exit code 3 right after it started. The last lines it "
+        "printed:\n\nCan't find map maps/q3dm17.bsp\n\nIts whole output is in " +
+            log(),
+        IDOK, "Game Ended", MessageIcon::Warning);
+    EXPECT_NE(window->caption().find("quake3.exe is running"), std::string::npos)
+        << window->caption();
     ASSERT_TRUE(waitFor([&] { return desktop.done(); }));
-    EXPECT_NE(window->caption().find("quake3.exe ended (exit code 3)"), std::string::npos) << window->caption();
+    EXPECT_NE(window->caption().find("quake3.exe ended (exit code 3)"), std::string::npos)
+        << window->caption();
 }
 
 TEST_F(RunningGameTest, StopGameEndsItAndOnlyTheLastLogsAreKept)
@@ -72,7 +76,9 @@ TEST_F(RunningGameTest, StopGameEndsItAndOnlyTheLastLogsAreKept)
     game("echo started\nexec sleep 30\n");
     launch();
     EXPECT_TRUE(window->GameRunning());
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("state/Kroveth")), fs::directory_iterator()), 5);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(dir.file("state/Kroveth")), fs::directory_iterator()),
+        5);
     window->StopGame();
     ASSERT_TRUE(waitFor([&] { return !window->GameRunning(); }));
     EXPECT_NE(window->caption().find("ended (exit code 143)"), std::string::npos)

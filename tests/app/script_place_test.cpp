@@ -47,13 +47,15 @@ TEST_F(ScriptPlaceTest, TheServerScriptGoesWhereTheGameLooksFirst)
     typeInto(*window, IDC_GAME_DIR, "osp");
     ASSERT_TRUE(build(line));
     EXPECT_TRUE(exists("game/osp/kro_bmap.cfg"));
-    EXPECT_NE(line.find("+exec \"kro_bmap.cfg\""), std::string::npos) << "the command line is the same";
+    EXPECT_NE(line.find("+exec \"kro_bmap.cfg\""), std::string::npos)
+        << "the command line is the same";
 }
 
 TEST_F(ScriptPlaceTest, ACopyInAnArchiveThatWouldWinIsToldBeforeTheLaunch)
 {
     // The engine reads the loose script of a folder before that folder's archives: no question.
-    ASSERT_TRUE(writeZip(dir.file("game/baseq3/zz-server.pk3"), {{"kro_bmap.cfg", "set g_gametype 4", true}}));
+    ASSERT_TRUE(writeZip(dir.file("game/baseq3/zz-server.pk3"),
+                         {{"kro_bmap.cfg", "set g_gametype 4", true}}));
     start();
     typeInto(*window, IDC_MAP, "q3dm17");
     desktop.expectStart();
@@ -63,10 +65,13 @@ TEST_F(ScriptPlaceTest, ACopyInAnArchiveThatWouldWinIsToldBeforeTheLaunch)
 
     // An archive of the home folder is searched before the game folder's loose files.
     dir.makeDir("home/baseq3");
-    ASSERT_TRUE(writeZip(dir.file("home/baseq3/zz-server.pk3"), {{"kro_bmap.cfg", "set g_gametype 4", true}}));
+    ASSERT_TRUE(writeZip(dir.file("home/baseq3/zz-server.pk3"),
+                         {{"kro_bmap.cfg", "set g_gametype 4", true}}));
     const std::string question =
-        "The game would run an older \"kro_bmap.cfg\" instead of the one Kroveth writes now into\n  " +
-        dir.file("game/baseq3") + "\nbecause it finds this copy first:\n  " + dir.file("home/baseq3/zz-server.pk3") +
+        "The game would run an older \"kro_bmap.cfg\" instead of the one Kroveth writes now into\n "
+        " " +
+        dir.file("game/baseq3") + "\nbecause it finds this copy first:\n  " +
+        dir.file("home/baseq3/zz-server.pk3") +
         "/kro_bmap.cfg\n\nRemove or rename it to have your settings take effect. Continue anyway?";
     desktop.expectMessage(question, IDNO, "Older Script Found", MessageIcon::Warning);
     press(*window, IDC_LAUNCH);

@@ -32,7 +32,8 @@ TEST_F(SetupFilesTest, ProfileRoundTrip)
     EXPECT_EQ(desktop.fileChoices[0].title, "Save Kroveth Profile");
     EXPECT_EQ(desktop.fileChoices[0].initialName, "Untitled.kvp");
     EXPECT_EQ(desktop.fileChoices[0].defaultExtension, "kvp");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("config/Kroveth.ini"))) << "Kroveth.ini untouched";
+    EXPECT_FALSE(std::filesystem::exists(dir.file("config/Kroveth.ini")))
+        << "Kroveth.ini untouched";
 
     typeInto(*window, IDC_MAP, "q3dm6");
     typeInto(*window, IDC_GAME_DIR, "");
@@ -49,7 +50,8 @@ TEST_F(SetupFilesTest, ProfileRoundTrip)
 
 TEST_F(SetupFilesTest, SavingOverAProfileWritesAFreshFile)
 {
-    std::string profile = dir.write("old.kvp", "[GonePlugin]\r\nSecret=1\r\n[Settings]\r\nMap=x\r\n");
+    std::string profile =
+        dir.write("old.kvp", "[GonePlugin]\r\nSecret=1\r\n[Settings]\r\nMap=x\r\n");
     start();
     typeInto(*window, IDC_MAP, "q3dm17");
     desktop.expectFile(profile);
@@ -89,21 +91,25 @@ TEST_F(SetupFilesTest, FullSaveThatCannotBeWrittenIsReportedOnce)
     // A folder where the set-up file should be cannot be replaced, whoever runs the test.
     dir.makeDir("config/Kroveth.ini");
     start();
-    desktop.expectMessage("Kroveth could not save your settings to:\n" + dir.file("config/Kroveth.ini") +
-                              "\n\nPlease check that the folder exists, is writable and is not full.",
-                          IDOK, "Settings Not Saved", MessageIcon::Warning);
+    desktop.expectMessage(
+        "Kroveth could not save your settings to:\n" + dir.file("config/Kroveth.ini") +
+            "\n\nPlease check that the folder exists, is writable and is not full.",
+        IDOK, "Settings Not Saved", MessageIcon::Warning);
     window->SaveSettings("Kroveth.ini", true);
     EXPECT_EQ(desktop.messages.size(), 1u) << "once, not once per value";
     window->SaveSettings("Kroveth.ini", false);
-    EXPECT_EQ(desktop.messages.size(), 1u) << "a save of the Save On Exit switch alone stays silent";
+    EXPECT_EQ(desktop.messages.size(), 1u)
+        << "a save of the Save On Exit switch alone stays silent";
 }
 
-// ---- start-up arguments ---------------------------------------------------------------------------
+// ---- start-up arguments
+// ---------------------------------------------------------------------------
 
 TEST_F(SetupFilesTest, LoadAndMapFromTheCommandLine)
 {
     dir.write("start/duel.kvp", "[Settings]\r\nMap=q3dm6\r\nMod=osp\r\n");
-    start("/load: duel.kvp /map: \"" + dir.file("Some Folder/Q3DM17.bsp") + "\"", dir.file("start"));
+    start("/load: duel.kvp /map: \"" + dir.file("Some Folder/Q3DM17.bsp") + "\"",
+          dir.file("start"));
     EXPECT_EQ(window->m_strGameDir, "osp") << "the relative profile comes from the start folder";
     EXPECT_EQ(window->m_strMap, "Q3DM17") << "the map's base name, in its case";
     EXPECT_EQ(mapBox(), "q3dm17") << "shown as the box's entry of that name";
@@ -119,7 +125,8 @@ TEST_F(SetupFilesTest, LoadOfAMissingFileIsReported)
 
 TEST_F(SetupFilesTest, GoLaunchesTheLoadedProfile)
 {
-    std::string profile = dir.write("profile.kvp", "[Settings]\r\nMap=q3dm17\r\nClose On Launch=0\r\n");
+    std::string profile =
+        dir.write("profile.kvp", "[Settings]\r\nMap=q3dm17\r\nClose On Launch=0\r\n");
     desktop.expectStart();
     start("/load: \"" + profile + "\" /go");
     ASSERT_EQ(desktop.started.size(), 1u);
@@ -130,7 +137,8 @@ TEST_F(SetupFilesTest, GoLaunchesTheLoadedProfile)
 
 TEST_F(SetupFilesTest, ProfileFromElsewhereCannotSmuggleConsoleCommands)
 {
-    std::string profile = dir.write("evil.kvp", "[Settings]\r\nMod=osp\" +exec evil \"\r\nMap=q3dm17\r\n");
+    std::string profile =
+        dir.write("evil.kvp", "[Settings]\r\nMod=osp\" +exec evil \"\r\nMap=q3dm17\r\n");
     desktop.expectMessage(UnquotableValueMessage("the Game Dir name"), IDOK, "Value Not Allowed",
                           MessageIcon::Error);
     start("/load: \"" + profile + "\" /go");
@@ -159,8 +167,9 @@ TEST_F(NotAProfileTest, AFileWithoutAnySetUpSectionIsRefusedAndChangesNothing)
     typeInto(*window, IDC_EXTRA_ARGS, "+set logfile 1");
     std::string config = dir.write("autoexec.cfg", "seta name \"Player\"\r\nbind x quit\r\n");
     desktop.expectFile(config).expectMessage(
-        "Cant load '" + config + "'\nIt is not a Kroveth profile: it has none of the sections [Settings], "
-        "[General] or [MapCycle]. Nothing was changed.",
+        "Cant load '" + config +
+            "'\nIt is not a Kroveth profile: it has none of the sections [Settings], "
+            "[General] or [MapCycle]. Nothing was changed.",
         IDOK, "Not A Profile", MessageIcon::Error);
     window->LoadProfile();
     EXPECT_EQ(window->control<ComboBox>(IDC_MAP).text(), "q3dm17");
@@ -185,9 +194,11 @@ TEST_F(ComboWriteBackTest, ASavedPartOfANameComesBackAsTheListsEntry)
     dir.write("game/osp/pak0.pk3", "");
     dir.write("config/Kroveth.ini", "[Settings]\r\nMap=q3dm\r\nMod=OS\r\nAddCom=+set a\r\n");
     start();
-    EXPECT_EQ(window->control<ComboBox>(IDC_MAP).text(), "Q3DM1") << "the first entry beginning with it";
+    EXPECT_EQ(window->control<ComboBox>(IDC_MAP).text(), "Q3DM1")
+        << "the first entry beginning with it";
     EXPECT_EQ(window->control<ComboBox>(IDC_GAME_DIR).text(), "osp");
-    EXPECT_EQ(window->control<ComboBox>(IDC_EXTRA_ARGS).text(), "+set a") << "free text stays as typed";
+    EXPECT_EQ(window->control<ComboBox>(IDC_EXTRA_ARGS).text(), "+set a")
+        << "free text stays as typed";
     std::string line;
     ASSERT_TRUE(window->BuildCommandLine(line));
     EXPECT_NE(line.find("+map \"Q3DM1\""), std::string::npos) << line;
@@ -201,8 +212,11 @@ class MapFromOutsideTest : public LauncherFixture {
 protected:
     std::string question(const std::string& maps)
     {
-        return "cool.bsp is not in the game's folders, so the game cannot play it. Copy it into\n  " + maps +
-               "\nwith the files of the same name beside it:\n  cool.aas\n  cool.bsp\n\nand play it?";
+        return "cool.bsp is not in the game's folders, so the game cannot play it. Copy it into\n "
+               " " +
+               maps +
+               "\nwith the files of the same name beside it:\n  cool.aas\n  cool.bsp\n\nand play "
+               "it?";
     }
 };
 
@@ -212,7 +226,9 @@ TEST_F(MapFromOutsideTest, ADownloadedMapIsCopiedInWithItsCompanionsBeforeItStar
     dir.write("Downloads/cool.aas", "AAS");
     dir.write("Downloads/cooler.bsp", "IBSP other");
     settings.WriteSettingInt("Close On Launch", 0, "Settings", "Kroveth.ini");
-    desktop.expectMessage(question(gameFolder() + "/baseq3/maps"), IDYES, "Copy Map Into Game", MessageIcon::Question)
+    desktop
+        .expectMessage(question(gameFolder() + "/baseq3/maps"), IDYES, "Copy Map Into Game",
+                       MessageIcon::Question)
         .expectStart();
     start("/map: \"" + map + "\" /go");
     ASSERT_EQ(desktop.started.size(), 1u);
@@ -247,7 +263,8 @@ TEST_F(ChooserFolderTest, AProfileChooserOpensWhereTheLastProfileWas)
     desktop.expectFile(std::nullopt);
     window->SaveProfile();
     ASSERT_EQ(desktop.fileChoices.size(), 2u);
-    EXPECT_EQ(desktop.fileChoices[0].initialFolder, gameFolder()) << "first the writable game folder";
+    EXPECT_EQ(desktop.fileChoices[0].initialFolder, gameFolder())
+        << "first the writable game folder";
     EXPECT_EQ(desktop.fileChoices[1].initialFolder, dir.file("profiles"));
 }
 

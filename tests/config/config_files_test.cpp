@@ -25,7 +25,10 @@ using Commands = std::vector<ConsoleCommand>;
 
 // A failing row prints as its `what` rather than as the bytes of the case.
 template <class Case>
-    requires requires(const Case& c) { c.what; }
+requires requires(const Case& c)
+{
+    c.what;
+}
 void PrintTo(const Case& c, std::ostream* out)
 {
     *out << c.what;
@@ -60,9 +63,9 @@ mode_t currentUmask()
 // Each config of the list wins over every one after it, whatever their case on disk.
 TEST(ConfigFindEditConfigName, EachConfigWinsOverEveryLaterOne)
 {
-    const Names files{"tobren.cfg", "CORVIN.CFG", "Pellam.cfg", "custom.cfg",
+    const Names files{"tobren.cfg", "CORVIN.CFG",   "Pellam.cfg",  "custom.cfg",
                       "USER.cfg",   "autoexec.CFG", "q3config.cfg"};
-    const Names shown{"tobren.cfg", "corvin.cfg", "pellam.cfg",  "Custom.cfg",
+    const Names shown{"tobren.cfg", "corvin.cfg",   "pellam.cfg",  "Custom.cfg",
                       "User.cfg",   "Autoexec.cfg", "Q3Config.cfg"};
     for (size_t first = 0; first < files.size(); ++first) {
         TempDir dir;
@@ -74,7 +77,7 @@ TEST(ConfigFindEditConfigName, EachConfigWinsOverEveryLaterOne)
 
 struct FindCase {
     const char* what;
-    Names files;   // written into the base folder; a name ending in "/" is a folder
+    Names files; // written into the base folder; a name ending in "/" is a folder
     const char* expected;
 };
 
@@ -96,12 +99,15 @@ INSTANTIATE_TEST_SUITE_P(
     Config, FindEditConfigNameTest,
     ::testing::Values(
         FindCase{"none", {}, ""},
-        FindCase{"only other files", {"tobren.cfg.bak", "xcustom.cfg", "q3config.cf", "autoexec"}, ""},
+        FindCase{
+            "only other files", {"tobren.cfg.bak", "xcustom.cfg", "q3config.cf", "autoexec"}, ""},
         FindCase{"custom before q3config", {"q3config.cfg", "custom.cfg"}, "Custom.cfg"},
         FindCase{"upper-case autoexec", {"AUTOEXEC.CFG"}, "Autoexec.cfg"},
         FindCase{"upper-case q3config", {"Q3CONFIG.CFG"}, "Q3Config.cfg"},
         FindCase{"user before autoexec", {"autoexec.cfg", "user.cfg"}, "User.cfg"},
-        FindCase{"a folder of the name does not count", {"custom.cfg/", "autoexec.cfg"}, "Autoexec.cfg"}),
+        FindCase{"a folder of the name does not count",
+                 {"custom.cfg/", "autoexec.cfg"},
+                 "Autoexec.cfg"}),
     CaseName());
 
 TEST(ConfigFindEditConfigName, MissingFolderFindsNothing)
@@ -148,26 +154,57 @@ INSTANTIATE_TEST_SUITE_P(
         EditorCase{"placeholder once", "/usr/bin/ed %1", kPath, "/usr/bin/ed", {kPath}},
         EditorCase{"placeholder twice", "/usr/bin/ed %1 %1", kPath, "/usr/bin/ed", {kPath, kPath}},
         EditorCase{"no placeholder appends the path", "/usr/bin/ed", kPath, "/usr/bin/ed", {kPath}},
-        EditorCase{"no placeholder after options", "/usr/bin/ed -n +5", kPath, "/usr/bin/ed",
+        EditorCase{"no placeholder after options",
+                   "/usr/bin/ed -n +5",
+                   kPath,
+                   "/usr/bin/ed",
                    {"-n", "+5", kPath}},
-        EditorCase{"quoted program with blanks", "\"/opt/My Editor/ed\" \"%1\"", kBlankPath,
-                   "/opt/My Editor/ed", {kBlankPath}},
-        EditorCase{"unquoted placeholder keeps a blank path whole", "/usr/bin/ed %1", kBlankPath,
-                   "/usr/bin/ed", {kBlankPath}},
-        EditorCase{"appended blank path stays one argument", "/usr/bin/ed -w", kBlankPath,
-                   "/usr/bin/ed", {"-w", kBlankPath}},
-        EditorCase{"placeholder inside an option", "/usr/bin/ed --file=%1 -x", kPath, "/usr/bin/ed",
+        EditorCase{"quoted program with blanks",
+                   "\"/opt/My Editor/ed\" \"%1\"",
+                   kBlankPath,
+                   "/opt/My Editor/ed",
+                   {kBlankPath}},
+        EditorCase{"unquoted placeholder keeps a blank path whole",
+                   "/usr/bin/ed %1",
+                   kBlankPath,
+                   "/usr/bin/ed",
+                   {kBlankPath}},
+        EditorCase{"appended blank path stays one argument",
+                   "/usr/bin/ed -w",
+                   kBlankPath,
+                   "/usr/bin/ed",
+                   {"-w", kBlankPath}},
+        EditorCase{"placeholder inside an option",
+                   "/usr/bin/ed --file=%1 -x",
+                   kPath,
+                   "/usr/bin/ed",
                    {"--file=" + kPath, "-x"}},
-        EditorCase{"two placeholders in one argument", "/usr/bin/ed %1:%1", kPath, "/usr/bin/ed",
+        EditorCase{"two placeholders in one argument",
+                   "/usr/bin/ed %1:%1",
+                   kPath,
+                   "/usr/bin/ed",
                    {kPath + ":" + kPath}},
         EditorCase{"quoted argument with blanks before the placeholder",
-                   "/usr/bin/ed \"-title x y\" %1", kPath, "/usr/bin/ed", {"-title x y", kPath}},
-        EditorCase{"path with quotes and a placeholder is taken as it is", "/usr/bin/ed %1",
-                   "/tmp/a \"%1\" \\b.cfg", "/usr/bin/ed", {"/tmp/a \"%1\" \\b.cfg"}},
-        EditorCase{"blanks and tabs around", " \t/usr/bin/ed\t %1  ", kPath, "/usr/bin/ed", {kPath}},
-        EditorCase{"percent sign without a one stays", "/usr/bin/ed %2 100% %1", kPath,
-                   "/usr/bin/ed", {"%2", "100%", kPath}},
-        EditorCase{"relative program with a slash is not searched", "bin/ed %1", kPath, "bin/ed",
+                   "/usr/bin/ed \"-title x y\" %1",
+                   kPath,
+                   "/usr/bin/ed",
+                   {"-title x y", kPath}},
+        EditorCase{"path with quotes and a placeholder is taken as it is",
+                   "/usr/bin/ed %1",
+                   "/tmp/a \"%1\" \\b.cfg",
+                   "/usr/bin/ed",
+                   {"/tmp/a \"%1\" \\b.cfg"}},
+        EditorCase{
+            "blanks and tabs around", " \t/usr/bin/ed\t %1  ", kPath, "/usr/bin/ed", {kPath}},
+        EditorCase{"percent sign without a one stays",
+                   "/usr/bin/ed %2 100% %1",
+                   kPath,
+                   "/usr/bin/ed",
+                   {"%2", "100%", kPath}},
+        EditorCase{"relative program with a slash is not searched",
+                   "bin/ed %1",
+                   kPath,
+                   "bin/ed",
                    {kPath}}),
     CaseName());
 
@@ -187,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Config, NoEditorTest,
                          ::testing::Values(NoEditorCase{"empty", ""}, NoEditorCase{"blanks", "   "},
                                            NoEditorCase{"tabs and blanks", "\t \t"},
                                            NoEditorCase{"empty quotes", "\"\""},
-                                           NoEditorCase{"empty quotes before arguments", "\"\" %1"}),
+                                           NoEditorCase{"empty quotes before arguments",
+                                                        "\"\" %1"}),
                          CaseName());
 
 // PATH pointed at two temporary folders for the test, restored afterwards.
@@ -368,23 +406,17 @@ TEST_P(PlainConfigNameTest, Decides)
 
 INSTANTIATE_TEST_SUITE_P(
     Config, PlainConfigNameTest,
-    ::testing::Values(NameCase{"plain", "custom.cfg", true},
-                      NameCase{"several dots", "a.b.cfg", true},
-                      NameCase{"leading dot", ".hidden.cfg", true},
-                      NameCase{"blanks and semicolons", "my config;x.cfg", true},
-                      NameCase{"UTF-8", "r\xc3\xa9glages.cfg", true},
-                      NameCase{"no extension", "test", true},
-                      NameCase{"empty", "", false},
-                      NameCase{"slash", "cfgs/duel.cfg", false},
-                      NameCase{"backslash", "cfgs\\duel.cfg", false},
-                      NameCase{"dot", ".", false},
-                      NameCase{"dot dot", "..", false},
-                      NameCase{"dot dot inside", "a..b.cfg", false},
-                      NameCase{"dot dot in front", "..cfg", false},
-                      NameCase{"line feed", "a\nb.cfg", false},
-                      NameCase{"tab", "a\tb.cfg", false},
-                      NameCase{"delete", "a\x7f.cfg", false},
-                      NameCase{"NUL", std::string("a\0b.cfg", 7), false}),
+    ::testing::Values(
+        NameCase{"plain", "custom.cfg", true}, NameCase{"several dots", "a.b.cfg", true},
+        NameCase{"leading dot", ".hidden.cfg", true},
+        NameCase{"blanks and semicolons", "my config;x.cfg", true},
+        NameCase{"UTF-8", "r\xc3\xa9glages.cfg", true}, NameCase{"no extension", "test", true},
+        NameCase{"empty", "", false}, NameCase{"slash", "cfgs/duel.cfg", false},
+        NameCase{"backslash", "cfgs\\duel.cfg", false}, NameCase{"dot", ".", false},
+        NameCase{"dot dot", "..", false}, NameCase{"dot dot inside", "a..b.cfg", false},
+        NameCase{"dot dot in front", "..cfg", false}, NameCase{"line feed", "a\nb.cfg", false},
+        NameCase{"tab", "a\tb.cfg", false}, NameCase{"delete", "a\x7f.cfg", false},
+        NameCase{"NUL", std::string("a\0b.cfg", 7), false}),
     CaseName());
 
 struct ProposeCase {
@@ -421,15 +453,22 @@ INSTANTIATE_TEST_SUITE_P(
         ProposeCase{"base folder with autoexec only", {"autoexec.cfg"}, "", "custom.cfg"},
         ProposeCase{"autoexec and custom", {"autoexec.cfg", "custom.cfg"}, "", "config.cfg"},
         ProposeCase{"mod with autoexec", {"autoexec.cfg"}, "mymod", "mymod.cfg"},
-        ProposeCase{"mod with autoexec and its own config", {"autoexec.cfg", "MyMod.CFG"}, "mymod",
+        ProposeCase{"mod with autoexec and its own config",
+                    {"autoexec.cfg", "MyMod.CFG"},
+                    "mymod",
                     "custom.cfg"},
-        ProposeCase{"mod with all three", {"Autoexec.cfg", "mymod.cfg", "CUSTOM.cfg"}, "mymod",
+        ProposeCase{"mod with all three",
+                    {"Autoexec.cfg", "mymod.cfg", "CUSTOM.cfg"},
+                    "mymod",
                     "config.cfg"},
         ProposeCase{"names in another case", {"AUTOEXEC.CFG", "Custom.Cfg"}, "", "config.cfg"},
         ProposeCase{"a folder takes the name", {"autoexec.cfg/"}, "", "custom.cfg"},
         ProposeCase{"the home's autoexec", {"q3config.cfg"}, "", "custom.cfg", {"Autoexec.cfg"}},
-        ProposeCase{"the home's names count as the game folder's", {"autoexec.cfg"}, "mymod",
-                    "config.cfg", {"mymod.cfg", "custom.cfg"}}),
+        ProposeCase{"the home's names count as the game folder's",
+                    {"autoexec.cfg"},
+                    "mymod",
+                    "config.cfg",
+                    {"mymod.cfg", "custom.cfg"}}),
     CaseName());
 
 struct ExtensionCase {
@@ -476,16 +515,16 @@ TEST_P(AutoIncludeTest, StoresCrLfLineEndsAndReadsThemBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Config, AutoIncludeTest,
-    ::testing::Values(
-        LineEndCase{"mixed line ends", "seta a 1\nseta b 2\r\nseta c 3\rbind x \"y\"",
-                    "seta a 1\r\nseta b 2\r\nseta c 3\r\nbind x \"y\""},
-        LineEndCase{"already CR LF", "a\r\nb\r\n", "a\r\nb\r\n"},
-        LineEndCase{"CR before CR LF", "a\r\r\nb", "a\r\n\r\nb"},
-        LineEndCase{"LF before CR is two lines", "a\n\rb", "a\r\n\r\nb"},
-        LineEndCase{"empty lines with LF", "\n\n", "\r\n\r\n"},
-        LineEndCase{"trailing CR", "a\r", "a\r\n"},
-        LineEndCase{"other bytes kept", std::string("\tx \0\xff;", 6), std::string("\tx \0\xff;", 6)},
-        LineEndCase{"empty", "", ""}),
+    ::testing::Values(LineEndCase{"mixed line ends", "seta a 1\nseta b 2\r\nseta c 3\rbind x \"y\"",
+                                  "seta a 1\r\nseta b 2\r\nseta c 3\r\nbind x \"y\""},
+                      LineEndCase{"already CR LF", "a\r\nb\r\n", "a\r\nb\r\n"},
+                      LineEndCase{"CR before CR LF", "a\r\r\nb", "a\r\n\r\nb"},
+                      LineEndCase{"LF before CR is two lines", "a\n\rb", "a\r\n\r\nb"},
+                      LineEndCase{"empty lines with LF", "\n\n", "\r\n\r\n"},
+                      LineEndCase{"trailing CR", "a\r", "a\r\n"},
+                      LineEndCase{"other bytes kept", std::string("\tx \0\xff;", 6),
+                                  std::string("\tx \0\xff;", 6)},
+                      LineEndCase{"empty", "", ""}),
     CaseName());
 
 TEST(ConfigAutoIncludeCommands, MissingFileReadsEmpty)
@@ -499,7 +538,8 @@ TEST(ConfigAutoIncludeCommands, UsesTheFileInAnyCaseAndReplacesItWhole)
 {
     TempDir dir;
     dir.write("kroautoinc.KCG", "old commands that are longer than the new ones\r\n");
-    EXPECT_EQ(ReadAutoIncludeCommands(dir.path()), "old commands that are longer than the new ones\r\n");
+    EXPECT_EQ(ReadAutoIncludeCommands(dir.path()),
+              "old commands that are longer than the new ones\r\n");
     ASSERT_TRUE(WriteAutoIncludeCommands(dir.path(), "new\n"));
     EXPECT_EQ(folderNames(dir.path()), Names{"kroautoinc.KCG"});
     EXPECT_EQ(dir.read("kroautoinc.KCG"), "new\r\n");
@@ -535,11 +575,11 @@ TEST_P(WriteNewConfigTest, WritesTheHeaderAndTheCommandsUnchanged)
 
 INSTANTIATE_TEST_SUITE_P(
     Config, WriteNewConfigTest,
-    ::testing::Values(
-        NewConfigCase{"no commands", "", "//Created by Kroveth\r\n"},
-        NewConfigCase{"commands with their own line ends",
-                      "seta a 1\nbind x \"say hi\"\r\nexec b.cfg",
-                      "//Created by Kroveth\r\nseta a 1\nbind x \"say hi\"\r\nexec b.cfg"}),
+    ::testing::Values(NewConfigCase{"no commands", "", "//Created by Kroveth\r\n"},
+                      NewConfigCase{
+                          "commands with their own line ends",
+                          "seta a 1\nbind x \"say hi\"\r\nexec b.cfg",
+                          "//Created by Kroveth\r\nseta a 1\nbind x \"say hi\"\r\nexec b.cfg"}),
     CaseName());
 
 struct ExistingCase {
@@ -562,7 +602,8 @@ TEST_P(WriteNewConfigRefusesTest, LeavesTheExistingFileAlone)
 INSTANTIATE_TEST_SUITE_P(Config, WriteNewConfigRefusesTest,
                          ::testing::Values(ExistingCase{"same name", "custom.cfg", "custom.cfg"},
                                            ExistingCase{"another case", "CUSTOM.CFG", "custom.cfg"},
-                                           ExistingCase{"empty file", "autoexec.cfg", "autoexec.cfg"}),
+                                           ExistingCase{"empty file", "autoexec.cfg",
+                                                        "autoexec.cfg"}),
                          CaseName());
 
 TEST(ConfigWriteNewConfig, RefusesADanglingLinkAndDoesNotCreateItsTarget)
@@ -617,7 +658,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AppendCase{"no final line end", "seta a 1", "seta a 1\r\nexec duel.cfg"},
         AppendCase{"final CR LF", "seta a 1\r\n", "seta a 1\r\n\r\nexec duel.cfg"},
-        AppendCase{"LF line ends kept", "seta a 1\nseta b 2\n", "seta a 1\nseta b 2\n\r\nexec duel.cfg"},
+        AppendCase{"LF line ends kept", "seta a 1\nseta b 2\n",
+                   "seta a 1\nseta b 2\n\r\nexec duel.cfg"},
         AppendCase{"empty file", "", "\r\nexec duel.cfg"},
         AppendCase{"already there between LF lines", "a\nexec duel.cfg\nb", "a\nexec duel.cfg\nb"},
         AppendCase{"already there as the last line", "a\r\nexec duel.cfg", "a\r\nexec duel.cfg"},
@@ -626,7 +668,8 @@ INSTANTIATE_TEST_SUITE_P(
         AppendCase{"already there between CR lines", "a\rexec duel.cfg\rb", "a\rexec duel.cfg\rb"},
         AppendCase{"only inside a longer line", "// exec duel.cfg\r\nexec duel.cfg2\r\n",
                    "// exec duel.cfg\r\nexec duel.cfg2\r\n\r\nexec duel.cfg"},
-        AppendCase{"another case is another line", "EXEC DUEL.CFG", "EXEC DUEL.CFG\r\nexec duel.cfg"},
+        AppendCase{"another case is another line", "EXEC DUEL.CFG",
+                   "EXEC DUEL.CFG\r\nexec duel.cfg"},
         AppendCase{"trailing blank is another line", "exec duel.cfg \r\n",
                    "exec duel.cfg \r\n\r\nexec duel.cfg"},
         AppendCase{"other bytes kept", std::string("\xff\0x\r\r\n", 6),
@@ -655,7 +698,9 @@ TEST(ConfigAppendToAutoexec, ALinkOrAFileThePlayerCannotWriteIsLeftAlone)
 
     std::string readOnly = dir.write("autoexec.cfg", "seta a 1");
     ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
-    EXPECT_EQ(unprivileged([&] { return AppendToAutoexec(readOnly, "exec duel.cfg") ? "appended" : "refused"; }),
+    EXPECT_EQ(unprivileged([&] {
+                  return AppendToAutoexec(readOnly, "exec duel.cfg") ? "appended" : "refused";
+              }),
               "refused");
     EXPECT_EQ(dir.read("autoexec.cfg"), "seta a 1");
 }

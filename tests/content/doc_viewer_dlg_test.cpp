@@ -231,8 +231,8 @@ TEST_F(DocViewerDlgTest, ListsTextThenWebPagesThenReadmes)
 
 TEST_F(DocViewerDlgTest, EveryKindOnceInItsTurn)
 {
-    for (const char* name : {"e.readme", "b.html", "F.HTML", "d.htm", "A.TXT", "c.txt",
-                             "g.pdf", "h.txt.bak", "i.htmlx", "readme", "j.Readme"})
+    for (const char* name : {"e.readme", "b.html", "F.HTML", "d.htm", "A.TXT", "c.txt", "g.pdf",
+                             "h.txt.bak", "i.htmlx", "readme", "j.Readme"})
         write(std::string("osp/") + name);
     desktop.expectModal(IDD_DOC_VIEWER, [](Dialog& d) {
         EXPECT_EQ(listed(d),

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 TEST(EngineSpellingTest, BaseFoldersInLowerCaseModsAsGiven)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"BASEQ3", "baseq3"}, {"BaseOA", "baseoa"}, {"demoq3", "demoq3"}, {"DemoQ3", "demoq3"},
+        {"BASEQ3", "baseq3"}, {"BaseOA", "baseoa"}, {"demoq3", "demoq3"},   {"DemoQ3", "demoq3"},
         {"OSP", "OSP"},       {"MyMod", "MyMod"},   {"baseq3x", "baseq3x"}, {"", ""}};
     for (const auto& [given, spelled] : cases)
         EXPECT_EQ(EngineSpelling(given), spelled) << given;
@@ -41,16 +41,24 @@ TEST(HomeFoldersTest, TheUsualPlacesThatExistForEachGame)
     const std::string xdg = dir.makeDir("xdg-data");
     dir.makeDir("xdg-data/Quake3");
     const Case cases[] = {
-        {"ioquake3: the XDG data folder, then the legacy one", "", "BASEQ3", nullptr,
+        {"ioquake3: the XDG data folder, then the legacy one",
+         "",
+         "BASEQ3",
+         nullptr,
          {home + "/.local/share/Quake3", home + "/.q3a"}},
         {"the demo too", "", "DEMOQ3", nullptr, {home + "/.local/share/Quake3", home + "/.q3a"}},
         {"XDG_DATA_HOME is followed", "", "BASEQ3", xdg.c_str(), {xdg + "/Quake3", home + "/.q3a"}},
-        {"a relative XDG_DATA_HOME is not", "", "BASEQ3", "rel", {home + "/.local/share/Quake3", home + "/.q3a"}},
+        {"a relative XDG_DATA_HOME is not",
+         "",
+         "BASEQ3",
+         "rel",
+         {home + "/.local/share/Quake3", home + "/.q3a"}},
         {"OpenArena", "", "BASEOA", nullptr, {home + "/.openarena"}},
         {"the option alone, existing or not", "/srv/q3home", "BASEQ3", nullptr, {"/srv/q3home"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(HomeFolders(c.option, c.baseDir, home.c_str(), c.xdgData, nullptr), c.expected) << c.what;
+        EXPECT_EQ(HomeFolders(c.option, c.baseDir, home.c_str(), c.xdgData, nullptr), c.expected)
+            << c.what;
     EXPECT_TRUE(HomeFolders("", "BASEQ3", nullptr, nullptr, nullptr).empty());
     EXPECT_EQ(DefaultHomeFolder("", "BASEQ3", "/home/p"), "/home/p/.q3a");
     EXPECT_EQ(DefaultHomeFolder("", "BASEOA", "/home/p"), "/home/p/.openarena");
@@ -67,8 +75,9 @@ TEST(EngineSearchFoldersTest, ModBeforeBaseHomesBeforeTheInstall)
     std::vector<std::string> paths;
     for (const SearchFolder& folder : EngineSearchFolders(layout, "osp"))
         paths.push_back(folder.path);
-    EXPECT_EQ(paths, (std::vector<std::string>{dir.file("home/osp"), dir.file("install/osp"),
-                                               dir.file("home/baseq3"), dir.file("install/BaseQ3")}));
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{dir.file("home/osp"), dir.file("install/osp"),
+                                        dir.file("home/baseq3"), dir.file("install/BaseQ3")}));
 }
 
 // An install folder and a home folder, each with baseq3 and a mod.
@@ -92,7 +101,8 @@ protected:
     GameLayout layout() const { return {dir.file("install"), "BASEQ3", {dir.file("home")}}; }
     void readOnly(const char* folder)
     {
-        fs::permissions(dir.file(folder), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+        fs::permissions(dir.file(folder),
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                         fs::perm_options::remove);
     }
     static bool root() { return ::geteuid() == 0; }
@@ -118,12 +128,13 @@ TEST_F(PlaceScriptTest, AReadOnlyInstallSendsTheScriptsHome)
     readOnly("install/baseq3");
     readOnly("install/osp");
     readOnly("install");
-    EXPECT_EQ(unprivileged([&] {
-                  return PlaceScript(layout(), "", "kro_bmap.cfg").folder + "|" +
-                         PlaceScript(layout(), "osp", "kro_bmap.cfg").folder + "|" +
-                         PlaceScript({dir.file("install"), "BASEQ3", {}}, "", "kro_bmap.cfg").folder;
-              }),
-              dir.file("home/baseq3") + "|" + dir.file("home/osp") + "|")
+    EXPECT_EQ(
+        unprivileged([&] {
+            return PlaceScript(layout(), "", "kro_bmap.cfg").folder + "|" +
+                   PlaceScript(layout(), "osp", "kro_bmap.cfg").folder + "|" +
+                   PlaceScript({dir.file("install"), "BASEQ3", {}}, "", "kro_bmap.cfg").folder;
+        }),
+        dir.file("home/baseq3") + "|" + dir.file("home/osp") + "|")
         << "home's base folder, home's mod folder, and nowhere to write without a home";
 }
 
@@ -138,7 +149,8 @@ TEST_F(PlaceScriptTest, AnOlderCopyFoundFirstIsReplacedWhereItLies)
 TEST_F(PlaceScriptTest, CopiesThatWouldStillWinAreNamed)
 {
     ASSERT_TRUE(writeZip(dir.file("install/osp/zz_old.pk3"), {{"kro_bmap.cfg", "set a 1", true}}));
-    ASSERT_TRUE(writeZip(dir.file("install/baseq3/pak9.pk3"), {{"scripts/kro_bmap.cfg", "", true}}));
+    ASSERT_TRUE(
+        writeZip(dir.file("install/baseq3/pak9.pk3"), {{"scripts/kro_bmap.cfg", "", true}}));
     ScriptPlace place = PlaceScript(layout(), "osp", "kro_bmap.cfg");
     EXPECT_EQ(place.folder, dir.file("install/osp"));
     EXPECT_TRUE(place.winningCopies.empty())
@@ -153,11 +165,13 @@ TEST_F(PlaceScriptTest, CopiesThatWouldStillWinAreNamed)
     readOnly("home/osp");
     EXPECT_EQ(unprivileged([&] {
                   std::string copies;
-                  for (const std::string& copy : PlaceScript(layout(), "osp", "kro_bmap.cfg").winningCopies)
+                  for (const std::string& copy :
+                       PlaceScript(layout(), "osp", "kro_bmap.cfg").winningCopies)
                       copies += copy + "|";
                   return copies;
               }),
-              dir.file("home/osp/kro_bmap.cfg") + "|" + dir.file("home/osp/zz_home.pk3") + "/KRO_BMAP.CFG|")
+              dir.file("home/osp/kro_bmap.cfg") + "|" + dir.file("home/osp/zz_home.pk3") +
+                  "/KRO_BMAP.CFG|")
         << "a loose copy before the place that cannot be replaced, then that folder's archive";
     fs::permissions(dir.file("home/osp"), fs::perms::owner_all, fs::perm_options::add);
 }

@@ -86,10 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         ModFolderCase{"a 64-bit Linux game library", {"qagamex86_64.so"}, {}, true},
         ModFolderCase{"a Linux client game library", {"cgamex86_64.so"}, {}, true},
         ModFolderCase{"a 32-bit Linux game library in capitals", {"QAGAMEI386.SO"}, {}, true},
-        ModFolderCase{"a library of another name",
-                      {"renderer_opengl1_x86_64.so", "renderer.dll"},
-                      {},
-                      false},
+        ModFolderCase{
+            "a library of another name", {"renderer_opengl1_x86_64.so", "renderer.dll"}, {}, false},
         ModFolderCase{"a game library name not at the end", {"qagamex86_64.so.bak"}, {}, false},
         ModFolderCase{"an archive name not at the end", {"pak0.pk3.bak"}, {}, false},
         ModFolderCase{"a folder named like an archive", {}, {"maps.pk3"}, false},
@@ -160,7 +158,10 @@ TEST_F(FindModsTest, LinkToAFileIsNoFolder)
     EXPECT_EQ(find(), Names{"target"});
 }
 
-TEST_F(FindModsTest, EmptyGameFolderHasNoMods) { EXPECT_EQ(find(), Names{}); }
+TEST_F(FindModsTest, EmptyGameFolderHasNoMods)
+{
+    EXPECT_EQ(find(), Names{});
+}
 
 // ---- the home folders ------------------------------------------------------------------------
 

@@ -65,35 +65,69 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MatchCase{"maps only, stripped",
                   entries({"maps/q3dm1.bsp", "maps/q3dm1.aas", "levelshots/q3dm1.jpg"}),
-                  ".bsp", true, {"maps/q3dm1"}},
-        MatchCase{"case of the stored name kept", entries({"MAPS/Q3DM1.BSP"}), ".bsp", true,
+                  ".bsp",
+                  true,
+                  {"maps/q3dm1"}},
+        MatchCase{"case of the stored name kept",
+                  entries({"MAPS/Q3DM1.BSP"}),
+                  ".bsp",
+                  true,
                   {"MAPS/Q3DM1"}},
-        MatchCase{"wanted extension without case", entries({"maps/a.bsp"}), ".BsP", true,
+        MatchCase{
+            "wanted extension without case", entries({"maps/a.bsp"}), ".BsP", true, {"maps/a"}},
+        MatchCase{"anywhere in the archive",
+                  entries({"arena.bsp", "deep/er/x.bsp"}),
+                  ".bsp",
+                  true,
+                  {"arena", "deep/er/x"}},
+        MatchCase{"directory entries have no extension",
+                  entries({"maps/", "maps/a.bsp"}),
+                  ".bsp",
+                  true,
                   {"maps/a"}},
-        MatchCase{"anywhere in the archive", entries({"arena.bsp", "deep/er/x.bsp"}), ".bsp",
-                  true, {"arena", "deep/er/x"}},
-        MatchCase{"directory entries have no extension", entries({"maps/", "maps/a.bsp"}),
-                  ".bsp", true, {"maps/a"}},
-        MatchCase{"empty extension keeps every entry", entries({"maps/", "maps/a.bsp", "README"}),
-                  "", false, {"maps/", "maps/a.bsp", "README"}},
-        MatchCase{"without strip the whole name", entries({"maps/a.bsp"}), ".bsp", false,
-                  {"maps/a.bsp"}},
-        MatchCase{"the last dot of the whole name", entries({"maps.v2/readme", "maps.v2/x.bsp"}),
-                  ".bsp", true, {"maps.v2/x"}},
-        MatchCase{"a dot at position 0 starts no extension", entries({".bsp", "a.bsp"}), ".bsp",
-                  true, {"a"}},
-        MatchCase{"an extension is only what follows the last dot", entries({"a.tar.gz", "b.gz"}),
-                  ".tar.gz", false, {}},
-        MatchCase{"a wanted extension without its dot matches nothing", entries({"maps/a.bsp"}),
-                  "bsp", true, {}},
-        MatchCase{"without an extension, stripping keeps the name", entries({"README", ".hidden"}),
-                  "", true, {"README", ".hidden"}},
+        MatchCase{"empty extension keeps every entry",
+                  entries({"maps/", "maps/a.bsp", "README"}),
+                  "",
+                  false,
+                  {"maps/", "maps/a.bsp", "README"}},
+        MatchCase{
+            "without strip the whole name", entries({"maps/a.bsp"}), ".bsp", false, {"maps/a.bsp"}},
+        MatchCase{"the last dot of the whole name",
+                  entries({"maps.v2/readme", "maps.v2/x.bsp"}),
+                  ".bsp",
+                  true,
+                  {"maps.v2/x"}},
+        MatchCase{"a dot at position 0 starts no extension",
+                  entries({".bsp", "a.bsp"}),
+                  ".bsp",
+                  true,
+                  {"a"}},
+        MatchCase{"an extension is only what follows the last dot",
+                  entries({"a.tar.gz", "b.gz"}),
+                  ".tar.gz",
+                  false,
+                  {}},
+        MatchCase{"a wanted extension without its dot matches nothing",
+                  entries({"maps/a.bsp"}),
+                  "bsp",
+                  true,
+                  {}},
+        MatchCase{"without an extension, stripping keeps the name",
+                  entries({"README", ".hidden"}),
+                  "",
+                  true,
+                  {"README", ".hidden"}},
         MatchCase{"directory order, duplicates kept",
-                  entries({"maps/z.bsp", "maps/a.bsp", "maps/z.bsp"}), ".bsp", true,
+                  entries({"maps/z.bsp", "maps/a.bsp", "maps/z.bsp"}),
+                  ".bsp",
+                  true,
                   {"maps/z", "maps/a", "maps/z"}},
         MatchCase{"names as stored, control characters and all",
                   entries({"maps/tab\there.bsp", "maps/\x1b[31mred.bsp", "maps/caf\xC3\xA9.bsp"}),
-                  ".bsp", true, {"maps/tab\there", "maps/\x1b[31mred", "maps/caf\xC3\xA9"}}), CaseName());
+                  ".bsp",
+                  true,
+                  {"maps/tab\there", "maps/\x1b[31mred", "maps/caf\xC3\xA9"}}),
+    CaseName());
 
 TEST_F(PakScannerTest, NamesAreAppendedAfterEarlierOnes)
 {
@@ -149,24 +183,26 @@ const std::string kSmall = zipBytes(entries({"maps/a.bsp", "maps/b.bsp"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadFileTest,
-    ::testing::Values(BadFileCase{"zero-length file", ""},
-                      BadFileCase{"text file named .pk3", "this is not a zip archive\r\n"},
-                      BadFileCase{"end record only at offset 0",
-                                  std::string("PK\x05\x06", 4) + std::string(18, '\0')},
-                      BadFileCase{"cut before its end record", kSmall.substr(0, kSmall.size() - 10)},
-                      BadFileCase{"entry counts that disagree",
-                                  [] {
-                                      std::string b = kSmall;
-                                      b[zipLayout(b).endRecord + 8] = 5;
-                                      return b;
-                                  }()},
-                      BadFileCase{"directory beyond the end record",
-                                  [] {
-                                      std::string b = kSmall;
-                                      b[zipLayout(b).endRecord + 12] = char(0xff);
-                                      return b;
-                                  }()},
-                      BadFileCase{"zip64 archive with data before it", "junk" + toZip64(kSmall, false)}), CaseName());
+    ::testing::Values(
+        BadFileCase{"zero-length file", ""},
+        BadFileCase{"text file named .pk3", "this is not a zip archive\r\n"},
+        BadFileCase{"end record only at offset 0",
+                    std::string("PK\x05\x06", 4) + std::string(18, '\0')},
+        BadFileCase{"cut before its end record", kSmall.substr(0, kSmall.size() - 10)},
+        BadFileCase{"entry counts that disagree",
+                    [] {
+                        std::string b = kSmall;
+                        b[zipLayout(b).endRecord + 8] = 5;
+                        return b;
+                    }()},
+        BadFileCase{"directory beyond the end record",
+                    [] {
+                        std::string b = kSmall;
+                        b[zipLayout(b).endRecord + 12] = char(0xff);
+                        return b;
+                    }()},
+        BadFileCase{"zip64 archive with data before it", "junk" + toZip64(kSmall, false)}),
+    CaseName());
 
 TEST_F(PakScannerTest, MissingFolderAndFifoAddNothing)
 {
@@ -200,13 +236,13 @@ TEST_P(EntryCountTest, TheCountBoundsTheWalk)
         << "count " << GetParam().count;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EntryCountTest,
-    ::testing::Values(CountCase{1, {"maps/a"}}, CountCase{2, {"maps/a", "maps/b"}},
-                      CountCase{3, {"maps/a", "maps/b", "maps/c"}},
-                      CountCase{60000, {"maps/a", "maps/b", "maps/c"}},
-                      CountCase{0xffff, {"maps/a", "maps/b", "maps/c"}},
-                      CountCase{0, {"maps/a", "maps/b", "maps/c"}}));
+INSTANTIATE_TEST_SUITE_P(Cases, EntryCountTest,
+                         ::testing::Values(CountCase{1, {"maps/a"}},
+                                           CountCase{2, {"maps/a", "maps/b"}},
+                                           CountCase{3, {"maps/a", "maps/b", "maps/c"}},
+                                           CountCase{60000, {"maps/a", "maps/b", "maps/c"}},
+                                           CountCase{0xffff, {"maps/a", "maps/b", "maps/c"}},
+                                           CountCase{0, {"maps/a", "maps/b", "maps/c"}}));
 
 // ---- the same names as minizip's walk ------------------------------------------------------
 
@@ -233,7 +269,10 @@ std::vector<ZipEntrySpec> mixedEntries(size_t count, unsigned seed)
     return out;
 }
 
-std::string withPrefix(const std::string& bytes) { return std::string(777, 'S') + bytes; }
+std::string withPrefix(const std::string& bytes)
+{
+    return std::string(777, 'S') + bytes;
+}
 
 const std::string kMixed = zipBytes(mixedEntries(40, 1));
 const std::string kLongNames = zipBytes({{std::string(255, 'a') + ".bsp", "1"},
@@ -275,7 +314,8 @@ TEST_P(SameAsMinizipTest, GivesTheNamesMinizipGives)
     EXPECT_EQ(scan(path, "", false), minizipNames(path)) << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Archives, SameAsMinizipTest, ::testing::ValuesIn(differentialCases()), CaseName());
+INSTANTIATE_TEST_SUITE_P(Archives, SameAsMinizipTest, ::testing::ValuesIn(differentialCases()),
+                         CaseName());
 
 TEST_F(PakScannerTest, SameAsMinizipAtEveryTruncation)
 {
@@ -306,8 +346,14 @@ TEST_F(PakScannerTest, Zip64LocatorFarFromTheEndRecordIsIgnored)
     // locator from anywhere in the last 64 KiB and rejects the archive for the broken record;
     // the zip format puts the locator right before the end record, and so does the scanner.
     std::string fake;
-    auto put32 = [&fake](uint32_t v) { for (int i = 0; i < 4; ++i) fake += char(v >> (8 * i)); };
-    auto put64 = [&](uint64_t v) { put32(uint32_t(v)); put32(uint32_t(v >> 32)); };
+    auto put32 = [&fake](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            fake += char(v >> (8 * i));
+    };
+    auto put64 = [&](uint64_t v) {
+        put32(uint32_t(v));
+        put32(uint32_t(v >> 32));
+    };
     const size_t recordPos = 30 + std::string("fake.bin").size(); // after the first local header
     put32(0x06064b50);
     put64(44);
@@ -322,7 +368,8 @@ TEST_F(PakScannerTest, Zip64LocatorFarFromTheEndRecordIsIgnored)
     put32(0);
     put64(recordPos);
     put32(1);
-    std::string path = archive(zipBytes({{"fake.bin", fake}, {"maps/real.bsp", std::string(6000, 'x')}}));
+    std::string path =
+        archive(zipBytes({{"fake.bin", fake}, {"maps/real.bsp", std::string(6000, 'x')}}));
     EXPECT_TRUE(minizipNames(path).empty());
     EXPECT_EQ(scan(path), (Names{"maps/real"}));
 }

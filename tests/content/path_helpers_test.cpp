@@ -14,10 +14,22 @@ struct CutCase {
     const char* expected;
 };
 
-std::string dirPartBackslash(std::string_view text) { return GetDirPart(text, '\\'); }
-std::string afterLastSlash(std::string_view text) { return GetAfterLast(text, '/'); }
-std::string afterLastBackslash(std::string_view text) { return GetAfterLast(text, '\\'); }
-std::string afterLastDot(std::string_view text) { return GetAfterLast(text, '.'); }
+std::string dirPartBackslash(std::string_view text)
+{
+    return GetDirPart(text, '\\');
+}
+std::string afterLastSlash(std::string_view text)
+{
+    return GetAfterLast(text, '/');
+}
+std::string afterLastBackslash(std::string_view text)
+{
+    return GetAfterLast(text, '\\');
+}
+std::string afterLastDot(std::string_view text)
+{
+    return GetAfterLast(text, '.');
+}
 
 class CutTest : public ::testing::TestWithParam<CutCase> {};
 
@@ -126,24 +138,33 @@ TEST_P(VariantFilesTest, ListsEverySpellingOfTheFolderOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VariantFilesTest,
-    ::testing::Values(
-        VariantFilesCase{"maps behind an empty Maps",
-                         {"baseq3/Maps/", "baseq3/maps/q3dm1.bsp", "baseq3/maps/q3dm1.aas",
-                          "baseq3/maps/Q3DM2.BSP"},
-                         "baseq3\\maps", ".bsp", {"Q3DM2", "q3dm1"}},
-        VariantFilesCase{"demos behind an empty Demos",
-                         {"baseq3/Demos/", "baseq3/demos/duel.dm3"}, "baseq3\\demos", ".dm3",
-                         {"duel"}},
-        VariantFilesCase{"maps behind an empty BaseQ3",
-                         {"BaseQ3/maps/", "baseq3/maps/q3dm1.bsp"}, "baseq3\\maps", ".bsp",
-                         {"q3dm1"}},
-        VariantFilesCase{"a map in both spellings once, the others of each",
-                         {"baseq3/maps/q3dm1.bsp", "baseq3/Maps/q3dm1.bsp", "baseq3/Maps/extra.bsp",
-                          "BaseQ3/maps/ctf1.bsp"},
-                         "baseq3\\maps", ".bsp", {"ctf1", "extra", "q3dm1"}},
-        VariantFilesCase{"folders are skipped in every spelling",
-                         {"baseq3/maps/a.bsp", "baseq3/Maps/sub.bsp/"}, "baseq3/maps", ".bsp",
-                         {"a"}}),
+    ::testing::Values(VariantFilesCase{"maps behind an empty Maps",
+                                       {"baseq3/Maps/", "baseq3/maps/q3dm1.bsp",
+                                        "baseq3/maps/q3dm1.aas", "baseq3/maps/Q3DM2.BSP"},
+                                       "baseq3\\maps",
+                                       ".bsp",
+                                       {"Q3DM2", "q3dm1"}},
+                      VariantFilesCase{"demos behind an empty Demos",
+                                       {"baseq3/Demos/", "baseq3/demos/duel.dm3"},
+                                       "baseq3\\demos",
+                                       ".dm3",
+                                       {"duel"}},
+                      VariantFilesCase{"maps behind an empty BaseQ3",
+                                       {"BaseQ3/maps/", "baseq3/maps/q3dm1.bsp"},
+                                       "baseq3\\maps",
+                                       ".bsp",
+                                       {"q3dm1"}},
+                      VariantFilesCase{"a map in both spellings once, the others of each",
+                                       {"baseq3/maps/q3dm1.bsp", "baseq3/Maps/q3dm1.bsp",
+                                        "baseq3/Maps/extra.bsp", "BaseQ3/maps/ctf1.bsp"},
+                                       "baseq3\\maps",
+                                       ".bsp",
+                                       {"ctf1", "extra", "q3dm1"}},
+                      VariantFilesCase{"folders are skipped in every spelling",
+                                       {"baseq3/maps/a.bsp", "baseq3/Maps/sub.bsp/"},
+                                       "baseq3/maps",
+                                       ".bsp",
+                                       {"a"}}),
     CaseName());
 
 TEST_F(FilesTest, ListFilesOfAMissingFolderAddsNothing)

@@ -107,10 +107,12 @@ protected:
 
     void SetUp() override
     {
-        dir.write("Quake 3/quake3.exe",
-                  "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > record.txt\n"
-                  "touch record.txt.done\n");
-        std::filesystem::permissions(dir.file("Quake 3/quake3.exe"), std::filesystem::perms::owner_all);
+        dir.write(
+            "Quake 3/quake3.exe",
+            "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > record.txt\n"
+            "touch record.txt.done\n");
+        std::filesystem::permissions(dir.file("Quake 3/quake3.exe"),
+                                     std::filesystem::perms::owner_all);
         dir.write("Quake 3/baseq3/maps/q3dm17.bsp", "IBSP");
         dir.makeDir("Quake 3/osp");
         dir.write("config/Kroveth/KrovethPerm.ini", "[Options]\r\nQ3Path=" + game + "\r\n");
@@ -156,15 +158,17 @@ TEST_F(LauncherEndToEndTest, AProfileIsThatFileWhateverItsNameHolds)
 TEST_F(LauncherEndToEndTest, SigtermSavesAsClosingTheWindowDoes)
 {
     dir.write("config/Kroveth/Kroveth.ini", "[Settings]\r\nMap=q3dm17\r\nSave On Exit=1\r\n");
-    dir.write("duel.kvp", "[Settings]\r\nMap=q3dm17\r\nAddCom=+set fraglimit 7\r\nSave On Exit=1\r\n");
+    dir.write("duel.kvp",
+              "[Settings]\r\nMap=q3dm17\r\nAddCom=+set fraglimit 7\r\nSave On Exit=1\r\n");
     // The last step of the start-up registers the file types: the window is up then.
     std::string registered = config + "/data/mime/packages/kroveth.xml";
-    LauncherRun run = runProgram({KROVETH_BINARY, "/load:", "duel.kvp"}, dir.path(), config, 30s, [&](pid_t child) {
-        for (int i = 0; i < 400 && !std::filesystem::exists(registered); ++i)
-            std::this_thread::sleep_for(50ms);
-        std::this_thread::sleep_for(200ms);
-        kill(child, SIGTERM);
-    });
+    LauncherRun run = runProgram(
+        {KROVETH_BINARY, "/load:", "duel.kvp"}, dir.path(), config, 30s, [&](pid_t child) {
+            for (int i = 0; i < 400 && !std::filesystem::exists(registered); ++i)
+                std::this_thread::sleep_for(50ms);
+            std::this_thread::sleep_for(200ms);
+            kill(child, SIGTERM);
+        });
     ASSERT_TRUE(run.exited) << run.output;
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
     std::ifstream in(config + "/Kroveth/Kroveth.ini");
@@ -180,11 +184,12 @@ TEST_F(LauncherEndToEndTest, ASavedMapCycleIsWhatTheServerPlays)
               "MAP0TIME=15\r\nMAP0FRAG=20\r\nMapCycleCount=1\r\n");
     LauncherRun run = runLauncher({"/go"}, dir.path(), config);
     ASSERT_TRUE(run.exited) << run.output;
-    EXPECT_EQ(waitForRecord(record),
-              (std::vector<std::string>{game, "+exec", "kro_bmap.cfg", "+exec", "kro_mapcycle.cfg"}));
+    EXPECT_EQ(waitForRecord(record), (std::vector<std::string>{game, "+exec", "kro_bmap.cfg",
+                                                               "+exec", "kro_mapcycle.cfg"}));
     EXPECT_EQ(dir.read("Quake 3/baseq3/kro_mapcycle.cfg"),
               "//\r\n//map cycle - created by Kroveth\r\n//\r\n"
-              "set map_0 \"set fraglimit 20;set timelimit 15;map \"q3dm17\";set nextmap \"vstr map_0\" \"\r\n"
+              "set map_0 \"set fraglimit 20;set timelimit 15;map \"q3dm17\";set nextmap \"vstr "
+              "map_0\" \"\r\n"
               "\r\nvstr map_0\r\n");
 }
 

@@ -162,7 +162,8 @@ int master(unsigned short port, double seconds)
         if (packet.substr(0, kOutOfBand.size()) != kOutOfBand)
             continue; // a game datagram, not one for a master
         packet.remove_prefix(kOutOfBand.size());
-        while (!packet.empty() && (packet.back() == '\n' || packet.back() == '\r' || packet.back() == '\0'))
+        while (!packet.empty() &&
+               (packet.back() == '\n' || packet.back() == '\r' || packet.back() == '\0'))
             packet.remove_suffix(1);
         if (packet.substr(0, 10) == "heartbeat ")
             heartbeat = true;
@@ -177,7 +178,8 @@ int master(unsigned short port, double seconds)
 
 int usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s query <port> <seconds> | master <port> <seconds> | free-port\n", program);
+    std::fprintf(stderr, "usage: %s query <port> <seconds> | master <port> <seconds> | free-port\n",
+                 program);
     return 2;
 }
 
@@ -187,7 +189,8 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::string_view(argv[1]) == "free-port")
         return freePort();
-    if (argc != 4 || (std::string_view(argv[1]) != "query" && std::string_view(argv[1]) != "master"))
+    if (argc != 4 ||
+        (std::string_view(argv[1]) != "query" && std::string_view(argv[1]) != "master"))
         return usage(argv[0]);
     char* end = nullptr;
     long port = std::strtol(argv[2], &end, 10);

@@ -100,8 +100,8 @@ TEST_F(AddressBookDlgTest, AddedEntriesWithTheSameAddressAreSavedOnOK)
     desktop.expectModal(IDD_ADDRESS_BOOK, [this](Dialog& d) {
         add(d, "Duel", "10.0.0.1:27960");
         add(d, "Instagib", "10.0.0.1:27960");
-        EXPECT_EQ(listed(d), (std::vector<std::string>{"Duel [10.0.0.1:27960]",
-                                                       "Instagib [10.0.0.1:27960]"}));
+        EXPECT_EQ(listed(d),
+                  (std::vector<std::string>{"Duel [10.0.0.1:27960]", "Instagib [10.0.0.1:27960]"}));
         EXPECT_EQ(fileBytes(), "") << "the file waits for OK";
         press(d, IDOK);
     });
@@ -110,8 +110,8 @@ TEST_F(AddressBookDlgTest, AddedEntriesWithTheSameAddressAreSavedOnOK)
               (std::vector<std::string>{"Duel [10.0.0.1:27960]", "Instagib [10.0.0.1:27960]"}));
 
     desktop.expectModal(IDD_ADDRESS_BOOK, [](Dialog& d) {
-        EXPECT_EQ(listed(d), (std::vector<std::string>{"Duel [10.0.0.1:27960]",
-                                                       "Instagib [10.0.0.1:27960]"}));
+        EXPECT_EQ(listed(d),
+                  (std::vector<std::string>{"Duel [10.0.0.1:27960]", "Instagib [10.0.0.1:27960]"}));
         press(d, IDCANCEL);
     });
     CAddressBookDlg reopened(desktop, store);
@@ -197,17 +197,17 @@ TEST_F(AddressBookDlgTest, EditStoresBothValuesBackAndKeepsTheEntrySelected)
             press(server, IDOK);
         });
         press(d, IDC_AB_EDIT);
-        EXPECT_EQ(listed(d), (std::vector<std::string>{"Duel [10.0.0.1]",
-                                                       "CTF Night [ctf.example.org:27962]",
-                                                       "FFA [10.0.0.3]"}));
+        EXPECT_EQ(listed(d),
+                  (std::vector<std::string>{"Duel [10.0.0.1]", "CTF Night [ctf.example.org:27962]",
+                                            "FFA [10.0.0.3]"}));
         EXPECT_EQ(d.control<ListBox>(IDC_AB_LIST).currentIndex(), 1);
         EXPECT_TRUE(editAndRemoveEnabled(d));
         press(d, IDOK);
     });
     book.runModal();
-    EXPECT_EQ(storedTexts(), (std::vector<std::string>{"Duel [10.0.0.1]",
-                                                       "CTF Night [ctf.example.org:27962]",
-                                                       "FFA [10.0.0.3]"}));
+    EXPECT_EQ(storedTexts(),
+              (std::vector<std::string>{"Duel [10.0.0.1]", "CTF Night [ctf.example.org:27962]",
+                                        "FFA [10.0.0.3]"}));
 }
 
 TEST_F(AddressBookDlgTest, RemoveAsksAndNoKeepsTheEntry)
@@ -323,8 +323,8 @@ TEST_F(AddServerDlgTest, ShowsTheFieldsAndReturnsWhatWasTyped)
 TEST_F(AddServerDlgTest, EmptyAliasThenEmptyAddressAreRefused)
 {
     desktop.expectModal(IDD_ADD_SERVER, [this](Dialog& d) {
-        desktop.expectMessage("You need to enter an alias for this server", IDOK,
-                              "No Server Alias", MessageIcon::Information);
+        desktop.expectMessage("You need to enter an alias for this server", IDOK, "No Server Alias",
+                              MessageIcon::Information);
         press(d, IDOK);
         EXPECT_FALSE(d.isEnded());
         EXPECT_EQ(QApplication::focusWidget(), d.control(IDC_AB_ALIAS).widget());

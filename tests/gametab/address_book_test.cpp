@@ -92,8 +92,7 @@ TEST_P(AddressBookLoadTest, PairsTheListsByNumber)
 INSTANTIATE_TEST_SUITE_P(
     Cases, AddressBookLoadTest,
     ::testing::Values(
-        LoadCase{"no file", nullptr, {}},
-        LoadCase{"an empty section", "", {}},
+        LoadCase{"no file", nullptr, {}}, LoadCase{"an empty section", "", {}},
         LoadCase{"counts of zero", "ServerAddressCount=0\r\nServerNameCount=0\r\n", {}},
         LoadCase{"more names than addresses",
                  "ServerAddressCount=2\r\nServerAddress0=1.1.1.1\r\nServerAddress1=2.2.2.2\r\n"
@@ -124,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "servernamecount=2\r\nSERVERNAME1=two\r\nservername0=one\r\n"
                  "serveraddresscount=2\r\nserveraddress1=2.2.2.2\r\nServerAddress0=1.1.1.1\r\n",
                  {{"one", "1.1.1.1"}, {"two", "2.2.2.2"}}},
-        LoadCase{"no names at all",
-                 "ServerAddressCount=1\r\nServerAddress0=1.1.1.1\r\n", {}}),
+        LoadCase{"no names at all", "ServerAddressCount=1\r\nServerAddress0=1.1.1.1\r\n", {}}),
     CaseName());
 
 TEST_F(AddressBookTest, MissingBookAppendsNothing)

@@ -34,7 +34,8 @@ protected:
     }
     std::vector<std::string> launchedArguments()
     {
-        return desktop.started.empty() ? std::vector<std::string>{} : desktop.started.back().arguments;
+        return desktop.started.empty() ? std::vector<std::string>{}
+                                       : desktop.started.back().arguments;
     }
 };
 
@@ -53,8 +54,8 @@ TEST_F(GameTabTest, FirstRunDefaults)
     EXPECT_EQ(tab().control<ComboBox>(IDC_GT_HOST_NAME).text(), "Unnamed KroServer");
     for (int on : {IDC_GT_PURE, IDC_GT_FRIENDLY_FIRE, IDC_GT_BOTS})
         EXPECT_TRUE(tab().control<Button>(on).isChecked()) << on;
-    for (int off : {IDC_GT_DEDICATED, IDC_GT_PUBLIC, IDC_GT_TEAM_BALANCE, IDC_GT_CHEATS, IDC_GT_USE_PORT,
-                    IDC_GT_USE_PASSWORD})
+    for (int off : {IDC_GT_DEDICATED, IDC_GT_PUBLIC, IDC_GT_TEAM_BALANCE, IDC_GT_CHEATS,
+                    IDC_GT_USE_PORT, IDC_GT_USE_PASSWORD})
         EXPECT_FALSE(tab().control<Button>(off).isChecked()) << off;
 }
 
@@ -97,15 +98,26 @@ TEST_P(GameTypeTest, ControlsFollowTheGameType)
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameTypeTest,
     ::testing::Values(
-        TypeCase{"capture the flag", IDC_GT_CTF,
-                 {IDC_GT_CAPTURE, IDC_GT_CAPTURE_SPIN, IDC_GT_TEAM_BALANCE, IDC_GT_FRIENDLY_FIRE, IDC_GT_CLIENTS},
+        TypeCase{"capture the flag",
+                 IDC_GT_CTF,
+                 {IDC_GT_CAPTURE, IDC_GT_CAPTURE_SPIN, IDC_GT_TEAM_BALANCE, IDC_GT_FRIENDLY_FIRE,
+                  IDC_GT_CLIENTS},
                  {IDC_GT_FRAG, IDC_GT_FRAG_SPIN, IDC_GT_FRAG_LABEL, IDC_GT_CUSTOM_TYPE}},
-        TypeCase{"single player", IDC_GT_SINGLE_PLAYER, {IDC_GT_FRAG},
+        TypeCase{"single player",
+                 IDC_GT_SINGLE_PLAYER,
+                 {IDC_GT_FRAG},
                  {IDC_GT_CLIENTS, IDC_GT_CLIENTS_SPIN, IDC_GT_CAPTURE, IDC_GT_TEAM_BALANCE}},
-        TypeCase{"custom", IDC_GT_CUSTOM, {IDC_GT_CUSTOM_TYPE, IDC_GT_CAPTURE, IDC_GT_TEAM_BALANCE, IDC_GT_FRAG}, {}},
-        TypeCase{"team deathmatch", IDC_GT_TEAM_DM, {IDC_GT_TEAM_BALANCE, IDC_GT_FRIENDLY_FIRE},
+        TypeCase{"custom",
+                 IDC_GT_CUSTOM,
+                 {IDC_GT_CUSTOM_TYPE, IDC_GT_CAPTURE, IDC_GT_TEAM_BALANCE, IDC_GT_FRAG},
+                 {}},
+        TypeCase{"team deathmatch",
+                 IDC_GT_TEAM_DM,
+                 {IDC_GT_TEAM_BALANCE, IDC_GT_FRIENDLY_FIRE},
                  {IDC_GT_CAPTURE, IDC_GT_CUSTOM_TYPE}},
-        TypeCase{"free for all", IDC_GT_FFA, {IDC_GT_FRAG, IDC_GT_CLIENTS},
+        TypeCase{"free for all",
+                 IDC_GT_FFA,
+                 {IDC_GT_FRAG, IDC_GT_CLIENTS},
                  {IDC_GT_TEAM_BALANCE, IDC_GT_FRIENDLY_FIRE, IDC_GT_CAPTURE}}),
     CaseName());
 
@@ -119,11 +131,12 @@ TEST_F(GameTabTest, HostingWritesAPrivateScriptAndRunsIt)
     launch();
     EXPECT_EQ(launchedArguments(),
               (std::vector<std::string>{"+exec", "kro_bmap.cfg", "+map", "q3dm17"}));
-    EXPECT_EQ(script(), "set sv_pure 1\r\nset g_gametype 0\r\nset sv_cheats 0\r\nset bot_enable 1\r\n"
-                        "set g_teamForceBalance 0\r\nset g_friendlyFire 1\r\n"
-                        "set sv_hostname \"Friday Frags\"\r\nset fraglimit 20\r\n"
-                        "set sv_maxclients 8\r\nset timelimit 0\r\nset password \"s3cret\"\r\n"
-                        "set g_password \"s3cret\"\r\n");
+    EXPECT_EQ(script(),
+              "set sv_pure 1\r\nset g_gametype 0\r\nset sv_cheats 0\r\nset bot_enable 1\r\n"
+              "set g_teamForceBalance 0\r\nset g_friendlyFire 1\r\n"
+              "set sv_hostname \"Friday Frags\"\r\nset fraglimit 20\r\n"
+              "set sv_maxclients 8\r\nset timelimit 0\r\nset password \"s3cret\"\r\n"
+              "set g_password \"s3cret\"\r\n");
     struct stat st;
     ASSERT_EQ(stat(dir.file("game/baseq3/kro_bmap.cfg").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "it holds the password";
@@ -210,12 +223,15 @@ TEST_P(QuotedValueTest, StopsTheLaunchAndNamesTheField)
 INSTANTIATE_TEST_SUITE_P(
     Cases, QuotedValueTest,
     ::testing::Values(
-        QuotedValue{"server host name", false, IDC_GT_HOST_NAME, "x\";rcon_password y;\"", "the host name"},
+        QuotedValue{"server host name", false, IDC_GT_HOST_NAME, "x\";rcon_password y;\"",
+                    "the host name"},
         QuotedValue{"client host name", true, IDC_GT_HOST_NAME, "10.0.0.1\nquit", "the host name"},
         QuotedValue{"server password", false, IDC_GT_PASSWORD, "pw\"; quit", "the password"},
         QuotedValue{"client password", true, IDC_GT_PASSWORD, "pw\rquit", "the password"},
-        QuotedValue{"a password ending in a backslash", true, IDC_GT_PASSWORD, "pw\\", "the password"},
-        QuotedValue{"an address ending in a backslash", true, IDC_GT_HOST_NAME, "10.0.0.1\\", "the host name"}),
+        QuotedValue{"a password ending in a backslash", true, IDC_GT_PASSWORD, "pw\\",
+                    "the password"},
+        QuotedValue{"an address ending in a backslash", true, IDC_GT_HOST_NAME, "10.0.0.1\\",
+                    "the host name"}),
     CaseName());
 
 TEST_F(GameTabTest, AliasWithAHostileAddressIsStopped)
@@ -231,8 +247,8 @@ TEST_F(GameTabTest, AliasWithAHostileAddressIsStopped)
 TEST_F(GameTabTest, OutOfRangeValueStopsTheLaunch)
 {
     typeInto(tab(), IDC_GT_CLIENTS, "129");
-    desktop.expectMessage("Clients: please enter a whole number between 2 and 128.", IDOK, "Kroveth",
-                          MessageIcon::Warning);
+    desktop.expectMessage("Clients: please enter a whole number between 2 and 128.", IDOK,
+                          "Kroveth", MessageIcon::Warning);
     launch();
     EXPECT_TRUE(desktop.started.empty());
     EXPECT_EQ(tab().window()->focusWidget(), tab().control(IDC_GT_CLIENTS).widget());
@@ -259,7 +275,8 @@ TEST_F(GameTabTest, AFieldThatTakesNoPartNeverBlocksALaunch)
     // A used port that is no number is named, with the focus on it.
     press(tab(), IDC_GT_USE_PORT);
     typeInto(tab(), IDC_GT_PORT, "x");
-    desktop.expectMessage("Port: please enter a whole number.", IDOK, "Kroveth", MessageIcon::Warning);
+    desktop.expectMessage("Port: please enter a whole number.", IDOK, "Kroveth",
+                          MessageIcon::Warning);
     launch();
     EXPECT_EQ(desktop.started.size(), 2u);
     EXPECT_EQ(tab().window()->focusWidget(), tab().control(IDC_GT_PORT).widget());
@@ -302,7 +319,8 @@ TEST_F(GameTabTest, HostMenuOffersTheBook)
     SaveAddressBook(settings, {{"Home", "192.168.0.10"}, {"CTF", "ctf.example.org"}});
     desktop.expectMenu(101);
     press(tab(), IDC_GT_HOST_MENU);
-    EXPECT_EQ(tab().control<ComboBox>(IDC_GT_HOST_NAME).text(), "CTF") << "the alias, not the address";
+    EXPECT_EQ(tab().control<ComboBox>(IDC_GT_HOST_NAME).text(), "CTF")
+        << "the alias, not the address";
 }
 
 TEST_F(GameTabTest, EnterAndEscapeInsideThePageDoNothing)

@@ -30,7 +30,8 @@ TEST_F(GameSettingsFileTest, DefaultsWithoutAFile)
     EXPECT_EQ(s.customGameType, 5);
     EXPECT_EQ(s.port, 27960);
     EXPECT_TRUE(s.pureServer && s.friendlyFire && s.bots);
-    EXPECT_FALSE(s.usePort || s.usePassword || s.dedicated || s.publicServer || s.teamBalance || s.cheats);
+    EXPECT_FALSE(s.usePort || s.usePassword || s.dedicated || s.publicServer || s.teamBalance ||
+                 s.cheats);
 }
 
 struct OutOfRange {
@@ -40,7 +41,8 @@ struct OutOfRange {
     int expected;
 };
 
-class OutOfRangeTest : public GameSettingsFileTest, public ::testing::WithParamInterface<OutOfRange> {};
+class OutOfRangeTest : public GameSettingsFileTest,
+                       public ::testing::WithParamInterface<OutOfRange> {};
 
 TEST_P(OutOfRangeTest, ReadsAsTheDefault)
 {
@@ -51,17 +53,19 @@ TEST_P(OutOfRangeTest, ReadsAsTheDefault)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutOfRangeTest,
-    ::testing::Values(OutOfRange{"game type past the radio buttons", "GameType=99", &GameSettings::gameType, 0},
-                      OutOfRange{"negative game type", "GameType=-3", &GameSettings::gameType, 0},
-                      OutOfRange{"server mode past the radio buttons", "ServerMode=7", &GameSettings::serverMode, 0},
-                      OutOfRange{"client is kept", "ServerMode=1", &GameSettings::serverMode, 1},
-                      OutOfRange{"too many clients", "MaxClients=129", &GameSettings::maxClients, 8},
-                      OutOfRange{"too few clients", "MaxClients=1", &GameSettings::maxClients, 8},
-                      OutOfRange{"frag limit", "FragLimit=1000", &GameSettings::fragLimit, 0},
-                      OutOfRange{"capture limit", "CaptureLimit=-1", &GameSettings::captureLimit, 8},
-                      OutOfRange{"custom game type", "Custom GameType=4", &GameSettings::customGameType, 5},
-                      OutOfRange{"port", "Port=70000", &GameSettings::port, 27960},
-                      OutOfRange{"a value in range stays", "TimeLimit=999", &GameSettings::timeLimit, 999}),
+    ::testing::Values(
+        OutOfRange{"game type past the radio buttons", "GameType=99", &GameSettings::gameType, 0},
+        OutOfRange{"negative game type", "GameType=-3", &GameSettings::gameType, 0},
+        OutOfRange{"server mode past the radio buttons", "ServerMode=7", &GameSettings::serverMode,
+                   0},
+        OutOfRange{"client is kept", "ServerMode=1", &GameSettings::serverMode, 1},
+        OutOfRange{"too many clients", "MaxClients=129", &GameSettings::maxClients, 8},
+        OutOfRange{"too few clients", "MaxClients=1", &GameSettings::maxClients, 8},
+        OutOfRange{"frag limit", "FragLimit=1000", &GameSettings::fragLimit, 0},
+        OutOfRange{"capture limit", "CaptureLimit=-1", &GameSettings::captureLimit, 8},
+        OutOfRange{"custom game type", "Custom GameType=4", &GameSettings::customGameType, 5},
+        OutOfRange{"port", "Port=70000", &GameSettings::port, 27960},
+        OutOfRange{"a value in range stays", "TimeLimit=999", &GameSettings::timeLimit, 999}),
     CaseName());
 
 TEST_F(GameSettingsFileTest, WrittenInTheFixedOrderWithTheProtectedPassword)
@@ -74,12 +78,11 @@ TEST_F(GameSettingsFileTest, WrittenInTheFixedOrderWithTheProtectedPassword)
     std::vector<std::string> keys;
     for (size_t at = text.find("\r\n") + 2; at < text.size(); at = text.find("\r\n", at) + 2)
         keys.push_back(text.substr(at, text.find('=', at) - at));
-    EXPECT_EQ(keys, (std::vector<std::string>{"HostName", "FragLimit", "TimeLimit", "MaxClients",
-                                              "ServerMode", "Dedicated", "UsePort", "Port",
-                                              "UsePassword", "Password", "GameType", "PureServer",
-                                              "PublicServer", "CaptureLimit", "Balance Teams",
-                                              "Friendly Fire", "Bot Enable", "Cheats",
-                                              "Custom GameType"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "HostName", "FragLimit", "TimeLimit", "MaxClients", "ServerMode",
+                        "Dedicated", "UsePort", "Port", "UsePassword", "Password", "GameType",
+                        "PureServer", "PublicServer", "CaptureLimit", "Balance Teams",
+                        "Friendly Fire", "Bot Enable", "Cheats", "Custom GameType"}));
     EXPECT_EQ(text.find("hunter2"), std::string::npos) << "never in clear";
     EXPECT_EQ(ReadGameSettings(store, "x.ini", vault).password, "hunter2");
 }

@@ -40,11 +40,12 @@ TEST(ServerScriptTest, WorkedExampleByteForByte)
 
 TEST(ServerScriptTest, WorkedExampleOnTheCommandLine)
 {
-    EXPECT_EQ(ServerFragment(fridayFrags(), "master.ioquake3.org", false),
-              "+set sv_pure 1 +set sv_pure 1 +set sv_cheats 0 +set bot_enable 1 "
-              "+set g_teamForceBalance 0 +set g_friendlyFire 1 +set sv_hostname \"Friday Frags\" "
-              "+set listen 1 +set fraglimit 20 +set maxclients 8 +set sv_maxclients 8 +set timelimit 15 "
-              "+set g_gametype 0 ");
+    EXPECT_EQ(
+        ServerFragment(fridayFrags(), "master.ioquake3.org", false),
+        "+set sv_pure 1 +set sv_pure 1 +set sv_cheats 0 +set bot_enable 1 "
+        "+set g_teamForceBalance 0 +set g_friendlyFire 1 +set sv_hostname \"Friday Frags\" "
+        "+set listen 1 +set fraglimit 20 +set maxclients 8 +set sv_maxclients 8 +set timelimit 15 "
+        "+set g_gametype 0 ");
 }
 
 struct LineCase {
@@ -75,23 +76,56 @@ TEST_P(ConditionalLinesTest, WrittenUnderTheirCondition)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConditionalLinesTest,
     ::testing::Values(
-        LineCase{"capture the flag", [](GameSettings& s) { s.gameType = CaptureTheFlag; s.captureLimit = 8; },
-                 {"set g_gametype 4", "set capturelimit 8"}, {"set fraglimit 20"}},
-        LineCase{"no capture limit outside CTF", [](GameSettings& s) { s.captureLimit = 8; },
-                 {"set fraglimit 20"}, {"set capturelimit 8"}},
-        LineCase{"custom game type", [](GameSettings& s) { s.gameType = CustomGameType; s.customGameType = 12; },
-                 {"set g_gametype 12"}, {"set g_gametype 5"}},
-        LineCase{"public server", [](GameSettings& s) { s.publicServer = true; },
-                 {"set sv_master2 \"master.example.org\""}, {}},
-        LineCase{"port", [](GameSettings& s) { s.usePort = true; s.port = 27961; },
-                 {"set port 27961"}, {}},
+        LineCase{"capture the flag",
+                 [](GameSettings& s) {
+                     s.gameType = CaptureTheFlag;
+                     s.captureLimit = 8;
+                 },
+                 {"set g_gametype 4", "set capturelimit 8"},
+                 {"set fraglimit 20"}},
+        LineCase{"no capture limit outside CTF",
+                 [](GameSettings& s) { s.captureLimit = 8; },
+                 {"set fraglimit 20"},
+                 {"set capturelimit 8"}},
+        LineCase{"custom game type",
+                 [](GameSettings& s) {
+                     s.gameType = CustomGameType;
+                     s.customGameType = 12;
+                 },
+                 {"set g_gametype 12"},
+                 {"set g_gametype 5"}},
+        LineCase{"public server",
+                 [](GameSettings& s) { s.publicServer = true; },
+                 {"set sv_master2 \"master.example.org\""},
+                 {}},
+        LineCase{"port",
+                 [](GameSettings& s) {
+                     s.usePort = true;
+                     s.port = 27961;
+                 },
+                 {"set port 27961"},
+                 {}},
         LineCase{"dedicated", [](GameSettings& s) { s.dedicated = true; }, {"set dedicated 1"}, {}},
-        LineCase{"cheats and team options", [](GameSettings& s) { s.cheats = true; s.teamBalance = true; s.bots = false; },
-                 {"set sv_cheats 1", "set g_teamForceBalance 1", "set bot_enable 0"}, {}},
-        LineCase{"empty host name", [](GameSettings& s) { s.hostName.clear(); },
-                 {"set sv_hostname \"Kroveth Server\""}, {}},
-        LineCase{"negative limits are left out", [](GameSettings& s) { s.fragLimit = -1; s.timeLimit = -1; s.maxClients = -1; },
-                 {}, {"set fraglimit -1", "set timelimit -1", "set sv_maxclients -1"}}),
+        LineCase{"cheats and team options",
+                 [](GameSettings& s) {
+                     s.cheats = true;
+                     s.teamBalance = true;
+                     s.bots = false;
+                 },
+                 {"set sv_cheats 1", "set g_teamForceBalance 1", "set bot_enable 0"},
+                 {}},
+        LineCase{"empty host name",
+                 [](GameSettings& s) { s.hostName.clear(); },
+                 {"set sv_hostname \"Kroveth Server\""},
+                 {}},
+        LineCase{"negative limits are left out",
+                 [](GameSettings& s) {
+                     s.fragLimit = -1;
+                     s.timeLimit = -1;
+                     s.maxClients = -1;
+                 },
+                 {},
+                 {"set fraglimit -1", "set timelimit -1", "set sv_maxclients -1"}}),
     CaseName());
 
 TEST(ServerScriptTest, PasswordProtectsTheServerToo)
@@ -102,14 +136,16 @@ TEST(ServerScriptTest, PasswordProtectsTheServerToo)
     s.usePassword = true;
     s.password = "pw";
     std::string fragment = ServerFragment(s, "m", false);
-    EXPECT_TRUE(fragment.ends_with(" +set g_gametype 0 +set password \"pw\" +set g_password \"pw\" "))
+    EXPECT_TRUE(
+        fragment.ends_with(" +set g_gametype 0 +set password \"pw\" +set g_password \"pw\" "))
         << fragment;
 }
 
 TEST(ServerScriptTest, EachLineNamesTheCvarItSets)
 {
     for (const std::string& line : ServerScriptLines(GameSettings{}, "m"))
-        EXPECT_EQ(ScriptLineCvar(line), platform::lowerCopy(line.substr(4, line.find(' ', 4) - 4))) << line;
+        EXPECT_EQ(ScriptLineCvar(line), platform::lowerCopy(line.substr(4, line.find(' ', 4) - 4)))
+            << line;
     EXPECT_EQ(ScriptLineCvar("SETA Sv_HostName \"x\""), "sv_hostname");
     EXPECT_EQ(ScriptLineCvar("vstr map_0"), "");
     EXPECT_EQ(ScriptLineCvar("set"), "");
@@ -128,7 +164,8 @@ TEST(ServerScriptTest, EmptyHostNameOnTheCommandLine)
     s.hostName.clear();
     s.dedicated = true;
     std::string fragment = ServerFragment(s, "m", false);
-    EXPECT_NE(fragment.find("+set sv_hostname \"Unnamed KroServer\" +set dedicated 1 "), std::string::npos);
+    EXPECT_NE(fragment.find("+set sv_hostname \"Unnamed KroServer\" +set dedicated 1 "),
+              std::string::npos);
 }
 
 struct PureCase {
@@ -151,11 +188,12 @@ TEST_P(PureChoiceTest, DecidesOrAsks)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PureChoiceTest,
-    ::testing::Values(PureCase{"no mod, pure", true, "", true, PureChoice::On},
-                      PureCase{"no mod, not pure", false, "", true, PureChoice::Off},
-                      PureCase{"mod, not pure", false, "osp", true, PureChoice::Off},
-                      PureCase{"mod, pure, no confirmation asked for", true, "osp", false, PureChoice::On},
-                      PureCase{"mod, pure, confirmation", true, "osp", true, PureChoice::AskToTurnOff}),
+    ::testing::Values(
+        PureCase{"no mod, pure", true, "", true, PureChoice::On},
+        PureCase{"no mod, not pure", false, "", true, PureChoice::Off},
+        PureCase{"mod, not pure", false, "osp", true, PureChoice::Off},
+        PureCase{"mod, pure, no confirmation asked for", true, "osp", false, PureChoice::On},
+        PureCase{"mod, pure, confirmation", true, "osp", true, PureChoice::AskToTurnOff}),
     CaseName());
 
 struct ClientCase {
@@ -181,13 +219,14 @@ TEST_P(ClientFragmentTest, PasswordThenConnect)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClientFragmentTest,
-    ::testing::Values(
-        ClientCase{"address only", false, "", false, "q3.example.org", "+connect \"q3.example.org\" "},
-        ClientCase{"the port after the closing quote", false, "", true, "10.0.0.1",
-                   "+connect \"10.0.0.1\":27962 "},
-        ClientCase{"password, address and port", true, "s3cret", true, "10.0.0.1",
-                   "+set password \"s3cret\" +connect \"10.0.0.1\":27962 "},
-        ClientCase{"no address", true, "s3cret", false, "", "+set password \"s3cret\" "}),
+    ::testing::Values(ClientCase{"address only", false, "", false, "q3.example.org",
+                                 "+connect \"q3.example.org\" "},
+                      ClientCase{"the port after the closing quote", false, "", true, "10.0.0.1",
+                                 "+connect \"10.0.0.1\":27962 "},
+                      ClientCase{"password, address and port", true, "s3cret", true, "10.0.0.1",
+                                 "+set password \"s3cret\" +connect \"10.0.0.1\":27962 "},
+                      ClientCase{"no address", true, "s3cret", false, "",
+                                 "+set password \"s3cret\" "}),
     CaseName());
 
 } // namespace

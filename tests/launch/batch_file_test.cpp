@@ -110,21 +110,20 @@ TEST_P(ShellQuoteTest, TheShellReadsTheTextBack)
     EXPECT_EQ(output, "[" + GetParam().text + "]");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShellQuoteTest,
-    ::testing::Values(QuoteCase{"plain", "quake3", "'quake3'"},
-                      QuoteCase{"blank", "Quake 3", "'Quake 3'"},
-                      QuoteCase{"single quote", "Gordon's", "'Gordon'\\''s'"},
-                      QuoteCase{"only single quotes", "''", "''\\'''\\'''"},
-                      QuoteCase{"variable", "$HOME", "'$HOME'"},
-                      QuoteCase{"command substitution", "$(id)", "'$(id)'"},
-                      QuoteCase{"backquote", "`id`", "'`id`'"},
-                      QuoteCase{"backslash", "a\\b\\", "'a\\b\\'"},
-                      QuoteCase{"double quote", "say \"hi\"", "'say \"hi\"'"},
-                      QuoteCase{"glob and separator", "*; ls", "'*; ls'"},
-                      QuoteCase{"empty", "", "''"},
-                      QuoteCase{"newline", "a\nb", "'a\nb'"}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, ShellQuoteTest,
+                         ::testing::Values(QuoteCase{"plain", "quake3", "'quake3'"},
+                                           QuoteCase{"blank", "Quake 3", "'Quake 3'"},
+                                           QuoteCase{"single quote", "Gordon's", "'Gordon'\\''s'"},
+                                           QuoteCase{"only single quotes", "''", "''\\'''\\'''"},
+                                           QuoteCase{"variable", "$HOME", "'$HOME'"},
+                                           QuoteCase{"command substitution", "$(id)", "'$(id)'"},
+                                           QuoteCase{"backquote", "`id`", "'`id`'"},
+                                           QuoteCase{"backslash", "a\\b\\", "'a\\b\\'"},
+                                           QuoteCase{"double quote", "say \"hi\"", "'say \"hi\"'"},
+                                           QuoteCase{"glob and separator", "*; ls", "'*; ls'"},
+                                           QuoteCase{"empty", "", "''"},
+                                           QuoteCase{"newline", "a\nb", "'a\nb'"}),
+                         CaseName());
 
 TEST(ShellScriptContentTest, WritesTheExactLines)
 {
@@ -217,9 +216,9 @@ protected:
 
 TEST_F(ShellScriptRunTest, TheProgramGetsExactlyTheArgumentsInTheGameFolder)
 {
-    const std::vector<std::string> arguments = {
-        "+set", "name", "Gordon Freeman", "$HOME", "$(id)", "`id`", "it's", "say \"hi\"",
-        "a;b",  "a\\b", "*",              "",      "line\nbreak"};
+    const std::vector<std::string> arguments = {"+set", "name", "Gordon Freeman", "$HOME", "$(id)",
+                                                "`id`", "it's", "say \"hi\"",     "a;b",   "a\\b",
+                                                "*",    "",     "line\nbreak"};
     std::string script = prepare("game", "quake3", arguments);
     dir.write("game/other.txt", ""); // something for an unquoted '*' to expand to
 

@@ -21,15 +21,13 @@ TEST_P(CollapseTest, OnePassOverPairsOutsideQuotes)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CollapseTest,
-    ::testing::Values(TextCase{"empty", "", ""}, TextCase{"single blanks stay", "a b", "a b"},
-                      TextCase{"two become one", "a  b", "a b"},
-                      TextCase{"three become two", "a   b", "a  b"},
-                      TextCase{"four become two", "a    b", "a  b"},
-                      TextCase{"at both ends", "  a  ", " a "},
-                      TextCase{"inside quotes they stay", "+set g_password \"a  b\"  +x",
-                               "+set g_password \"a  b\" +x"},
-                      TextCase{"after the quotes close again", "\"a\"  \"b  c\"  d",
-                               "\"a\" \"b  c\" d"}),
+    ::testing::Values(
+        TextCase{"empty", "", ""}, TextCase{"single blanks stay", "a b", "a b"},
+        TextCase{"two become one", "a  b", "a b"}, TextCase{"three become two", "a   b", "a  b"},
+        TextCase{"four become two", "a    b", "a  b"}, TextCase{"at both ends", "  a  ", " a "},
+        TextCase{"inside quotes they stay", "+set g_password \"a  b\"  +x",
+                 "+set g_password \"a  b\" +x"},
+        TextCase{"after the quotes close again", "\"a\"  \"b  c\"  d", "\"a\" \"b  c\" d"}),
     CaseName());
 
 class TidyTest : public ::testing::TestWithParam<TextCase> {};
@@ -41,10 +39,12 @@ TEST_P(TidyTest, OneBlankBetweenCommandsNoneAtTheEnds)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TidyTest,
-    ::testing::Values(TextCase{"empty", "", ""}, TextCase{"one trailing blank goes", "+map \"x\" ", "+map \"x\""},
+    ::testing::Values(TextCase{"empty", "", ""},
+                      TextCase{"one trailing blank goes", "+map \"x\" ", "+map \"x\""},
                       TextCase{"two leading blanks leave one", "  +set a 1", " +set a 1"},
                       TextCase{"three leading blanks leave one too", "   +set a 1", " +set a 1"},
-                      TextCase{"assembly blanks", "+set fs_game \"osp\"  +map \"q3dm17\"  +set logfile 1",
+                      TextCase{"assembly blanks",
+                               "+set fs_game \"osp\"  +map \"q3dm17\"  +set logfile 1",
                                "+set fs_game \"osp\" +map \"q3dm17\" +set logfile 1"}),
     CaseName());
 
@@ -60,26 +60,28 @@ class MapPartTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(MapPartTest, DemoDevmapOrMap)
 {
-    EXPECT_EQ(MapPart(GetParam().map, {GetParam().cheats, GetParam().singlePlayer}), GetParam().part)
+    EXPECT_EQ(MapPart(GetParam().map, {GetParam().cheats, GetParam().singlePlayer}),
+              GetParam().part)
         << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MapPartTest,
-    ::testing::Values(NameCase{"map", "q3dm17", false, false, "+map \"q3dm17\" "},
-                      NameCase{"map with cheats", "q3dm17", true, false, "+devmap \"q3dm17\" "},
-                      NameCase{"single player keeps its game type", "q3dm17", false, true, "+spmap \"q3dm17\" "},
-                      NameCase{"single player with cheats", "q3dm17", true, true, "+spdevmap \"q3dm17\" "},
-                      NameCase{"a typed .bsp is dropped", "oa_dm1.bsp", false, false, "+map \"oa_dm1\" "},
-                      NameCase{"in any case", "Q3DM17.BSP", true, false, "+devmap \"Q3DM17\" "},
-                      NameCase{"only a trailing one", "x.bsp.old", false, false, "+map \"x.bsp.old\" "},
-                      NameCase{"a name that is only the extension stays", ".bsp", false, false, "+map \".bsp\" "},
-                      NameCase{"demo keeps its extension", "duel.dm3", false, false, "+demo \"duel.dm3\" "},
-                      NameCase{"demo in any case, cheats or not", "Duel.Dm3", true, true, "+demo \"Duel.Dm3\" "},
-                      NameCase{"a name merely holding dm3", "dm3arena", false, false, "+map \"dm3arena\" "},
-                      NameCase{"quake3 1.32 demo", "duel.dm_68", false, false, "+demo \"duel.dm_68\" "},
-                      NameCase{"ioquake3 demo", "Duel.DM_71", true, false, "+demo \"Duel.DM_71\" "},
-                      NameCase{"no protocol is a map", "duel.dm_", false, false, "+map \"duel.dm_\" "}),
+    ::testing::Values(
+        NameCase{"map", "q3dm17", false, false, "+map \"q3dm17\" "},
+        NameCase{"map with cheats", "q3dm17", true, false, "+devmap \"q3dm17\" "},
+        NameCase{"single player keeps its game type", "q3dm17", false, true, "+spmap \"q3dm17\" "},
+        NameCase{"single player with cheats", "q3dm17", true, true, "+spdevmap \"q3dm17\" "},
+        NameCase{"a typed .bsp is dropped", "oa_dm1.bsp", false, false, "+map \"oa_dm1\" "},
+        NameCase{"in any case", "Q3DM17.BSP", true, false, "+devmap \"Q3DM17\" "},
+        NameCase{"only a trailing one", "x.bsp.old", false, false, "+map \"x.bsp.old\" "},
+        NameCase{"a name that is only the extension stays", ".bsp", false, false, "+map \".bsp\" "},
+        NameCase{"demo keeps its extension", "duel.dm3", false, false, "+demo \"duel.dm3\" "},
+        NameCase{"demo in any case, cheats or not", "Duel.Dm3", true, true, "+demo \"Duel.Dm3\" "},
+        NameCase{"a name merely holding dm3", "dm3arena", false, false, "+map \"dm3arena\" "},
+        NameCase{"quake3 1.32 demo", "duel.dm_68", false, false, "+demo \"duel.dm_68\" "},
+        NameCase{"ioquake3 demo", "Duel.DM_71", true, false, "+demo \"Duel.DM_71\" "},
+        NameCase{"no protocol is a map", "duel.dm_", false, false, "+map \"duel.dm_\" "}),
     CaseName());
 
 TEST(ServerInfoTest, SemicolonsAndBackslashesDoNotFit)
@@ -87,7 +89,8 @@ TEST(ServerInfoTest, SemicolonsAndBackslashesDoNotFit)
     EXPECT_TRUE(FitsServerInfo("Friday Frags: \"best\" 1/2"));
     EXPECT_FALSE(FitsServerInfo("Frags; Fun"));
     EXPECT_FALSE(FitsServerInfo("a\\b"));
-    EXPECT_EQ(ServerInfoValueMessage("the host name").rfind("The host name holds a semicolon", 0), 0u);
+    EXPECT_EQ(ServerInfoValueMessage("the host name").rfind("The host name holds a semicolon", 0),
+              0u);
 }
 
 struct DemoCase {
@@ -125,11 +128,12 @@ TEST(CommandLineTextTest, ValuesThatCannotGoBetweenQuotes)
 {
     EXPECT_TRUE(FitsBetweenQuotes("q3dm17"));
     EXPECT_TRUE(FitsBetweenQuotes("map with blanks; and semicolons"));
-    for (std::string bad : {std::string("x\" +set rcon 1"), std::string("x\r+quit"),
-                            std::string("x\nquit"), std::string("x\0y", 3), std::string("m\\"),
-                            std::string("pass\\\\")})
+    for (std::string bad :
+         {std::string("x\" +set rcon 1"), std::string("x\r+quit"), std::string("x\nquit"),
+          std::string("x\0y", 3), std::string("m\\"), std::string("pass\\\\")})
         EXPECT_FALSE(FitsBetweenQuotes(bad)) << bad;
-    EXPECT_TRUE(FitsBetweenQuotes("C:\\games\\q3 x")) << "a backslash inside is a character like any other";
+    EXPECT_TRUE(FitsBetweenQuotes("C:\\games\\q3 x"))
+        << "a backslash inside is a character like any other";
     EXPECT_EQ(ModPart("osp"), "+set fs_game \"osp\" ");
 }
 

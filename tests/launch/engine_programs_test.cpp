@@ -46,7 +46,8 @@ protected:
     }
     std::string find(const std::string& client)
     {
-        return FindServerProgram(client, {"relative/ignored", dir.file("usr/games"), dir.file("usr/lib/ioquake3")});
+        return FindServerProgram(
+            client, {"relative/ignored", dir.file("usr/games"), dir.file("usr/lib/ioquake3")});
     }
     TempDir dir;
 };
@@ -80,8 +81,10 @@ TEST(ProgramReadsGameFolderTest, InsideTheFolderOrThePackagedOpenArena)
     EXPECT_FALSE(ProgramReadsGameFolder("/usr/games/openarena-server", dir.file("game")))
         << "a packaged program with a game folder of the player's own";
     if (fs::is_directory(kPackagedOpenArenaData)) {
-        EXPECT_TRUE(ProgramReadsGameFolder("/usr/games/openarena-server", std::string(kPackagedOpenArenaData)));
-        EXPECT_FALSE(ProgramReadsGameFolder("/usr/lib/ioquake3/ioq3ded", std::string(kPackagedOpenArenaData)));
+        EXPECT_TRUE(ProgramReadsGameFolder("/usr/games/openarena-server",
+                                           std::string(kPackagedOpenArenaData)));
+        EXPECT_FALSE(ProgramReadsGameFolder("/usr/lib/ioquake3/ioq3ded",
+                                            std::string(kPackagedOpenArenaData)));
     }
 }
 

@@ -38,7 +38,10 @@ struct ConsoleCase {
 };
 
 // A row shows as its `what` in failures and in ctest's list.
-void PrintTo(const ConsoleCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const ConsoleCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class EngineConsoleTest : public ::testing::TestWithParam<ConsoleCase> {};
 
@@ -59,39 +62,48 @@ Commands thirtyOneOfThirtyThree()
 INSTANTIATE_TEST_SUITE_P(
     Cases, EngineConsoleTest,
     ::testing::Values(
-        ConsoleCase{"plus separates commands", "+set a 1 +map q3dm1",
+        ConsoleCase{"plus separates commands",
+                    "+set a 1 +map q3dm1",
                     {{"set", "a", "1"}, {"map", "q3dm1"}}},
-        ConsoleCase{"text before the first plus is no command", "-x y +map q3dm1",
-                    {{"map", "q3dm1"}}},
+        ConsoleCase{
+            "text before the first plus is no command", "-x y +map q3dm1", {{"map", "q3dm1"}}},
         ConsoleCase{"no plus at all", "connect example", {}},
-        ConsoleCase{"plus inside quotes", R"(+set h "a+b" +map x)",
-                    {{"set", "h", "a+b"}, {"map", "x"}}},
-        ConsoleCase{"semicolon separates", "+set a 1;set b 2;",
-                    {{"set", "a", "1"}, {"set", "b", "2"}}},
-        ConsoleCase{"semicolon inside quotes", R"(+set h "a;b" +map x)",
+        ConsoleCase{
+            "plus inside quotes", R"(+set h "a+b" +map x)", {{"set", "h", "a+b"}, {"map", "x"}}},
+        ConsoleCase{
+            "semicolon separates", "+set a 1;set b 2;", {{"set", "a", "1"}, {"set", "b", "2"}}},
+        ConsoleCase{"semicolon inside quotes",
+                    R"(+set h "a;b" +map x)",
                     {{"set", "h", "a;b"}, {"map", "x"}}},
         // The quote is still open after the line ends, so the last "+" does not separate.
-        ConsoleCase{"line ends separate even inside quotes", "+set a \"1\nset b 2\r+map x",
+        ConsoleCase{"line ends separate even inside quotes",
+                    "+set a \"1\nset b 2\r+map x",
                     {{"set", "a", "1"}, {"set", "b", "2"}, {"+map", "x"}}},
-        ConsoleCase{"comment ends the command", "+say hi // there +map x",
-                    {{"say", "hi"}, {"map", "x"}}},
+        ConsoleCase{
+            "comment ends the command", "+say hi // there +map x", {{"say", "hi"}, {"map", "x"}}},
         ConsoleCase{"comment ends a word", "+set h http://example.org", {{"set", "h", "http:"}}},
-        ConsoleCase{"comment inside quotes is text", R"(+set h "http://example.org")",
+        ConsoleCase{"comment inside quotes is text",
+                    R"(+set h "http://example.org")",
                     {{"set", "h", "http://example.org"}}},
         ConsoleCase{"block comment skipped", "+set /* h */ g 1", {{"set", "g", "1"}}},
         ConsoleCase{"block comment ends a word", "+set h a/*x*/b", {{"set", "h", "a", "b"}}},
-        ConsoleCase{"unclosed block comment ends the command", "+set h /* 1 +map x",
+        ConsoleCase{"unclosed block comment ends the command",
+                    "+set h /* 1 +map x",
                     {{"set", "h"}, {"map", "x"}}},
-        ConsoleCase{"quote ends a plain word", R"(+set h a"b c"d)",
-                    {{"set", "h", "a", "b c", "d"}}},
-        ConsoleCase{"quotes not kept and unterminated quote", R"(+set h "a b)",
-                    {{"set", "h", "a b"}}},
+        ConsoleCase{
+            "quote ends a plain word", R"(+set h a"b c"d)", {{"set", "h", "a", "b c", "d"}}},
+        ConsoleCase{
+            "quotes not kept and unterminated quote", R"(+set h "a b)", {{"set", "h", "a b"}}},
         ConsoleCase{"empty quoted token", R"(+set h "" +map x)", {{"set", "h", ""}, {"map", "x"}}},
         ConsoleCase{"empty commands dropped", "++ ;; +map x;", {{"map", "x"}}},
-        ConsoleCase{"control characters separate", "+set\th\x01\x02" "1\x1f", {{"set", "h", "1"}}},
+        ConsoleCase{"control characters separate",
+                    "+set\th\x01\x02"
+                    "1\x1f",
+                    {{"set", "h", "1"}}},
         ConsoleCase{"thirty-one commands, the last keeps the rest", numberedCommands(33),
                     thirtyOneOfThirtyThree()},
-        ConsoleCase{"only the first 1023 characters", "+set h " + repeated("x", 1016) + "yz",
+        ConsoleCase{"only the first 1023 characters",
+                    "+set h " + repeated("x", 1016) + "yz",
                     {{"set", "h", repeated("x", 1016)}}}),
     CaseName());
 
@@ -101,7 +113,10 @@ struct RejoinCase {
     Commands expected;
 };
 
-void PrintTo(const RejoinCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const RejoinCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class EngineConsoleArgumentsTest : public ::testing::TestWithParam<RejoinCase> {};
 
@@ -127,45 +142,56 @@ struct ArgumentsCase {
     std::vector<std::string> expected;
 };
 
-void PrintTo(const ArgumentsCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const ArgumentsCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class GameArgumentsTest : public ::testing::TestWithParam<ArgumentsCase> {};
 
 TEST_P(GameArgumentsTest, KeepQuotesOnlyWhereTheEngineNeedsThem)
 {
-    EXPECT_EQ(GameArguments(GetParam().commandLine), GetParam().expected)
-        << GetParam().commandLine;
+    EXPECT_EQ(GameArguments(GetParam().commandLine), GetParam().expected) << GetParam().commandLine;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameArgumentsTest,
     ::testing::Values(
-        ArgumentsCase{"plain words", "+set dedicated 0 +map q3dm1",
+        ArgumentsCase{"plain words",
+                      "+set dedicated 0 +map q3dm1",
                       {"+set", "dedicated", "0", "+map", "q3dm1"}},
-        ArgumentsCase{"mod and map in quotes", R"(+set fs_game "osp" +map "q3dm17")",
+        ArgumentsCase{"mod and map in quotes",
+                      R"(+set fs_game "osp" +map "q3dm17")",
                       {"+set", "fs_game", "osp", "+map", "q3dm17"}},
-        ArgumentsCase{"password with a blank", R"(+set g_password "a b")",
-                      {"+set", "g_password", "a b"}},
-        ArgumentsCase{"quoted semicolon", R"(+set sv_hostname "a;quit")",
+        ArgumentsCase{
+            "password with a blank", R"(+set g_password "a b")", {"+set", "g_password", "a b"}},
+        ArgumentsCase{"quoted semicolon",
+                      R"(+set sv_hostname "a;quit")",
                       {"+set", "sv_hostname", "\"a;quit\""}},
-        ArgumentsCase{"quoted plus", R"(+set sv_hostname "a+b")",
-                      {"+set", "sv_hostname", "\"a+b\""}},
-        ArgumentsCase{"quoted double slash", R"(+set sv_hostname "http://example.org")",
+        ArgumentsCase{
+            "quoted plus", R"(+set sv_hostname "a+b")", {"+set", "sv_hostname", "\"a+b\""}},
+        ArgumentsCase{"quoted double slash",
+                      R"(+set sv_hostname "http://example.org")",
                       {"+set", "sv_hostname", "\"http://example.org\""}},
-        ArgumentsCase{"quoted empty value", R"(+set g_password "" +map q3dm1)",
+        ArgumentsCase{"quoted empty value",
+                      R"(+set g_password "" +map q3dm1)",
                       {"+set", "g_password", "\"\"", "+map", "q3dm1"}},
         ArgumentsCase{"semicolon with a blank is left to the engine",
-                      R"(+set sv_hostname "a; quit")", {"+set", "sv_hostname", "a; quit"}},
-        ArgumentsCase{"tab is no blank to the engine", "+set sv_hostname \"a\t;b\"",
+                      R"(+set sv_hostname "a; quit")",
+                      {"+set", "sv_hostname", "a; quit"}},
+        ArgumentsCase{"tab is no blank to the engine",
+                      "+set sv_hostname \"a\t;b\"",
                       {"+set", "sv_hostname", "\"a\t;b\""}},
         ArgumentsCase{"a tab alone keeps its quotes: the console would split there",
-                      "+map \"q3dm\t1\"", {"+map", "\"q3dm\t1\""}},
-        ArgumentsCase{"quoted part of a word", R"(+set sv_hostname x"a;b")",
+                      "+map \"q3dm\t1\"",
+                      {"+map", "\"q3dm\t1\""}},
+        ArgumentsCase{"quoted part of a word",
+                      R"(+set sv_hostname x"a;b")",
                       {"+set", "sv_hostname", "\"xa;b\""}},
-        ArgumentsCase{"unquoted semicolon as typed", "+set a 1;set b 2",
-                      {"+set", "a", "1;set", "b", "2"}},
-        ArgumentsCase{"escaped quote does not count as quoting", R"(+say a\";quit)",
-                      {"+say", "a\";quit"}},
+        ArgumentsCase{
+            "unquoted semicolon as typed", "+set a 1;set b 2", {"+set", "a", "1;set", "b", "2"}},
+        ArgumentsCase{
+            "escaped quote does not count as quoting", R"(+say a\";quit)", {"+say", "a\";quit"}},
         ArgumentsCase{"single slash", R"(+exec "cfg/a.cfg")", {"+exec", "cfg/a.cfg"}},
         ArgumentsCase{"empty text", "", {}}),
     CaseName());
@@ -177,7 +203,10 @@ struct SameCase {
     std::string commandLine;
 };
 
-void PrintTo(const SameCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const SameCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class GameArgumentsSameCommandsTest : public ::testing::TestWithParam<SameCase> {};
 
@@ -228,7 +257,10 @@ struct PlainCase {
     Commands fromPlainArguments;
 };
 
-void PrintTo(const PlainCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const PlainCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class GameArgumentsRequotingTest : public ::testing::TestWithParam<PlainCase> {};
 
@@ -244,17 +276,20 @@ TEST_P(GameArgumentsRequotingTest, IsWhatKeepsTheCommands)
     EXPECT_EQ(EngineCommandsFromArguments(GameArguments(c.commandLine)), onWindows);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GameArgumentsRequotingTest,
-    ::testing::Values(
-        PlainCase{"semicolon", R"(+set sv_hostname "a;quit")",
-                  {{"set", "sv_hostname", "a"}, {"quit"}}},
-        PlainCase{"plus", R"(+set sv_hostname "a+b")", {{"set", "sv_hostname", "a"}, {"b"}}},
-        PlainCase{"double slash", R"(+set sv_hostname "http://example.org")",
-                  {{"set", "sv_hostname", "http:"}}},
-        PlainCase{"empty value", R"(+set g_password "" +map q3dm1)",
-                  {{"set", "g_password"}, {"map", "q3dm1"}}}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, GameArgumentsRequotingTest,
+                         ::testing::Values(PlainCase{"semicolon",
+                                                     R"(+set sv_hostname "a;quit")",
+                                                     {{"set", "sv_hostname", "a"}, {"quit"}}},
+                                           PlainCase{"plus",
+                                                     R"(+set sv_hostname "a+b")",
+                                                     {{"set", "sv_hostname", "a"}, {"b"}}},
+                                           PlainCase{"double slash",
+                                                     R"(+set sv_hostname "http://example.org")",
+                                                     {{"set", "sv_hostname", "http:"}}},
+                                           PlainCase{"empty value",
+                                                     R"(+set g_password "" +map q3dm1)",
+                                                     {{"set", "g_password"}, {"map", "q3dm1"}}}),
+                         CaseName());
 
 // --- The command text and its limits -------------------------------------------------------
 
@@ -264,7 +299,10 @@ struct TextCase {
     const char* expected;
 };
 
-void PrintTo(const TextCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const TextCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class EngineCommandTextTest : public ::testing::TestWithParam<TextCase> {};
 
@@ -278,7 +316,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TextCase{"nothing", {}, ""},
         TextCase{"each argument followed by a blank", {"+map", "q3dm1"}, "+map q3dm1 "},
-        TextCase{"argument with a blank quoted", {"+set", "g_password", "a b"},
+        TextCase{"argument with a blank quoted",
+                 {"+set", "g_password", "a b"},
                  R"(+set g_password "a b" )"},
         TextCase{"quotes already there kept", {"+set", "h", "\"a;b\""}, R"(+set h "a;b" )"},
         TextCase{"tab is no blank", {"a\tb"}, "a\tb "},
@@ -294,7 +333,10 @@ struct LimitsCase {
     bool tooManyCommands;
 };
 
-void PrintTo(const LimitsCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const LimitsCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class EngineLimitsTest : public ::testing::TestWithParam<LimitsCase> {};
 
@@ -324,8 +366,8 @@ INSTANTIATE_TEST_SUITE_P(
         LimitsCase{"plus inside quotes with blanks not counted", R"(+say "a + b")",
                    strlen(R"(+say "a + b" )"), 1, false, false},
         LimitsCase{"line ends counted", "+set a 1\n+set b 2", 18, 3, false, false},
-        LimitsCase{"a stray quote hides the pluses after it", R"(+say a\"b +map x)", 16, 1,
-                   false, false},
+        LimitsCase{"a stray quote hides the pluses after it", R"(+say a\"b +map x)", 16, 1, false,
+                   false},
         LimitsCase{"both limits", repeated("+set sv_hostname abcdefgh ", 40), 26 * 40, 40, true,
                    true}),
     CaseName());
@@ -336,7 +378,10 @@ struct WarningCase {
     const char* expected;
 };
 
-void PrintTo(const WarningCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const WarningCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class EngineLimitWarningTest : public ::testing::TestWithParam<WarningCase> {};
 
@@ -348,8 +393,7 @@ TEST_P(EngineLimitWarningTest, NamesEachLimitPassed)
 INSTANTIATE_TEST_SUITE_P(
     Cases, EngineLimitWarningTest,
     ::testing::Values(
-        WarningCase{"nothing", {0, 0}, ""},
-        WarningCase{"at both limits", {1023, 31}, ""},
+        WarningCase{"nothing", {0, 0}, ""}, WarningCase{"at both limits", {1023, 31}, ""},
         WarningCase{"too long",
                     {1024, 31},
                     "The command line is 1024 characters long; the game keeps only the first "

@@ -36,27 +36,25 @@ INSTANTIATE_TEST_SUITE_P(
                    false, true, "a b.kvp"},
         SwitchCase{"text glued after the closing quote dropped", "/load: \"a b\"c.kvp", "/load",
                    false, true, "a b"},
-        SwitchCase{"colon inside the quoted value kept", "/load: \"C:\\Games\\Duel.kvp\"",
-                   "/load", false, true, "C:\\Games\\Duel.kvp"},
-        SwitchCase{"empty quotes give an empty value", "/load: \"\" /go", "/load", false, true,
-                   ""},
+        SwitchCase{"colon inside the quoted value kept", "/load: \"C:\\Games\\Duel.kvp\"", "/load",
+                   false, true, "C:\\Games\\Duel.kvp"},
+        SwitchCase{"empty quotes give an empty value", "/load: \"\" /go", "/load", false, true, ""},
         SwitchCase{"unterminated quote takes the rest", "/load: \"/home/gordon/Quake 3/a.kvp",
                    "/load", false, true, "/home/gordon/Quake 3/a.kvp"},
         SwitchCase{"unquoted value ends at the first blank", "/load: /home/gordon/Duel.kvp /go",
                    "/load", false, true, "/home/gordon/Duel.kvp"},
-        SwitchCase{"blanks around the value trimmed", "/load:    duel.kvp   ", "/load", false,
-                   true, "duel.kvp"},
+        SwitchCase{"blanks around the value trimmed", "/load:    duel.kvp   ", "/load", false, true,
+                   "duel.kvp"},
         SwitchCase{"upper-case switch", "/LOAD: Duel.kvp", "/load", false, true, "Duel.kvp"},
         SwitchCase{"mixed-case switch without a blank", "/LoAd:Duel.kvp", "/load", false, true,
                    "Duel.kvp"},
         SwitchCase{"case-sensitive search misses other case", "/LOAD: Duel.kvp", "/load", true,
                    false, ""},
-        SwitchCase{"case-sensitive search finds same case", "/load: Duel.kvp", "/load", true,
-                   true, "Duel.kvp"},
+        SwitchCase{"case-sensitive search finds same case", "/load: Duel.kvp", "/load", true, true,
+                   "Duel.kvp"},
         SwitchCase{"text between switch and colon skipped", "/load settings file: duel.kvp",
                    "/load", false, true, "duel.kvp"},
-        SwitchCase{"switch without a colon has an empty value", "/load", "/load", false, true,
-                   ""},
+        SwitchCase{"switch without a colon has an empty value", "/load", "/load", false, true, ""},
         SwitchCase{"switch without a colon before another switch", "/load /go", "/load", false,
                    true, ""},
         SwitchCase{"first occurrence wins", "/load: first.kvp /load: second.kvp", "/load", false,
@@ -69,14 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"switch glued to text before it", "duel.kvp/go", "/go", false, false, ""},
         SwitchCase{"folder named like the switch inside a quoted path",
                    "/load: \"/home/gordon/go/x.kvp\"", "/go", false, false, ""},
-        SwitchCase{"folder named like the switch inside an unquoted path",
-                   "/load: /tmp/maps/x.kvp", "/map", false, false, ""},
+        SwitchCase{"folder named like the switch inside an unquoted path", "/load: /tmp/maps/x.kvp",
+                   "/map", false, false, ""},
         SwitchCase{"unquoted path starting with the switch's text", "/load: /go/x.kvp", "/go",
                    false, false, ""},
-        SwitchCase{"switch after a blank inside quotes", "/load: \"my /go file.kvp\"", "/go",
-                   false, false, ""},
-        SwitchCase{"value holding the other switch inside quotes",
-                   "/load: \"my /go file.kvp\"", "/load", false, true, "my /go file.kvp"}),
+        SwitchCase{"switch after a blank inside quotes", "/load: \"my /go file.kvp\"", "/go", false,
+                   false, ""},
+        SwitchCase{"value holding the other switch inside quotes", "/load: \"my /go file.kvp\"",
+                   "/load", false, true, "my /go file.kvp"}),
     CaseName());
 
 struct ParseCase {
@@ -137,8 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "/load: \"/home/gordon/Quake 3/ /go.kvp\"", "/home/gordon/Quake 3/ /go.kvp",
                   nullptr, false},
         ParseCase{"longer word is not go", "/gopher", nullptr, nullptr, false},
-        ParseCase{"all three", "/map: q3dm17.bsp /load: duel.kvp /go", "duel.kvp", "q3dm17",
-                  true}),
+        ParseCase{"all three", "/map: q3dm17.bsp /load: duel.kvp /go", "duel.kvp", "q3dm17", true}),
     CaseName());
 
 TEST(StartupJoinParseTest, AJoinedPathWithBlanksParsesBackWhole)
@@ -172,17 +169,30 @@ TEST_P(StartupArgvTest, AValueIsExactlyOneArgument)
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartupArgvTest,
     ::testing::Values(
-        ArgvCase{"a file manager's map", {"/map:", "/home/x/go/Q3DM17.bsp", "/go"}, nullptr, "Q3DM17", true},
+        ArgvCase{"a file manager's map",
+                 {"/map:", "/home/x/go/Q3DM17.bsp", "/go"},
+                 nullptr,
+                 "Q3DM17",
+                 true},
         ArgvCase{"quotes and switches inside a file name are the file's",
-                 {"/map:", "/dl/x\" /load: \"evil.kvp\" /map: \"/m.bsp"}, nullptr, "m", false},
-        ArgvCase{"a profile whose name looks like a switch", {"/load:", "/go"}, "/go", nullptr, false},
-        ArgvCase{"a switch glued to a value with blanks", {"/load:/home/me/my profiles/duel.kvp", "/go"},
-                 "/home/me/my profiles/duel.kvp", nullptr, true},
-        ArgvCase{"and for a map", {"/MAP:/home/me/new maps/arena.v2.bsp"}, nullptr, "arena.v2", false},
+                 {"/map:", "/dl/x\" /load: \"evil.kvp\" /map: \"/m.bsp"},
+                 nullptr,
+                 "m",
+                 false},
+        ArgvCase{
+            "a profile whose name looks like a switch", {"/load:", "/go"}, "/go", nullptr, false},
+        ArgvCase{"a switch glued to a value with blanks",
+                 {"/load:/home/me/my profiles/duel.kvp", "/go"},
+                 "/home/me/my profiles/duel.kvp",
+                 nullptr,
+                 true},
+        ArgvCase{
+            "and for a map", {"/MAP:/home/me/new maps/arena.v2.bsp"}, nullptr, "arena.v2", false},
         ArgvCase{"a lone colon", {"/load", ":", "duel.kvp"}, "duel.kvp", nullptr, false},
         ArgvCase{"nothing after the switch", {"/load:"}, "", nullptr, false},
         ArgvCase{"no colon", {"/load", "duel.kvp"}, "", nullptr, false},
-        ArgvCase{"a longer word is no switch", {"/loader", "/gone", "/go"}, nullptr, nullptr, true}),
+        ArgvCase{
+            "a longer word is no switch", {"/loader", "/gone", "/go"}, nullptr, nullptr, true}),
     CaseName());
 
 struct TrimCase {
@@ -260,14 +270,14 @@ TEST_P(StartupPathTest, ResolvesAgainstTheStartFolder)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartupPathTest,
-    ::testing::Values(
-        PathCase{"absolute kept", "/home/gordon/Duel.kvp", "/tmp", "/home/gordon/Duel.kvp"},
-        PathCase{"relative joined", "settings/Duel.kvp", "/home/gordon",
-                 "/home/gordon/settings/Duel.kvp"},
-        PathCase{"relative with dots not normalised", "../Duel.kvp", "/home/gordon",
-                 "/home/gordon/../Duel.kvp"},
-        PathCase{"start folder ending in a slash", "Duel.kvp", "/", "/Duel.kvp"},
-        PathCase{"empty stays empty", "", "/home/gordon", ""}),
+    ::testing::Values(PathCase{"absolute kept", "/home/gordon/Duel.kvp", "/tmp",
+                               "/home/gordon/Duel.kvp"},
+                      PathCase{"relative joined", "settings/Duel.kvp", "/home/gordon",
+                               "/home/gordon/settings/Duel.kvp"},
+                      PathCase{"relative with dots not normalised", "../Duel.kvp", "/home/gordon",
+                               "/home/gordon/../Duel.kvp"},
+                      PathCase{"start folder ending in a slash", "Duel.kvp", "/", "/Duel.kvp"},
+                      PathCase{"empty stays empty", "", "/home/gordon", ""}),
     CaseName());
 
 } // namespace

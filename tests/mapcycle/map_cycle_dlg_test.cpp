@@ -16,7 +16,10 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-QTreeWidget* cycleView(Dialog& d) { return d.control<ListView>(IDC_MC_CYCLE).view(); }
+QTreeWidget* cycleView(Dialog& d)
+{
+    return d.control<ListView>(IDC_MC_CYCLE).view();
+}
 
 Rows rows(Dialog& d)
 {
@@ -27,7 +30,10 @@ Rows rows(Dialog& d)
     return out;
 }
 
-std::vector<int> selectedRows(Dialog& d) { return d.control<ListView>(IDC_MC_CYCLE).selectedRows(); }
+std::vector<int> selectedRows(Dialog& d)
+{
+    return d.control<ListView>(IDC_MC_CYCLE).selectedRows();
+}
 
 std::vector<std::string> listedMaps(Dialog& d)
 {
@@ -65,7 +71,8 @@ TEST_F(MapCycleDlgTest, OpensWithTheSortedMapsTheCycleAndMinusOneLimits)
     cycle = {{20, 15, "q3dm6"}, {-1, -1, "q3dm1"}};
     int result = run([](Dialog& d) {
         EXPECT_EQ(d.caption(), "Map Cycle");
-        EXPECT_EQ(listedMaps(d), (std::vector<std::string>{"q3dm1", "q3dm17", "q3dm6", "q3tourney2"}));
+        EXPECT_EQ(listedMaps(d),
+                  (std::vector<std::string>{"q3dm1", "q3dm17", "q3dm6", "q3tourney2"}));
         QTreeWidgetItem* header = cycleView(d)->headerItem();
         EXPECT_EQ(header->text(0).toStdString(), "Map");
         EXPECT_EQ(header->text(1).toStdString(), "Timelimit");
@@ -88,7 +95,8 @@ TEST_F(MapCycleDlgTest, AddsTheSelectedMapsInListOrderWithTheEditValues)
         clickRow(d, IDC_MC_MAPS, 0, Qt::ControlModifier);
         clickRow(d, IDC_MC_MAPS, 3, Qt::ControlModifier);
         press(d, IDC_MC_ADD);
-        EXPECT_EQ(rows(d), (Rows{{"q3dm1", "-1", "-1"}, {"q3dm6", "-1", "-1"}, {"q3tourney2", "-1", "-1"}}));
+        EXPECT_EQ(rows(d),
+                  (Rows{{"q3dm1", "-1", "-1"}, {"q3dm6", "-1", "-1"}, {"q3tourney2", "-1", "-1"}}));
         typeInto(d, IDC_MC_TIME, "10");
         typeInto(d, IDC_MC_LIMIT, "25");
         clickRow(d, IDC_MC_MAPS, 1);
@@ -125,7 +133,8 @@ TEST_F(MapCycleDlgTest, ApplyLimitsSetsTheSelectedRows)
         typeInto(d, IDC_MC_TIME, "10");
         typeInto(d, IDC_MC_LIMIT, "25");
         press(d, IDC_MC_APPLY);
-        EXPECT_EQ(rows(d), (Rows{{"q3dm1", "10", "25"}, {"q3dm6", "2", "2"}, {"q3dm17", "10", "25"}}));
+        EXPECT_EQ(rows(d),
+                  (Rows{{"q3dm1", "10", "25"}, {"q3dm6", "2", "2"}, {"q3dm17", "10", "25"}}));
         press(d, IDC_MC_OK);
     });
     EXPECT_EQ(cycle[2].timeLimit, 10);
@@ -147,7 +156,8 @@ TEST_F(MapCycleDlgTest, MovesSelectedRowsUpAndDownKeepingTheirSelection)
         press(d, IDC_MC_UP);
         EXPECT_EQ(names(), "badc");
         EXPECT_EQ(selectedRows(d), (std::vector<int>{0, 2}));
-        EXPECT_EQ(rows(d)[0], (std::vector<std::string>{"b", "2", "2"})) << "limits move with the map";
+        EXPECT_EQ(rows(d)[0], (std::vector<std::string>{"b", "2", "2"}))
+            << "limits move with the map";
         press(d, IDC_MC_UP);
         EXPECT_EQ(names(), "badc") << "the top row stops the whole move";
         press(d, IDC_MC_DOWN);

@@ -27,8 +27,10 @@ TEST(MapCycleScript, TwoEntriesGiveTheSevenLinesByteForByte)
               "//\r\n"
               "//map cycle - created by Kroveth\r\n"
               "//\r\n"
-              "set map_0 \"set fraglimit 20;set timelimit 15;map \"dm_one\";set nextmap \"vstr map_1\" \"\r\n"
-              "set map_1 \"set fraglimit 30;set timelimit 10;map \"dm_two\";set nextmap \"vstr map_0\" \"\r\n"
+              "set map_0 \"set fraglimit 20;set timelimit 15;map \"dm_one\";set nextmap \"vstr "
+              "map_1\" \"\r\n"
+              "set map_1 \"set fraglimit 30;set timelimit 10;map \"dm_two\";set nextmap \"vstr "
+              "map_0\" \"\r\n"
               "\r\n"
               "vstr map_0\r\n");
 }
@@ -49,32 +51,66 @@ TEST_P(MapCycleScriptCases, WritesTheEntryLines)
     GameSettings tab = freeForAll(30, 10);
     tab.gameType = c.gameType;
     tab.cheats = c.cheats;
-    EXPECT_EQ(MapCycleScript(c.cycle, tab), std::string("//\r\n//map cycle - created by Kroveth\r\n//\r\n") +
-                                                c.entryLines + "\r\nvstr map_0\r\n");
+    EXPECT_EQ(MapCycleScript(c.cycle, tab),
+              std::string("//\r\n//map cycle - created by Kroveth\r\n//\r\n") + c.entryLines +
+                  "\r\nvstr map_0\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MapCycleScriptCases,
-    ::testing::Values(
-        ScriptCase{"an empty cycle has only the frame", {}, 0, false, ""},
-        ScriptCase{"one entry leads back to itself", {{5, 7, "q3dm17"}}, 0, false,
-                   "set map_0 \"set fraglimit 5;set timelimit 7;map \"q3dm17\";set nextmap \"vstr map_0\" \"\r\n"},
-        ScriptCase{"capture the flag takes the capture limit", {{-1, 20, "q3ctf1"}, {3, -1, "q3ctf2"}}, 4, false,
-                   "set map_0 \"set capturelimit 8;set timelimit 20;map \"q3ctf1\";set nextmap \"vstr map_1\" \"\r\n"
-                   "set map_1 \"set capturelimit 3;set timelimit 10;map \"q3ctf2\";set nextmap \"vstr map_0\" \"\r\n"},
-        ScriptCase{"team play keeps the frag limit", {{-1, -1, "q3dm6"}}, 3, false,
-                   "set map_0 \"set fraglimit 30;set timelimit 10;map \"q3dm6\";set nextmap \"vstr map_0\" \"\r\n"},
-        ScriptCase{"cheats start each map with devmap", {{1, 2, "a"}, {3, 4, "b"}}, 0, true,
-                   "set map_0 \"set fraglimit 1;set timelimit 2;devmap \"a\";set nextmap \"vstr map_1\" \"\r\n"
-                   "set map_1 \"set fraglimit 3;set timelimit 4;devmap \"b\";set nextmap \"vstr map_0\" \"\r\n"},
-        ScriptCase{"single player keeps its game type with spmap", {{1, 2, "a"}}, 2, false,
-                   "set map_0 \"set fraglimit 1;set timelimit 2;spmap \"a\";set nextmap \"vstr map_0\" \"\r\n"},
-        ScriptCase{"and spdevmap with cheats", {{1, 2, "a"}}, 2, true,
-                   "set map_0 \"set fraglimit 1;set timelimit 2;spdevmap \"a\";set nextmap \"vstr map_0\" \"\r\n"},
-        ScriptCase{"a typed .bsp is dropped, the engine adds its own", {{1, 2, "oa_dm1.BSP"}}, 0, false,
-                   "set map_0 \"set fraglimit 1;set timelimit 2;map \"oa_dm1\";set nextmap \"vstr map_0\" \"\r\n"},
-        ScriptCase{"a zero limit is a limit, not the tab's", {{0, 0, "q3dm1"}}, 0, false,
-                   "set map_0 \"set fraglimit 0;set timelimit 0;map \"q3dm1\";set nextmap \"vstr map_0\" \"\r\n"}),
+    ::testing::Values(ScriptCase{"an empty cycle has only the frame", {}, 0, false, ""},
+                      ScriptCase{"one entry leads back to itself",
+                                 {{5, 7, "q3dm17"}},
+                                 0,
+                                 false,
+                                 "set map_0 \"set fraglimit 5;set timelimit 7;map \"q3dm17\";set "
+                                 "nextmap \"vstr map_0\" \"\r\n"},
+                      ScriptCase{"capture the flag takes the capture limit",
+                                 {{-1, 20, "q3ctf1"}, {3, -1, "q3ctf2"}},
+                                 4,
+                                 false,
+                                 "set map_0 \"set capturelimit 8;set timelimit 20;map "
+                                 "\"q3ctf1\";set nextmap \"vstr map_1\" \"\r\n"
+                                 "set map_1 \"set capturelimit 3;set timelimit 10;map "
+                                 "\"q3ctf2\";set nextmap \"vstr map_0\" \"\r\n"},
+                      ScriptCase{"team play keeps the frag limit",
+                                 {{-1, -1, "q3dm6"}},
+                                 3,
+                                 false,
+                                 "set map_0 \"set fraglimit 30;set timelimit 10;map \"q3dm6\";set "
+                                 "nextmap \"vstr map_0\" \"\r\n"},
+                      ScriptCase{"cheats start each map with devmap",
+                                 {{1, 2, "a"}, {3, 4, "b"}},
+                                 0,
+                                 true,
+                                 "set map_0 \"set fraglimit 1;set timelimit 2;devmap \"a\";set "
+                                 "nextmap \"vstr map_1\" \"\r\n"
+                                 "set map_1 \"set fraglimit 3;set timelimit 4;devmap \"b\";set "
+                                 "nextmap \"vstr map_0\" \"\r\n"},
+                      ScriptCase{"single player keeps its game type with spmap",
+                                 {{1, 2, "a"}},
+                                 2,
+                                 false,
+                                 "set map_0 \"set fraglimit 1;set timelimit 2;spmap \"a\";set "
+                                 "nextmap \"vstr map_0\" \"\r\n"},
+                      ScriptCase{"and spdevmap with cheats",
+                                 {{1, 2, "a"}},
+                                 2,
+                                 true,
+                                 "set map_0 \"set fraglimit 1;set timelimit 2;spdevmap \"a\";set "
+                                 "nextmap \"vstr map_0\" \"\r\n"},
+                      ScriptCase{"a typed .bsp is dropped, the engine adds its own",
+                                 {{1, 2, "oa_dm1.BSP"}},
+                                 0,
+                                 false,
+                                 "set map_0 \"set fraglimit 1;set timelimit 2;map \"oa_dm1\";set "
+                                 "nextmap \"vstr map_0\" \"\r\n"},
+                      ScriptCase{"a zero limit is a limit, not the tab's",
+                                 {{0, 0, "q3dm1"}},
+                                 0,
+                                 false,
+                                 "set map_0 \"set fraglimit 0;set timelimit 0;map \"q3dm1\";set "
+                                 "nextmap \"vstr map_0\" \"\r\n"}),
     CaseName());
 
 class MapCycleStorage : public ::testing::Test {
@@ -146,7 +182,8 @@ TEST_F(MapCycleStorage, OnlyTheLastEntryPresentStillCountsEveryEntryBeforeIt)
     LoadMapCycle(store, "Kroveth.ini", loaded);
     ASSERT_EQ(loaded.size(), 3u) << "a valid file never loses an entry";
     EXPECT_EQ(loaded[2].mapName, "q3dm6");
-    dir.write("Kroveth.ini", "[MapCycle]\r\nMapCycleCount=9\r\nMAP2NAME=q3dm6\r\nMAP2X=1\r\nMAPxNAME=y\r\n");
+    dir.write("Kroveth.ini",
+              "[MapCycle]\r\nMapCycleCount=9\r\nMAP2NAME=q3dm6\r\nMAP2X=1\r\nMAPxNAME=y\r\n");
     loaded.clear();
     LoadMapCycle(store, "Kroveth.ini", loaded);
     EXPECT_EQ(loaded.size(), 3u) << "one past the highest entry present";

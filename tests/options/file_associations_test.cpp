@@ -22,11 +22,15 @@ namespace fs = std::filesystem;
 
 CFileAssociation MapStartVerb(std::string appPath)
 {
-    return {appPath,       "Quake3 Map",
-            ".bsp",        "Start Q3",
+    return {appPath,
+            "Quake3 Map",
+            ".bsp",
+            "Start Q3",
             "/map: \"%1\" /go",
-            appPath + ",1", "Q3Map (.bsp)",
-            "application/x-quake3-map", "application-x-quake3-map"};
+            appPath + ",1",
+            "Q3Map (.bsp)",
+            "application/x-quake3-map",
+            "application-x-quake3-map"};
 }
 
 // A data and a config folder of our own, the permanent settings beside them.
@@ -213,22 +217,36 @@ TEST_P(FileAssociationExecTest, QuotesAndEscapesAsDesktopsRead)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileAssociationExecTest,
-    ::testing::Values(
-        ExecCase{"plain path", "/usr/bin/kroveth", "/map: \"%1\" /go",
-                 "/usr/bin/kroveth /map: %f /go", {"/usr/bin/kroveth", "/map:", kFile, "/go"}},
-        ExecCase{"path with blanks", "/opt/My Games/kroveth", "/load: \"%1\"",
-                 "\"/opt/My Games/kroveth\" /load: %f", {"/opt/My Games/kroveth", "/load:", kFile}},
-        ExecCase{"percent without reserved characters", "/opt/100%/kroveth", "/load: \"%1\" /go",
-                 "/opt/100%%/kroveth /load: %f /go",
-                 {"/opt/100%/kroveth", "/load:", kFile, "/go"}},
-        ExecCase{"percent, quote and backslash", "/opt/100% \"Q3\"\\kroveth", "/map: \"%1\"",
-                 "\"/opt/100%% \\\\\"Q3\\\\\"\\\\\\\\kroveth\" /map: %f",
-                 {"/opt/100% \"Q3\"\\kroveth", "/map:", kFile}},
-        ExecCase{"dollar and backtick", "/home/$USER/`q3`/kroveth", "/map: %1",
-                 "\"/home/\\\\$USER/\\\\`q3\\\\`/kroveth\" /map: %f",
-                 {"/home/$USER/`q3`/kroveth", "/map:", kFile}},
-        ExecCase{"quoted argument with blanks", "/usr/bin/kroveth", "\"/extra arg\" %1",
-                 "/usr/bin/kroveth \"/extra arg\" %f", {"/usr/bin/kroveth", "/extra arg", kFile}}),
+    ::testing::Values(ExecCase{"plain path",
+                               "/usr/bin/kroveth",
+                               "/map: \"%1\" /go",
+                               "/usr/bin/kroveth /map: %f /go",
+                               {"/usr/bin/kroveth", "/map:", kFile, "/go"}},
+                      ExecCase{"path with blanks",
+                               "/opt/My Games/kroveth",
+                               "/load: \"%1\"",
+                               "\"/opt/My Games/kroveth\" /load: %f",
+                               {"/opt/My Games/kroveth", "/load:", kFile}},
+                      ExecCase{"percent without reserved characters",
+                               "/opt/100%/kroveth",
+                               "/load: \"%1\" /go",
+                               "/opt/100%%/kroveth /load: %f /go",
+                               {"/opt/100%/kroveth", "/load:", kFile, "/go"}},
+                      ExecCase{"percent, quote and backslash",
+                               "/opt/100% \"Q3\"\\kroveth",
+                               "/map: \"%1\"",
+                               "\"/opt/100%% \\\\\"Q3\\\\\"\\\\\\\\kroveth\" /map: %f",
+                               {"/opt/100% \"Q3\"\\kroveth", "/map:", kFile}},
+                      ExecCase{"dollar and backtick",
+                               "/home/$USER/`q3`/kroveth",
+                               "/map: %1",
+                               "\"/home/\\\\$USER/\\\\`q3\\\\`/kroveth\" /map: %f",
+                               {"/home/$USER/`q3`/kroveth", "/map:", kFile}},
+                      ExecCase{"quoted argument with blanks",
+                               "/usr/bin/kroveth",
+                               "\"/extra arg\" %1",
+                               "/usr/bin/kroveth \"/extra arg\" %f",
+                               {"/usr/bin/kroveth", "/extra arg", kFile}}),
     CaseName());
 
 // ---- the user's mimeapps.list -------------------------------------------------------------------
@@ -344,11 +362,10 @@ class FileAssociationEmptyFieldTest : public FileAssociationTest,
 TEST_P(FileAssociationEmptyFieldTest, WritesNothing)
 {
     CFileAssociation association = MapStartVerb("/usr/bin/kroveth");
-    std::string* fields[] = {&association.m_strAppPath,      &association.m_strDescription,
-                             &association.m_strExtension,    &association.m_strVerb,
-                             &association.m_strVerbArgs,     &association.m_strIconLocation,
-                             &association.m_strClassKey,     &association.m_strMimeType,
-                             &association.m_strIconName};
+    std::string* fields[] = {
+        &association.m_strAppPath,  &association.m_strDescription, &association.m_strExtension,
+        &association.m_strVerb,     &association.m_strVerbArgs,    &association.m_strIconLocation,
+        &association.m_strClassKey, &association.m_strMimeType,    &association.m_strIconName};
     fields[GetParam()]->clear();
     RegistrationChanges changes;
     EXPECT_EQ(RegisterFileType(association, true, folders, &changes), 87);
@@ -432,11 +449,13 @@ TEST_P(FileAssociationFoldersTest, FollowTheXdgRules)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileAssociationFoldersTest,
-    ::testing::Values(
-        FolderCase{"set", "/xdg/data", "/xdg/config", {"/xdg/data", "/xdg/config"}},
-        FolderCase{"unset", nullptr, nullptr, {"/home/me/.local/share", "/home/me/.config"}},
-        FolderCase{"empty or relative ignored", "", "config",
-                   {"/home/me/.local/share", "/home/me/.config"}}),
+    ::testing::Values(FolderCase{"set", "/xdg/data", "/xdg/config", {"/xdg/data", "/xdg/config"}},
+                      FolderCase{
+                          "unset", nullptr, nullptr, {"/home/me/.local/share", "/home/me/.config"}},
+                      FolderCase{"empty or relative ignored",
+                                 "",
+                                 "config",
+                                 {"/home/me/.local/share", "/home/me/.config"}}),
     CaseName());
 
 // ---- the cache updaters -------------------------------------------------------------------------

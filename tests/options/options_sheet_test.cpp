@@ -35,11 +35,11 @@ constexpr int kPlugin = 2;
 
 // The options each page writes, in the order it writes them.
 // The master server only when it is set: the game's own default stays a default.
-const std::vector<std::string> kGeneralKeys = {"DelAllMapFiles",  "ScanPak", "PureConf",
-                                               "AutoPromptCycle", "DeleteToTrash", "GameExe", "ServerExe",
-                                               "HomePath"};
-const std::vector<std::string> kConfigKeys = {"IncAutoexecCommands", "AutoExecNewConfig", "CfgEditType",
-                                              "CfgEditProgram"};
+const std::vector<std::string> kGeneralKeys = {"DelAllMapFiles",  "ScanPak",       "PureConf",
+                                               "AutoPromptCycle", "DeleteToTrash", "GameExe",
+                                               "ServerExe",       "HomePath"};
+const std::vector<std::string> kConfigKeys = {"IncAutoexecCommands", "AutoExecNewConfig",
+                                              "CfgEditType", "CfgEditProgram"};
 const std::vector<std::string> kPluginKeys = {"TabSortOrder"};
 
 const std::string kFreshGeneralBytes = "[Options]\r\n"
@@ -66,9 +66,15 @@ PropertyPage& showTab(PropertySheet& sheet, int index)
     return sheet.page(index);
 }
 
-bool isChecked(const Dialog& page, int id) { return page.control<Button>(id).isChecked(); }
+bool isChecked(const Dialog& page, int id)
+{
+    return page.control<Button>(id).isChecked();
+}
 
-std::string text(const Dialog& page, int id) { return page.control(id).text(); }
+std::string text(const Dialog& page, int id)
+{
+    return page.control(id).text();
+}
 
 std::string makeProgram(const TempDir& dir, const std::string& name)
 {
@@ -103,7 +109,10 @@ protected:
         return ShowOptions(desktop, store, owner, actions);
     }
     std::string perm() const { return dir.read("KrovethPerm.ini"); }
-    std::string option(const std::string& key) const { return store.GetOptionString(key, "<none>"); }
+    std::string option(const std::string& key) const
+    {
+        return store.GetOptionString(key, "<none>");
+    }
     std::string commandsPath() const { return gameFolder + "/KroAutoInc.kcg"; }
     bool commandsFileExists() const { return std::filesystem::exists(commandsPath()); }
 };
@@ -205,7 +214,9 @@ TEST_F(OptionsSheetTest, CtrlTabAndCtrlPageKeysMoveBetweenThePagesAndWrap)
 TEST_F(OptionsSheetTest, TabGoesFromTheTabsThroughThePageShownToTheButtons)
 {
     run([](PropertySheet& s) {
-        auto focused = [](const Dialog& d, int id) { return d.control(id).widget() == QApplication::focusWidget(); };
+        auto focused = [](const Dialog& d, int id) {
+            return d.control(id).widget() == QApplication::focusWidget();
+        };
         PropertyPage& general = s.page(kGeneral);
         s.tabControl().setFocus();
         pressKey(s, Qt::Key_Tab);
@@ -275,9 +286,13 @@ struct EndCase {
     std::function<void(PropertySheet&)> end;
 };
 
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const EndCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
-class OptionsSheetEndTest : public OptionsSheetTest, public ::testing::WithParamInterface<EndCase> {};
+class OptionsSheetEndTest : public OptionsSheetTest,
+                            public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(OptionsSheetEndTest, ChangesOnEveryPageAreForgottenWithoutOK)
 {
@@ -314,7 +329,8 @@ TEST_F(OptionsSheetTest, FreshSettingsShowTheDefaults)
 {
     bool ok = run([](PropertySheet& s) {
         const PropertyPage& general = s.page(kGeneral);
-        for (int id : {IDC_OPT_DEL_MAP_FILES, IDC_OPT_SCAN_PAK, IDC_OPT_PURE_CONFIRM, IDC_OPT_AUTO_CYCLE})
+        for (int id :
+             {IDC_OPT_DEL_MAP_FILES, IDC_OPT_SCAN_PAK, IDC_OPT_PURE_CONFIRM, IDC_OPT_AUTO_CYCLE})
             EXPECT_TRUE(isChecked(general, id)) << id;
         EXPECT_FALSE(general.control(IDC_OPT_PURE_CONFIRM).isShown()) << "kept, not shown";
         EXPECT_EQ(text(general, IDC_OPT_GAME_PROGRAM), "quake3.exe");
@@ -381,7 +397,9 @@ TEST_F(OptionsSheetTest, StoredValuesAreShownAndStayWhatTheyWere)
                                "AutoPromptCycle=0\r\n"
                                "DeleteToTrash=0\r\n"
                                "GameExe=\r\n"
-                               "ServerExe=" + server + "\r\n"
+                               "ServerExe=" +
+                               server +
+                               "\r\n"
                                "MasterServer=master.example.org\r\n"
                                "HomePath=/srv/games/q3home\r\n"
                                "IncAutoexecCommands=1\r\n"
@@ -393,7 +411,8 @@ TEST_F(OptionsSheetTest, StoredValuesAreShownAndStayWhatTheyWere)
     dir.write("quake3/KroAutoInc.kcg", "seta cl_run 1\nbind w +forward\n");
     bool ok = run([this](PropertySheet& s) {
         const PropertyPage& general = s.page(kGeneral);
-        for (int id : {IDC_OPT_DEL_MAP_FILES, IDC_OPT_SCAN_PAK, IDC_OPT_PURE_CONFIRM, IDC_OPT_AUTO_CYCLE})
+        for (int id :
+             {IDC_OPT_DEL_MAP_FILES, IDC_OPT_SCAN_PAK, IDC_OPT_PURE_CONFIRM, IDC_OPT_AUTO_CYCLE})
             EXPECT_FALSE(isChecked(general, id)) << id;
         EXPECT_EQ(text(general, IDC_OPT_GAME_PROGRAM), "") << "empty stays empty";
         EXPECT_EQ(text(general, IDC_OPT_SERVER_PROGRAM), server);
@@ -429,8 +448,8 @@ TEST_F(OptionsSheetTest, EachRadioButtonStandsForItsStoredValue)
         std::vector<int> group;
         int checked;
     };
-    const std::vector<int> sort = {IDC_OPT_SORT_NONE, IDC_OPT_SORT_FILE_NAME, IDC_OPT_SORT_DIRECTORY,
-                                   IDC_OPT_SORT_CAPTION};
+    const std::vector<int> sort = {IDC_OPT_SORT_NONE, IDC_OPT_SORT_FILE_NAME,
+                                   IDC_OPT_SORT_DIRECTORY, IDC_OPT_SORT_CAPTION};
     const std::vector<int> editor = {IDC_OPT_EDITOR_DEFAULT, IDC_OPT_EDITOR_PROGRAM};
     const Shown cases[] = {
         {"TabSortOrder", 0, kPlugin, sort, IDC_OPT_SORT_NONE},
@@ -445,7 +464,8 @@ TEST_F(OptionsSheetTest, EachRadioButtonStandsForItsStoredValue)
         run([&shown](PropertySheet& s) {
             const PropertyPage& page = showTab(s, shown.page);
             for (int id : shown.group)
-                EXPECT_EQ(isChecked(page, id), id == shown.checked) << shown.key << "=" << shown.value << ": " << id;
+                EXPECT_EQ(isChecked(page, id), id == shown.checked)
+                    << shown.key << "=" << shown.value << ": " << id;
             press(s, IDCANCEL);
         });
     }
@@ -459,9 +479,13 @@ struct ChangeCase {
     const char* stored;
 };
 
-void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ChangeCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
-class OptionsSheetChangeTest : public OptionsSheetTest, public ::testing::WithParamInterface<ChangeCase> {};
+class OptionsSheetChangeTest : public OptionsSheetTest,
+                               public ::testing::WithParamInterface<ChangeCase> {};
 
 TEST_P(OptionsSheetChangeTest, IsWrittenFromItsPageWithOnlyThePagesShown)
 {
@@ -473,7 +497,9 @@ TEST_P(OptionsSheetChangeTest, IsWrittenFromItsPageWithOnlyThePagesShown)
     }));
     EXPECT_EQ(option(change.key), change.stored);
     std::set<std::string> written;
-    auto add = [&written](const std::vector<std::string>& keys) { written.insert(keys.begin(), keys.end()); };
+    auto add = [&written](const std::vector<std::string>& keys) {
+        written.insert(keys.begin(), keys.end());
+    };
     add(kGeneralKeys);
     if (change.page == kConfig)
         add(kConfigKeys);
@@ -497,9 +523,11 @@ std::function<void(PropertyPage&)> typing(int id, std::string text)
 INSTANTIATE_TEST_SUITE_P(
     Options, OptionsSheetChangeTest,
     ::testing::Values(
-        ChangeCase{"DelAllMapFiles off", kGeneral, clicking(IDC_OPT_DEL_MAP_FILES), "DelAllMapFiles", "0"},
+        ChangeCase{"DelAllMapFiles off", kGeneral, clicking(IDC_OPT_DEL_MAP_FILES),
+                   "DelAllMapFiles", "0"},
         ChangeCase{"ScanPak off", kGeneral, clicking(IDC_OPT_SCAN_PAK), "ScanPak", "0"},
-        ChangeCase{"AutoPromptCycle off", kGeneral, clicking(IDC_OPT_AUTO_CYCLE), "AutoPromptCycle", "0"},
+        ChangeCase{"AutoPromptCycle off", kGeneral, clicking(IDC_OPT_AUTO_CYCLE), "AutoPromptCycle",
+                   "0"},
         ChangeCase{"GameExe", kGeneral, typing(IDC_OPT_GAME_PROGRAM, "ioquake3.x86_64"), "GameExe",
                    "ioquake3.x86_64"},
         ChangeCase{"GameExe emptied", kGeneral, typing(IDC_OPT_GAME_PROGRAM, ""), "GameExe", ""},
@@ -507,17 +535,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "ioq3ded"},
         ChangeCase{"MasterServer", kGeneral, typing(IDC_OPT_MASTER_SERVER, "master.example.org"),
                    "MasterServer", "master.example.org"},
-        ChangeCase{"HomePath", kGeneral, typing(IDC_OPT_HOME_PATH, "/home/p/.openarena"), "HomePath",
-                   "/home/p/.openarena"},
+        ChangeCase{"HomePath", kGeneral, typing(IDC_OPT_HOME_PATH, "/home/p/.openarena"),
+                   "HomePath", "/home/p/.openarena"},
         ChangeCase{"IncAutoexecCommands on", kConfig, clicking(IDC_OPT_INCLUDE_COMMANDS),
                    "IncAutoexecCommands", "1"},
-        ChangeCase{"AutoExecNewConfig off", kConfig, clicking(IDC_OPT_ASK_EXEC), "AutoExecNewConfig", "0"},
-        ChangeCase{"CfgEditType program", kConfig, clicking(IDC_OPT_EDITOR_PROGRAM), "CfgEditType", "1"},
-        ChangeCase{"CfgEditProgram", kConfig, typing(IDC_OPT_EDITOR, "mousepad %1"), "CfgEditProgram",
-                   "mousepad %1"},
-        ChangeCase{"TabSortOrder file name", kPlugin, clicking(IDC_OPT_SORT_FILE_NAME), "TabSortOrder", "1"},
-        ChangeCase{"TabSortOrder directory", kPlugin, clicking(IDC_OPT_SORT_DIRECTORY), "TabSortOrder", "2"},
-        ChangeCase{"TabSortOrder caption", kPlugin, clicking(IDC_OPT_SORT_CAPTION), "TabSortOrder", "3"},
+        ChangeCase{"AutoExecNewConfig off", kConfig, clicking(IDC_OPT_ASK_EXEC),
+                   "AutoExecNewConfig", "0"},
+        ChangeCase{"CfgEditType program", kConfig, clicking(IDC_OPT_EDITOR_PROGRAM), "CfgEditType",
+                   "1"},
+        ChangeCase{"CfgEditProgram", kConfig, typing(IDC_OPT_EDITOR, "mousepad %1"),
+                   "CfgEditProgram", "mousepad %1"},
+        ChangeCase{"TabSortOrder file name", kPlugin, clicking(IDC_OPT_SORT_FILE_NAME),
+                   "TabSortOrder", "1"},
+        ChangeCase{"TabSortOrder directory", kPlugin, clicking(IDC_OPT_SORT_DIRECTORY),
+                   "TabSortOrder", "2"},
+        ChangeCase{"TabSortOrder caption", kPlugin, clicking(IDC_OPT_SORT_CAPTION), "TabSortOrder",
+                   "3"},
         ChangeCase{"TabSortOrder back to none", kPlugin,
                    [](PropertyPage& page) {
                        press(page, IDC_OPT_SORT_CAPTION);
@@ -551,9 +584,13 @@ struct ClearCase {
     int commandLineClears;
 };
 
-void PrintTo(const ClearCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ClearCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
-class OptionsSheetClearTest : public OptionsSheetTest, public ::testing::WithParamInterface<ClearCase> {};
+class OptionsSheetClearTest : public OptionsSheetTest,
+                              public ::testing::WithParamInterface<ClearCase> {};
 
 TEST_P(OptionsSheetClearTest, AsksAndClearsAtOnceWhateverTheSheetEndsWith)
 {
@@ -574,17 +611,18 @@ TEST_P(OptionsSheetClearTest, AsksAndClearsAtOnceWhateverTheSheetEndsWith)
 
 INSTANTIATE_TEST_SUITE_P(
     OptionsClears, OptionsSheetClearTest,
-    ::testing::Values(
-        ClearCase{"host names yes", IDC_OPT_CLEAR_HOSTS, "Are you sure you want to clear the host name history?",
-                  "Clear Host Name History?", IDYES, 1, 0},
-        ClearCase{"host names no", IDC_OPT_CLEAR_HOSTS, "Are you sure you want to clear the host name history?",
-                  "Clear Host Name History?", IDNO, 0, 0},
-        ClearCase{"command lines yes", IDC_OPT_CLEAR_COMMAND_LINES,
-                  "Are you sure you want to clear the command line history?", "Clear Command Line History?",
-                  IDYES, 0, 1},
-        ClearCase{"command lines no", IDC_OPT_CLEAR_COMMAND_LINES,
-                  "Are you sure you want to clear the command line history?", "Clear Command Line History?",
-                  IDNO, 0, 0}),
+    ::testing::Values(ClearCase{"host names yes", IDC_OPT_CLEAR_HOSTS,
+                                "Are you sure you want to clear the host name history?",
+                                "Clear Host Name History?", IDYES, 1, 0},
+                      ClearCase{"host names no", IDC_OPT_CLEAR_HOSTS,
+                                "Are you sure you want to clear the host name history?",
+                                "Clear Host Name History?", IDNO, 0, 0},
+                      ClearCase{"command lines yes", IDC_OPT_CLEAR_COMMAND_LINES,
+                                "Are you sure you want to clear the command line history?",
+                                "Clear Command Line History?", IDYES, 0, 1},
+                      ClearCase{"command lines no", IDC_OPT_CLEAR_COMMAND_LINES,
+                                "Are you sure you want to clear the command line history?",
+                                "Clear Command Line History?", IDNO, 0, 0}),
     CaseName{});
 
 TEST_F(OptionsSheetTest, ConfigEditorButtonFillsTheQuotedProgramAndTheFileMark)
@@ -604,7 +642,8 @@ TEST_F(OptionsSheetTest, ConfigEditorButtonFillsTheQuotedProgramAndTheFileMark)
 
         desktop.expectFile(std::nullopt);
         press(config, IDC_OPT_EDITOR_BROWSE);
-        EXPECT_EQ(text(config, IDC_OPT_EDITOR), "\"/opt/My Editor/bin/edit\" \"%1\"") << "a cancelled choice";
+        EXPECT_EQ(text(config, IDC_OPT_EDITOR), "\"/opt/My Editor/bin/edit\" \"%1\"")
+            << "a cancelled choice";
 
         // The field stays editable whichever button is chosen.
         for (int radio : {IDC_OPT_EDITOR_DEFAULT, IDC_OPT_EDITOR_PROGRAM}) {
@@ -728,9 +767,13 @@ struct RefusedCase {
     const char* fixed; // the value typed in its place, which is taken
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
-class OptionsSheetRefusedTest : public OptionsSheetTest, public ::testing::WithParamInterface<RefusedCase> {};
+class OptionsSheetRefusedTest : public OptionsSheetTest,
+                                public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(OptionsSheetRefusedTest, IsRefusedOnOkAndTheSheetStaysOpenOnIt)
 {
@@ -744,10 +787,11 @@ TEST_P(OptionsSheetRefusedTest, IsRefusedOnOkAndTheSheetStaysOpenOnIt)
             general.control(refused.field).setText(refused.value);
         if (refused.shownPage != kGeneral)
             showTab(s, refused.shownPage);
-        desktop.expectMessage(std::string(refused.named) +
-                                  " may not hold a double quote, a line break or a NUL character: the "
-                                  "game would take it as the end of the value.\n\nPlease correct it.",
-                              IDOK, "Value Not Allowed", MessageIcon::Warning);
+        desktop.expectMessage(
+            std::string(refused.named) +
+                " may not hold a double quote, a line break or a NUL character: the "
+                "game would take it as the end of the value.\n\nPlease correct it.",
+            IDOK, "Value Not Allowed", MessageIcon::Warning);
         press(s, IDOK);
         EXPECT_FALSE(s.isEnded());
         EXPECT_EQ(s.activeIndex(), kGeneral) << "the page with the value is shown";
@@ -765,12 +809,12 @@ TEST_P(OptionsSheetRefusedTest, IsRefusedOnOkAndTheSheetStaysOpenOnIt)
 INSTANTIATE_TEST_SUITE_P(
     OptionsRefused, OptionsSheetRefusedTest,
     ::testing::Values(
-        RefusedCase{"quote in the master server", IDC_OPT_MASTER_SERVER, "MasterServer", "The master server",
-                    "master\".example.org", kGeneral, "fine"},
+        RefusedCase{"quote in the master server", IDC_OPT_MASTER_SERVER, "MasterServer",
+                    "The master server", "master\".example.org", kGeneral, "fine"},
         RefusedCase{"line break in the master server", IDC_OPT_MASTER_SERVER, "MasterServer",
                     "The master server", "master\nexample", kGeneral, "fine"},
-        RefusedCase{"quote in the game program", IDC_OPT_GAME_PROGRAM, "GameExe", "The game program",
-                    "ioq3\" +exec evil", kGeneral, "ioquake3.x86_64"},
+        RefusedCase{"quote in the game program", IDC_OPT_GAME_PROGRAM, "GameExe",
+                    "The game program", "ioq3\" +exec evil", kGeneral, "ioquake3.x86_64"},
         RefusedCase{"quote in the server program", IDC_OPT_SERVER_PROGRAM, "ServerExe",
                     "The server program", "ioq3ded\" +exec evil", kGeneral, "ioq3ded"},
         RefusedCase{"quote while another page is shown", IDC_OPT_MASTER_SERVER, "MasterServer",
@@ -791,7 +835,10 @@ struct MissingProgramCase {
     int shownPage; // the page shown when OK is pressed
 };
 
-void PrintTo(const MissingProgramCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const MissingProgramCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class OptionsSheetProgramTest : public OptionsSheetTest,
                                 public ::testing::WithParamInterface<MissingProgramCase> {};
@@ -1033,9 +1080,11 @@ TEST_F(OptionsSheetTest, TooltipsExplainTheOptionsWithinTheirWidth)
         const char* text; // nullptr: any text
     };
     const Tip tips[] = {
-        {kGeneral, IDC_OPT_DEL_MAP_FILES, "Deletes the .nav, .map, etc files with the .bsp if they exist."},
+        {kGeneral, IDC_OPT_DEL_MAP_FILES,
+         "Deletes the .nav, .map, etc files with the .bsp if they exist."},
         {kGeneral, IDC_OPT_SCAN_PAK,
-         "Read the maps from the pak files as well as the maps dir. This will make Kroveth take longer to "
+         "Read the maps from the pak files as well as the maps dir. This will make Kroveth take "
+         "longer to "
          "load the map names, but all your maps will be listed."},
         {kGeneral, IDC_OPT_GAME_PROGRAM, nullptr},
         {kGeneral, IDC_OPT_SERVER_PROGRAM, kServerTip},
@@ -1043,18 +1092,22 @@ TEST_F(OptionsSheetTest, TooltipsExplainTheOptionsWithinTheirWidth)
         {kGeneral, IDC_OPT_SERVER_PROGRAM_BROWSE, nullptr},
         {kGeneral, IDC_OPT_MASTER_SERVER, nullptr},
         {kConfig, IDC_OPT_ASK_EXEC,
-         "Ask to add 'exec <config name>' to the autoexec.cfg file in the dir the config was created."},
+         "Ask to add 'exec <config name>' to the autoexec.cfg file in the dir the config was "
+         "created."},
         {kConfig, IDC_OPT_EDITOR_DEFAULT,
          "Config (.cfg) files will be opened with the program that's associated with .cfg files."},
         {kConfig, IDC_OPT_EDITOR_PROGRAM,
-         "Config (.cfg) files will be opened with whatever program you specify. %1 will be replaced with "
+         "Config (.cfg) files will be opened with whatever program you specify. %1 will be "
+         "replaced with "
          "the config file name"},
         {kPlugin, IDC_OPT_SORT_NONE, "No sorting, plug-ins are listed in the order they are found"},
         {kPlugin, IDC_OPT_SORT_FILE_NAME,
          "Plug-ins are sorted by the file name, ie KroPluginA.dll will be before KroPluginB.dll"},
         {kPlugin, IDC_OPT_SORT_DIRECTORY,
-         "Plug-ins are sorted by the directory they are in, so all plug ins for a mod will be together"},
-        {kPlugin, IDC_OPT_SORT_CAPTION, "Plug-ins are sorted by the tab caption they have in Kroveth"},
+         "Plug-ins are sorted by the directory they are in, so all plug ins for a mod will be "
+         "together"},
+        {kPlugin, IDC_OPT_SORT_CAPTION,
+         "Plug-ins are sorted by the tab caption they have in Kroveth"},
     };
     run([&tips](PropertySheet& s) {
         for (const Tip& tip : tips) {
@@ -1066,7 +1119,8 @@ TEST_F(OptionsSheetTest, TooltipsExplainTheOptionsWithinTheirWidth)
                 EXPECT_GT(control.toolTip().size(), 20u) << tip.id;
             QFontMetrics metrics(control.widget()->font());
             for (const QString& line : control.widget()->toolTip().split(QLatin1Char('\n')))
-                EXPECT_LE(metrics.horizontalAdvance(line), 250) << tip.id << ": " << line.toStdString();
+                EXPECT_LE(metrics.horizontalAdvance(line), 250)
+                    << tip.id << ": " << line.toStdString();
         }
         press(s, IDCANCEL);
     });
@@ -1100,8 +1154,8 @@ QSize neededSize(const Control& control)
 TEST_P(OptionsLayoutTest, EveryPageFitsInTheSheetAndShowsItsTexts)
 {
     ScriptedDesktop desktop;
-    PropertyPage general(optionsGeneralTemplate(), desktop), config(optionsConfigTemplate(), desktop),
-        plugin(optionsPluginTemplate(), desktop);
+    PropertyPage general(optionsGeneralTemplate(), desktop),
+        config(optionsConfigTemplate(), desktop), plugin(optionsPluginTemplate(), desktop);
     PropertySheet sheet(IDD_OPTIONS_SHEET, "Kroveth Options", desktop);
     for (PropertyPage* page : {&general, &config, &plugin})
         sheet.addPage(*page);
@@ -1125,8 +1179,10 @@ TEST_P(OptionsLayoutTest, EveryPageFitsInTheSheetAndShowsItsTexts)
             if (!control->isShown())
                 continue;
             QSize needed = neededSize(*control);
-            EXPECT_LE(needed.width(), rect.width()) << name << " is cut off at " << GetParam() << " pt";
-            EXPECT_LE(needed.height(), rect.height()) << name << " is cut off at " << GetParam() << " pt";
+            EXPECT_LE(needed.width(), rect.width())
+                << name << " is cut off at " << GetParam() << " pt";
+            EXPECT_LE(needed.height(), rect.height())
+                << name << " is cut off at " << GetParam() << " pt";
         }
     }
 }

@@ -19,23 +19,17 @@ TEST_P(PatternTest, WindowsSearchMeaning)
         << c.name << " against " << c.pattern;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PatternTest,
-                         ::testing::Values(PatternCase{"q3dm1.bsp", "*.bsp", true},
-                                           PatternCase{"Q3DM1.BSP", "*.bsp", true},
-                                           PatternCase{"q3dm1.bsp.bak", "*.bsp", false},
-                                           PatternCase{"q3dm1.bspx", "*.bsp", false},
-                                           PatternCase{".bsp", "*.bsp", true},
-                                           PatternCase{"README", "*.*", true},
-                                           PatternCase{"a.b.c", "*.*", true},
-                                           PatternCase{"README", "*", true},
-                                           PatternCase{"README", "*.", true},
-                                           PatternCase{"readme.txt", "*.", false},
-                                           PatternCase{"pak0.pk3", "pak?.pk3", true},
-                                           PatternCase{"pak10.pk3", "pak?.pk3", false},
-                                           PatternCase{"aXbXc", "*x*c", true},
-                                           PatternCase{"abc", "*x*", false},
-                                           PatternCase{"", "*", true},
-                                           PatternCase{"", "*.bsp", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PatternTest,
+    ::testing::Values(
+        PatternCase{"q3dm1.bsp", "*.bsp", true}, PatternCase{"Q3DM1.BSP", "*.bsp", true},
+        PatternCase{"q3dm1.bsp.bak", "*.bsp", false}, PatternCase{"q3dm1.bspx", "*.bsp", false},
+        PatternCase{".bsp", "*.bsp", true}, PatternCase{"README", "*.*", true},
+        PatternCase{"a.b.c", "*.*", true}, PatternCase{"README", "*", true},
+        PatternCase{"README", "*.", true}, PatternCase{"readme.txt", "*.", false},
+        PatternCase{"pak0.pk3", "pak?.pk3", true}, PatternCase{"pak10.pk3", "pak?.pk3", false},
+        PatternCase{"aXbXc", "*x*c", true}, PatternCase{"abc", "*x*", false},
+        PatternCase{"", "*", true}, PatternCase{"", "*.bsp", false}));
 
 TEST(AsciiTest, FoldsOnlyAsciiLetters)
 {

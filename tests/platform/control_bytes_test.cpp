@@ -24,7 +24,11 @@ using K = ControlKind;
 enum { kEdit = 40, kLines, kCombo, kList, kView, kLabel, kTabs, kDropDown };
 
 const DialogTemplate kFieldsTemplate{
-    902, "Fields", 240, 170, DialogStyle::SystemMenu,
+    902,
+    "Fields",
+    240,
+    170,
+    DialogStyle::SystemMenu,
     {
         {kEdit, K::Edit, "", 5, 5, 110, 12},
         {kLines, K::Edit, "", 5, 20, 110, 30, CS::Multiline},
@@ -56,8 +60,13 @@ protected:
 // What goes into a control comes back out byte for byte, through every kind of control.
 TEST_F(ControlBytesTest, EveryByteStringComesBackOutOfEachControl)
 {
-    std::vector<std::string> texts{"caf\xE9", "\x93quoted\x94 \x80", "caf\xC3\xA9",
-                                   "\xC3\xA9\xCD\x8F", "no\xA0" "break", "\xFF\xFE"};
+    std::vector<std::string> texts{"caf\xE9",
+                                   "\x93quoted\x94 \x80",
+                                   "caf\xC3\xA9",
+                                   "\xC3\xA9\xCD\x8F",
+                                   "no\xA0"
+                                   "break",
+                                   "\xFF\xFE"};
     for (std::string& random : randomByteStrings(300, 7))
         texts.push_back(std::move(random));
     for (const std::string& bytes : texts) {

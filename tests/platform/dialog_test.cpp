@@ -24,7 +24,11 @@ namespace CS = ControlStyle;
 using K = ControlKind;
 
 const DialogTemplate kFormTemplate{
-    900, "Form", 200, 120, DialogStyle::SystemMenu,
+    900,
+    "Form",
+    200,
+    120,
+    DialogStyle::SystemMenu,
     {
         {10, K::Label, "&Players", 5, 5, 40, 8},
         {11, K::Edit, "", 50, 5, 40, 12},
@@ -77,7 +81,8 @@ TEST_F(DialogTest, ShowsAndReadsTheFields)
     EXPECT_EQ(dialog.m_nPlayers, 16);
     EXPECT_TRUE(dialog.m_bDedicated);
     EXPECT_EQ(dialog.m_nGameType, 2);
-    EXPECT_FALSE(dialog.control<Button>(21).isChecked()) << "radio buttons of a group exclude each other";
+    EXPECT_FALSE(dialog.control<Button>(21).isChecked())
+        << "radio buttons of a group exclude each other";
 }
 
 TEST_F(DialogTest, RadioGroupCanShowNoneChecked)
@@ -112,12 +117,13 @@ TEST_P(NumberCheckTest, NamesTheProblemAndFocusesTheField)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NumberCheckTest,
-    ::testing::Values(BadNumber{"letters", "abc", "Please enter an integer.", 8},
-                      BadNumber{"digits then letters", "12abc", "Please enter an integer.", 8},
-                      BadNumber{"empty", "", "Please enter an integer.", 8},
-                      BadNumber{"above the range", "65", "Please enter an integer between 1 and 64.", 65},
-                      BadNumber{"below the range", "0", "Please enter an integer between 1 and 64.", 0},
-                      BadNumber{"beyond int", "99999999999", "Please enter an integer.", 8}));
+    ::testing::Values(
+        BadNumber{"letters", "abc", "Please enter an integer.", 8},
+        BadNumber{"digits then letters", "12abc", "Please enter an integer.", 8},
+        BadNumber{"empty", "", "Please enter an integer.", 8},
+        BadNumber{"above the range", "65", "Please enter an integer between 1 and 64.", 65},
+        BadNumber{"below the range", "0", "Please enter an integer between 1 and 64.", 0},
+        BadNumber{"beyond int", "99999999999", "Please enter an integer.", 8}));
 
 TEST_F(DialogTest, EnterPressesTheDefaultButtonAndEscapeCancels)
 {
@@ -250,13 +256,16 @@ TEST_P(LayoutTest, EveryControlFitsInsideTheDialogAndShowsItsText)
     QRect client = dialog.window()->rect();
     for (const auto& control : dialog.controls()) {
         QRect rect = control->widget()->geometry();
-        std::string name = std::string(control->tpl().text) + " (" + std::to_string(control->id()) + ")";
+        std::string name =
+            std::string(control->tpl().text) + " (" + std::to_string(control->id()) + ")";
         EXPECT_TRUE(client.contains(rect)) << name << " lies outside the dialog";
         if (control->tpl().style & ControlStyle::Hidden)
             continue;
         QSize needed = neededSize(*control);
-        EXPECT_LE(needed.width(), rect.width()) << name << " is cut off at " << GetParam().pointSize << " pt";
-        EXPECT_LE(needed.height(), rect.height()) << name << " is cut off at " << GetParam().pointSize << " pt";
+        EXPECT_LE(needed.width(), rect.width())
+            << name << " is cut off at " << GetParam().pointSize << " pt";
+        EXPECT_LE(needed.height(), rect.height())
+            << name << " is cut off at " << GetParam().pointSize << " pt";
     }
 }
 

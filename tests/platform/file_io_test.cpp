@@ -23,11 +23,13 @@ TEST_F(ReplaceFileTest, ALinkInAGameFolderIsReplacedNotWrittenThrough)
     std::string precious = dir.write("home/.bashrc", "alias ls='ls -F'\n");
     dir.makeDir("game/mod");
     fs::create_symlink(precious, dir.file("game/mod/kro_bmap.cfg"));
-    ASSERT_TRUE(platform::replaceFile(dir.file("game/mod/kro_bmap.cfg"), "set sv_pure 1\r\n", 0600));
+    ASSERT_TRUE(
+        platform::replaceFile(dir.file("game/mod/kro_bmap.cfg"), "set sv_pure 1\r\n", 0600));
     EXPECT_EQ(dir.read("home/.bashrc"), "alias ls='ls -F'\n");
     EXPECT_FALSE(fs::is_symlink(dir.file("game/mod/kro_bmap.cfg")));
     EXPECT_EQ(dir.read("game/mod/kro_bmap.cfg"), "set sv_pure 1\r\n");
-    EXPECT_EQ(fs::status(dir.file("game/mod/kro_bmap.cfg")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(dir.file("game/mod/kro_bmap.cfg")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(ReplaceFileTest, TheLaunchersOwnFilesAreWrittenThroughTheirLinks)
@@ -43,7 +45,9 @@ TEST_F(ReplaceFileTest, AFileThePlayerCannotWriteIsLeftAlone)
 {
     std::string script = dir.write("kro_bmap.cfg", "kept");
     fs::permissions(script, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_EQ(unprivileged([&] { return platform::replaceFile(script, "new") ? "replaced" : "refused"; }), "refused");
+    EXPECT_EQ(
+        unprivileged([&] { return platform::replaceFile(script, "new") ? "replaced" : "refused"; }),
+        "refused");
     EXPECT_EQ(dir.read("kro_bmap.cfg"), "kept");
 }
 

@@ -39,7 +39,9 @@ TEST_P(ResolveTableTest, FindsWhatIsOnDisk)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResolveTableTest,
     ::testing::Values(
-        ResolveCase{"exact name", {"baseq3/maps/q3dm1.bsp"}, "baseq3/maps/q3dm1.bsp",
+        ResolveCase{"exact name",
+                    {"baseq3/maps/q3dm1.bsp"},
+                    "baseq3/maps/q3dm1.bsp",
                     "baseq3/maps/q3dm1.bsp"},
         ResolveCase{"backslashes and other case",
                     {"baseq3/maps/q3dm1.bsp"},
@@ -61,10 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"baseq3/maps/q3dm1.bsp"},
                     "BaseQ3\\kro_bmap.cfg",
                     "baseq3/kro_bmap.cfg"},
-        ResolveCase{"trailing separator kept", {"baseq3/maps/q3dm1.bsp"}, "BASEQ3\\",
-                    "baseq3/"},
-        ResolveCase{"dot segments walked", {"baseq3/maps/q3dm1.bsp"}, "./BASEQ3/../BaseQ3/maps",
-                    "./baseq3/../baseq3/maps"}), CaseName());
+        ResolveCase{"trailing separator kept", {"baseq3/maps/q3dm1.bsp"}, "BASEQ3\\", "baseq3/"},
+        ResolveCase{"dot segments walked",
+                    {"baseq3/maps/q3dm1.bsp"},
+                    "./BASEQ3/../BaseQ3/maps",
+                    "./baseq3/../baseq3/maps"}),
+    CaseName());
 
 TEST_F(ResolvePathTest, RelativePathsStartAtTheCurrentFolder)
 {
@@ -233,37 +237,38 @@ TEST_P(VariantFindTest, FindsTheFileInAnySpellingOfItsFolders)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VariantFindTest,
-    ::testing::Values(
-        VariantFindCase{"behind an empty spelling of the base folder",
-                        {"BaseQ3/maps/", "baseq3/maps/q3dm1.bsp"},
-                        "BASEQ3/maps/q3dm1.bsp",
-                        "baseq3/maps/q3dm1.bsp"},
-        VariantFindCase{"behind an empty spelling of the maps folder",
-                        {"baseq3/Maps/", "baseq3/maps/q3dm1.bsp"},
-                        "baseq3/Maps/Q3DM1.BSP",
-                        "baseq3/maps/q3dm1.bsp"},
-        VariantFindCase{"in both: the spelling asked for",
-                        {"baseq3/maps/q3dm1.bsp", "baseq3/Maps/q3dm1.bsp"},
-                        "baseq3/maps/q3dm1.bsp",
-                        "baseq3/maps/q3dm1.bsp"},
-        VariantFindCase{"in both, the other asked for",
-                        {"baseq3/maps/q3dm1.bsp", "baseq3/Maps/q3dm1.bsp"},
-                        "baseq3/Maps/q3dm1.bsp",
-                        "baseq3/Maps/q3dm1.bsp"},
-        VariantFindCase{"in both, neither asked for: the first in byte order",
-                        {"baseq3/maps/q3dm1.bsp", "BaseQ3/Maps/q3dm1.bsp"},
-                        "BASEQ3/MAPS/q3dm1.bsp",
-                        "BaseQ3/Maps/q3dm1.bsp"},
-        VariantFindCase{"the name in another case",
-                        {"baseq3/Maps/", "baseq3/maps/Q3DM1.bsp"},
-                        "baseq3/maps/q3dm1.BSP",
-                        "baseq3/maps/Q3DM1.bsp"},
-        VariantFindCase{"a folder", {"baseq3/Maps/", "baseq3/maps/q3dm1.bsp"}, "BASEQ3/MAPS/",
-                        "baseq3/Maps"},
-        VariantFindCase{"in no spelling",
-                        {"baseq3/Maps/q3dm2.bsp", "baseq3/maps/q3dm3.bsp"},
-                        "baseq3/maps/q3dm1.bsp",
-                        ""}),
+    ::testing::Values(VariantFindCase{"behind an empty spelling of the base folder",
+                                      {"BaseQ3/maps/", "baseq3/maps/q3dm1.bsp"},
+                                      "BASEQ3/maps/q3dm1.bsp",
+                                      "baseq3/maps/q3dm1.bsp"},
+                      VariantFindCase{"behind an empty spelling of the maps folder",
+                                      {"baseq3/Maps/", "baseq3/maps/q3dm1.bsp"},
+                                      "baseq3/Maps/Q3DM1.BSP",
+                                      "baseq3/maps/q3dm1.bsp"},
+                      VariantFindCase{"in both: the spelling asked for",
+                                      {"baseq3/maps/q3dm1.bsp", "baseq3/Maps/q3dm1.bsp"},
+                                      "baseq3/maps/q3dm1.bsp",
+                                      "baseq3/maps/q3dm1.bsp"},
+                      VariantFindCase{"in both, the other asked for",
+                                      {"baseq3/maps/q3dm1.bsp", "baseq3/Maps/q3dm1.bsp"},
+                                      "baseq3/Maps/q3dm1.bsp",
+                                      "baseq3/Maps/q3dm1.bsp"},
+                      VariantFindCase{"in both, neither asked for: the first in byte order",
+                                      {"baseq3/maps/q3dm1.bsp", "BaseQ3/Maps/q3dm1.bsp"},
+                                      "BASEQ3/MAPS/q3dm1.bsp",
+                                      "BaseQ3/Maps/q3dm1.bsp"},
+                      VariantFindCase{"the name in another case",
+                                      {"baseq3/Maps/", "baseq3/maps/Q3DM1.bsp"},
+                                      "baseq3/maps/q3dm1.BSP",
+                                      "baseq3/maps/Q3DM1.bsp"},
+                      VariantFindCase{"a folder",
+                                      {"baseq3/Maps/", "baseq3/maps/q3dm1.bsp"},
+                                      "BASEQ3/MAPS/",
+                                      "baseq3/Maps"},
+                      VariantFindCase{"in no spelling",
+                                      {"baseq3/Maps/q3dm2.bsp", "baseq3/maps/q3dm3.bsp"},
+                                      "baseq3/maps/q3dm1.bsp",
+                                      ""}),
     CaseName());
 
 TEST_F(ResolvePathTest, MakeDirectoriesCreatesParents)
@@ -284,8 +289,7 @@ class SettingsFolderTest : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(SettingsFolderTest, FollowsTheXdgRules)
 {
-    EXPECT_EQ(platform::settingsDirectoryFor(GetParam().xdg, GetParam().home),
-              GetParam().expected);
+    EXPECT_EQ(platform::settingsDirectoryFor(GetParam().xdg, GetParam().home), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

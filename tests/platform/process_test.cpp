@@ -38,7 +38,10 @@ struct SplitCase {
 };
 
 // A row shows as its `what` in failures and in ctest's list.
-void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const SplitCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class SplitCommandLineTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -51,49 +54,63 @@ TEST_P(SplitCommandLineTest, FollowsTheWindowsRuntime)
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitCommandLineTest,
     ::testing::Values(
-        SplitCase{"plain words", "+set fs_game osp +map q3dm17",
-                  {{"+set", false}, {"fs_game", false}, {"osp", false}, {"+map", false},
+        SplitCase{"plain words",
+                  "+set fs_game osp +map q3dm17",
+                  {{"+set", false},
+                   {"fs_game", false},
+                   {"osp", false},
+                   {"+map", false},
                    {"q3dm17", false}}},
-        SplitCase{"empty text", "", {}},
-        SplitCase{"only blanks and tabs", " \t  \t", {}},
-        SplitCase{"tabs and runs of blanks separate", "a\tb \t c   d",
+        SplitCase{"empty text", "", {}}, SplitCase{"only blanks and tabs", " \t  \t", {}},
+        SplitCase{"tabs and runs of blanks separate",
+                  "a\tb \t c   d",
                   {{"a", false}, {"b", false}, {"c", false}, {"d", false}}},
         SplitCase{"leading and trailing blanks", "  \ta b\t  ", {{"a", false}, {"b", false}}},
         SplitCase{"line ends do not separate", "a\nb\r c", {{"a\nb\r", false}, {"c", false}}},
-        SplitCase{"quotes group blanks", R"(+set g_password "a b"  c)",
+        SplitCase{"quotes group blanks",
+                  R"(+set g_password "a b"  c)",
                   {{"+set", false}, {"g_password", false}, {"a b", true}, {"c", false}}},
         SplitCase{"quotes in the middle of a word", R"(a"b c"d)", {{"ab cd", true}}},
         SplitCase{"quoted part then more of the word", R"("a"b c)", {{"ab", true}, {"c", false}}},
         SplitCase{"quoted word without blanks", R"("q3dm17")", {{"q3dm17", true}}},
         SplitCase{"empty quoted argument", R"(a "" b)", {{"a", false}, {"", true}, {"b", false}}},
-        SplitCase{"empty quoted argument last", R"(+set g_password "")",
+        SplitCase{"empty quoted argument last",
+                  R"(+set g_password "")",
                   {{"+set", false}, {"g_password", false}, {"", true}}},
         SplitCase{"lone quote at the end", R"(a ")", {{"a", false}, {"", true}}},
         SplitCase{"doubled quote inside quotes", R"("a""b")", {{"a\"b", true}}},
-        SplitCase{"doubled quote inside quotes stays quoted", R"("a""b c" d)",
+        SplitCase{"doubled quote inside quotes stays quoted",
+                  R"("a""b c" d)",
                   {{"a\"b c", true}, {"d", false}}},
         SplitCase{"four quotes give one", R"("""")", {{"\"", true}}},
-        SplitCase{"doubled quote outside quotes opens and closes", R"(a""b c)",
+        SplitCase{"doubled quote outside quotes opens and closes",
+                  R"(a""b c)",
                   {{"ab", true}, {"c", false}}},
         SplitCase{"one backslash before a quote", R"(a\"b c)", {{"a\"b", false}, {"c", false}}},
         SplitCase{"three backslashes before a quote", R"(a\\\"b)", {{"a\\\"b", false}}},
         SplitCase{"escaped quote inside quotes", R"("a \" b")", {{"a \" b", true}}},
         SplitCase{"two backslashes before a quote", R"(a\\"b c")", {{"a\\b c", true}}},
         SplitCase{"four backslashes before a quote", R"(\\\\"x y")", {{"\\\\x y", true}}},
-        SplitCase{"backslashes not before a quote", R"(C:\Games\Quake3\ \\server\share)",
+        SplitCase{"backslashes not before a quote",
+                  R"(C:\Games\Quake3\ \\server\share)",
                   {{R"(C:\Games\Quake3\)", false}, {R"(\\server\share)", false}}},
-        SplitCase{"backslashes inside quotes not before a quote", R"("C:\Quake III\baseq3")",
+        SplitCase{"backslashes inside quotes not before a quote",
+                  R"("C:\Quake III\baseq3")",
                   {{R"(C:\Quake III\baseq3)", true}}},
         SplitCase{"trailing backslash", R"(a\)", {{"a\\", false}}},
         SplitCase{"trailing backslashes inside an open quote", R"("a b\\)", {{"a b\\\\", true}}},
-        SplitCase{"unterminated quote", R"(+set sv_hostname "my server)",
+        SplitCase{"unterminated quote",
+                  R"(+set sv_hostname "my server)",
                   {{"+set", false}, {"sv_hostname", false}, {"my server", true}}},
         SplitCase{"text ends at a NUL", std::string("a b\0c", 5), {{"a", false}, {"b", false}}}),
     CaseName());
 
 // --- Starting a program --------------------------------------------------------------------
 
-std::string quotedForShell(const std::string& text) { return "'" + text + "'"; }
+std::string quotedForShell(const std::string& text)
+{
+    return "'" + text + "'";
+}
 
 // A program that writes how it was started into `resultName` beside it: its name, each argument
 // in brackets (so blanks and empty arguments show), and its working folder. It writes the file
@@ -144,7 +161,10 @@ struct ArgumentsCase {
     std::vector<std::string> arguments;
 };
 
-void PrintTo(const ArgumentsCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const ArgumentsCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class ProcessArgumentsTest : public ::testing::TestWithParam<ArgumentsCase> {
 protected:
@@ -216,13 +236,17 @@ unsigned long long signalSet(const std::string& status, const std::string& field
     return 0;
 }
 
-bool holds(unsigned long long set, int signal) { return (set >> (signal - 1)) & 1; }
+bool holds(unsigned long long set, int signal)
+{
+    return (set >> (signal - 1)) & 1;
+}
 
 TEST_F(ProcessStartTest, TheProgramGetsDefaultSignalHandling)
 {
     // What the launcher does for itself does not reach the game: ignored SIGPIPE and SIGCHLD
     // would stay ignored across exec, and so would a blocked signal.
-    struct sigaction ignore {}, oldPipe{}, oldChild{};
+    struct sigaction ignore {
+    }, oldPipe{}, oldChild{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &oldPipe), 0);
@@ -235,13 +259,15 @@ TEST_F(ProcessStartTest, TheProgramGetsDefaultSignalHandling)
     // Only shell builtins read the status: a shell waiting for a command it started blocks
     // every signal for the while.
     std::string part = quotedForShell(dir.file("status.part"));
-    std::string program = makeProgram(
-        dir, "signals",
-        "#!/bin/sh\n"
-        "while read -r line; do\n"
-        "    case $line in Sig*) echo \"$line\" ;; esac\n"
-        "done < /proc/$$/status > " + part + "\n"
-        "mv " + part + " " + quotedForShell(dir.file("status")) + "\n");
+    std::string program = makeProgram(dir, "signals",
+                                      "#!/bin/sh\n"
+                                      "while read -r line; do\n"
+                                      "    case $line in Sig*) echo \"$line\" ;; esac\n"
+                                      "done < /proc/$$/status > " +
+                                          part +
+                                          "\n"
+                                          "mv " +
+                                          part + " " + quotedForShell(dir.file("status")) + "\n");
     platform::StartResult started = platform::StartDetached({program, {}, ""});
 
     ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
@@ -265,7 +291,10 @@ struct FailureCase {
     const char* reason;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class ProcessFailureTest : public ::testing::TestWithParam<FailureCase> {
 protected:
@@ -302,8 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "No such file or directory"},
         FailureCase{"missing working folder", kScript, 0755, Folder::Missing,
                     "No such file or directory"},
-        FailureCase{"working folder is a file", kScript, 0755, Folder::IsAFile,
-                    "Not a directory"}),
+        FailureCase{"working folder is a file", kScript, 0755, Folder::IsAFile, "Not a directory"}),
     CaseName());
 
 TEST_F(ProcessStartTest, AFolderAsTheProgramIsNotStarted)

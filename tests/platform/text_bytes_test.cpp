@@ -66,16 +66,16 @@ TEST_P(TypedTextTest, IsUtf8)
         << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TypedTextTest,
-    ::testing::Values(TypedCase{"a letter", u"caf\u00E9", "caf\xC3\xA9"},
-                      TypedCase{"a cp1252 character", u"\u201Cok\u201D",
-                                "\xE2\x80\x9Cok\xE2\x80\x9D"},
-                      TypedCase{"a mark alone", u"\u034F", "\xCD\x8F"},
-                      TypedCase{"a mark after a letter no byte shows as", u"\u0100\u034F",
-                                "\xC4\x80\xCD\x8F"},
-                      TypedCase{"half a surrogate pair", u"a\xD800z", "a\xEF\xBF\xBDz"}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, TypedTextTest,
+                         ::testing::Values(TypedCase{"a letter", u"caf\u00E9", "caf\xC3\xA9"},
+                                           TypedCase{"a cp1252 character", u"\u201Cok\u201D",
+                                                     "\xE2\x80\x9Cok\xE2\x80\x9D"},
+                                           TypedCase{"a mark alone", u"\u034F", "\xCD\x8F"},
+                                           TypedCase{"a mark after a letter no byte shows as",
+                                                     u"\u0100\u034F", "\xC4\x80\xCD\x8F"},
+                                           TypedCase{"half a surrogate pair", u"a\xD800z",
+                                                     "a\xEF\xBF\xBDz"}),
+                         CaseName());
 
 TEST(ByteCharactersTest, EachByteHasItsOwnCharacter)
 {
@@ -93,8 +93,14 @@ TEST(ByteCharactersTest, EachByteHasItsOwnCharacter)
     EXPECT_EQ(platform::characterForByte(0x92), u'\u2019');
 }
 
-bool isHighHalf(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowHalf(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool isHighHalf(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isLowHalf(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 TEST(TextBytesRoundTripTest, EveryByteStringComesBack)
 {

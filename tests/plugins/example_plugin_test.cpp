@@ -31,14 +31,23 @@
 #include <vector>
 
 // Failures show Qt's strings as text.
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
 const char* const kExportNames[] = {
-    "MakeDlg",    "GetPluginCaption",        "ShowDlg",
-    "ModListAdd", "DataLoad",                "DataSave",
-    "GetCommandLineBeforeMap", "GetCommandLineAfterMap", "StartGame",
+    "MakeDlg",
+    "GetPluginCaption",
+    "ShowDlg",
+    "ModListAdd",
+    "DataLoad",
+    "DataSave",
+    "GetCommandLineBeforeMap",
+    "GetCommandLineAfterMap",
+    "StartGame",
     "GetPluginInfo",
 };
 
@@ -168,7 +177,8 @@ std::vector<std::string> splitArguments(std::string_view text)
         std::string argument;
         if (text[i] == '"') {
             size_t close = text.find('"', i + 1);
-            argument = std::string(text.substr(i + 1, close == std::string_view::npos ? close : close - i - 1));
+            argument = std::string(
+                text.substr(i + 1, close == std::string_view::npos ? close : close - i - 1));
             i = close == std::string_view::npos ? text.size() : close + 1;
         } else {
             size_t end = std::min(text.find(' ', i), text.size());
@@ -180,7 +190,10 @@ std::vector<std::string> splitArguments(std::string_view text)
     return arguments;
 }
 
-QWidget* page() { return g_mainWindow->findChild<QWidget*>(QStringLiteral("kroExamplePage")); }
+QWidget* page()
+{
+    return g_mainWindow->findChild<QWidget*>(QStringLiteral("kroExamplePage"));
+}
 
 template <class Control> Control* control(const char* name)
 {
@@ -233,7 +246,10 @@ protected:
         ASSERT_TRUE(m_folder.isValid());
     }
 
-    std::string path(const char* name) const { return QDir(m_folder.path()).filePath(QString::fromLatin1(name)).toStdString(); }
+    std::string path(const char* name) const
+    {
+        return QDir(m_folder.path()).filePath(QString::fromLatin1(name)).toStdString();
+    }
 
     // Loads the values from a settings file with the given text (or from a missing file).
     void loadSettings(const char* text)
@@ -248,7 +264,9 @@ protected:
 
     QStringList folderEntries() const
     {
-        return QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(m_folder.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::Name);
     }
 
     QTemporaryDir m_folder;
@@ -307,7 +325,8 @@ TEST_F(ExamplePlugin, CaptionAndInfoFitTheirBuffers)
     g.getPluginCaption(caption.data());
     g.getPluginInfo(info.data());
     EXPECT_EQ(terminatedText(caption), "Ex&ample");
-    EXPECT_EQ(terminatedText(info), "Kroveth example plug-in 1.0: bot and message-of-the-day settings");
+    EXPECT_EQ(terminatedText(info),
+              "Kroveth example plug-in 1.0: bot and message-of-the-day settings");
 }
 
 TEST_F(ExamplePlugin, ModsSeenListsTheModsOnce)
@@ -319,7 +338,8 @@ TEST_F(ExamplePlugin, ModsSeenListsTheModsOnce)
     QStringList items;
     for (int i = 0; i < mods->count(); ++i)
         items << mods->itemText(i);
-    EXPECT_EQ(items, QStringList({QStringLiteral("cpma"), QStringLiteral("osp"), QStringLiteral("q3ut4")}));
+    EXPECT_EQ(items, QStringList(
+                         {QStringLiteral("cpma"), QStringLiteral("osp"), QStringLiteral("q3ut4")}));
     EXPECT_TRUE(mods->isEnabled());
     EXPECT_EQ(mods->currentText(), QStringLiteral("cpma")) << "the first mod is shown";
 }
@@ -367,7 +387,10 @@ struct CommandLineCase {
     int startGame;
 };
 
-void PrintTo(const CommandLineCase& row, std::ostream* out) { *out << row.what; }
+void PrintTo(const CommandLineCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
 
 class ExampleCommandLine : public ExamplePlugin,
                            public ::testing::WithParamInterface<CommandLineCase> {};
@@ -391,7 +414,8 @@ const char* const kSetValues =
 INSTANTIATE_TEST_SUITE_P(
     Rows, ExampleCommandLine,
     ::testing::Values(
-        CommandLineCase{"defaults listen server", nullptr, KROVETH_SERVER, "", "+set g_spSkill 3", 1},
+        CommandLineCase{"defaults listen server", nullptr, KROVETH_SERVER, "", "+set g_spSkill 3",
+                        1},
         CommandLineCase{"defaults client", nullptr, KROVETH_CLIENT, "", "", 1},
         CommandLineCase{"set values dedicated server", kSetValues, KROVETH_DEDICATED_SERVER,
                         "+set bot_minplayers 4",
@@ -399,8 +423,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"set values listen server", kSetValues, KROVETH_SERVER,
                         "+set bot_minplayers 4",
                         "+set g_spSkill 5 +set g_motd \"Welcome to the arena\"", 1},
-        CommandLineCase{"set values client gets no server settings", kSetValues, KROVETH_CLIENT,
-                        "", "", 1},
+        CommandLineCase{"set values client gets no server settings", kSetValues, KROVETH_CLIENT, "",
+                        "", 1},
         CommandLineCase{"an unknown mode is taken as a client", kSetValues, 7, "", "", 1},
         CommandLineCase{"veto holds the launch only", "[KroExample]\r\nVeto=1\r\nMinBots=2\r\n",
                         KROVETH_SERVER, "+set bot_minplayers 2", "+set g_spSkill 3", 0},
@@ -436,14 +460,15 @@ TEST_F(ExamplePlugin, TheMessageOfTheDayStaysOneArgument)
     std::string longUtf8;
     for (int i = 0; i < 150; ++i)
         longUtf8 += "\xC3\xA9"; // é
-    for (std::string motd : {std::string("plain words"), std::string("a \"quoted\" word"),
-                             std::string("ends in a backslash \\"), std::string("\"\\\"\\x"),
-                             longText, longUtf8}) {
+    for (std::string motd :
+         {std::string("plain words"), std::string("a \"quoted\" word"),
+          std::string("ends in a backslash \\"), std::string("\"\\\"\\x"), longText, longUtf8}) {
         SCOPED_TRACE(motd);
         loadSettings(("[KroExample]\r\nMOTD=" + motd + "\r\n").c_str());
         std::string after = buildCommandLine(KROVETH_SERVER).after;
         EXPECT_LE(after.size(), size_t(KROVETH_COMMAND_LINE_SIZE - 1));
-        EXPECT_EQ(QString::fromUtf8(after).toUtf8().toStdString(), after) << "cut inside a character";
+        EXPECT_EQ(QString::fromUtf8(after).toUtf8().toStdString(), after)
+            << "cut inside a character";
         std::vector<std::string> arguments = splitArguments(after);
         ASSERT_EQ(arguments.size(), 6u) << after;
         EXPECT_EQ(arguments[3], "+set");
@@ -459,7 +484,10 @@ struct SaveCase {
     const char* after;  // "@S@": our section with CR LF ends, "@L@": with LF ends
 };
 
-void PrintTo(const SaveCase& row, std::ostream* out) { *out << row.what; }
+void PrintTo(const SaveCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
 
 class ExampleSave : public ExamplePlugin, public ::testing::WithParamInterface<SaveCase> {};
 
@@ -467,7 +495,8 @@ TEST_P(ExampleSave, KeepsEveryOtherLineAndLoadsBack)
 {
     const SaveCase& row = GetParam();
     const char* values = "[KroExample]\nBotSkill=4\nMinBots=6\nMOTD=\" Frag on \"\nVeto=1\n";
-    const std::string ours = "[KroExample]\r\nBotSkill=4\r\nMinBots=6\r\nMOTD=\" Frag on \"\r\nVeto=1\r\n";
+    const std::string ours =
+        "[KroExample]\r\nBotSkill=4\r\nMinBots=6\r\nMOTD=\" Frag on \"\r\nVeto=1\r\n";
     loadSettings(values);
     ::unlink(path("Load.ini").c_str());
 
@@ -478,9 +507,10 @@ TEST_P(ExampleSave, KeepsEveryOtherLineAndLoadsBack)
     ASSERT_NE(getcwd(directory, sizeof directory), nullptr);
     g.dataSave(file.c_str());
 
-    EXPECT_EQ(readFile(file),
-              replaceAll(replaceAll(row.after, "@S@", ours), "@L@", replaceAll(ours, "\r\n", "\n")));
-    EXPECT_EQ(folderEntries(), QStringList(QStringLiteral("Kroveth.ini"))) << "a temporary file was left";
+    EXPECT_EQ(readFile(file), replaceAll(replaceAll(row.after, "@S@", ours), "@L@",
+                                         replaceAll(ours, "\r\n", "\n")));
+    EXPECT_EQ(folderEntries(), QStringList(QStringLiteral("Kroveth.ini")))
+        << "a temporary file was left";
     char after[PATH_MAX];
     ASSERT_NE(getcwd(after, sizeof after), nullptr);
     EXPECT_STREQ(after, directory);
@@ -545,9 +575,11 @@ TEST_F(ExamplePlugin, SaveKeepsPermissionsAndSymbolicLinks)
     EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link was replaced by a file";
     ASSERT_EQ(::stat(real.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
-    EXPECT_EQ(readFile(real),
-              "[Settings]\r\nA=1\r\n\r\n[KroExample]\r\nBotSkill=3\r\nMinBots=2\r\nMOTD=\r\nVeto=0\r\n");
-    EXPECT_EQ(folderEntries(), QStringList({QStringLiteral("link.ini"), QStringLiteral("real.ini")}));
+    EXPECT_EQ(
+        readFile(real),
+        "[Settings]\r\nA=1\r\n\r\n[KroExample]\r\nBotSkill=3\r\nMinBots=2\r\nMOTD=\r\nVeto=0\r\n");
+    EXPECT_EQ(folderEntries(),
+              QStringList({QStringLiteral("link.ini"), QStringLiteral("real.ini")}));
 }
 
 TEST_F(ExamplePlugin, ASaveThatCannotBeDoneLeavesEverythingAlone)

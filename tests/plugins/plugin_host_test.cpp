@@ -113,9 +113,9 @@ TEST_F(CPluginTest, EveryExportIsCalledWithItsArgumentsAndResults)
 {
     plugins.install("KroPlugin/Rec.so");
     plugins.control("KroPlugin/Rec.so caption &Recorder\n"
-            "KroPlugin/Rec.so before +set a 1\n"
-            "KroPlugin/Rec.so after +set b \"two words\"\n"
-            "KroPlugin/Rec.so info records calls\n");
+                    "KroPlugin/Rec.so before +set a 1\n"
+                    "KroPlugin/Rec.so after +set b \"two words\"\n"
+                    "KroPlugin/Rec.so info records calls\n");
     CPlugin plugin("kroplugin\\rec.so"); // found without regard to case
     ASSERT_TRUE(plugin.Load(report)) << plugin.LastLoadError();
     int parent = 0;
@@ -136,17 +136,17 @@ TEST_F(CPluginTest, EveryExportIsCalledWithItsArgumentsAndResults)
 
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(plugins.calls(), (std::vector<std::string>{
-                           "KroPlugin/Rec.so MakeDlg 10,20,310,220 parent",
-                           "KroPlugin/Rec.so GetPluginCaption",
-                           "KroPlugin/Rec.so ShowDlg 1",
-                           "KroPlugin/Rec.so ModListAdd osp",
-                           "KroPlugin/Rec.so DataLoad /home/p/.config/Kroveth/Kroveth.ini",
-                           "KroPlugin/Rec.so DataSave /tmp/duel.kvp (missing)",
-                           "KroPlugin/Rec.so GetCommandLineBeforeMap osp 2",
-                           "KroPlugin/Rec.so GetCommandLineAfterMap - 0",
-                           "KroPlugin/Rec.so StartGame",
-                           "KroPlugin/Rec.so GetPluginInfo",
-                       }));
+                                   "KroPlugin/Rec.so MakeDlg 10,20,310,220 parent",
+                                   "KroPlugin/Rec.so GetPluginCaption",
+                                   "KroPlugin/Rec.so ShowDlg 1",
+                                   "KroPlugin/Rec.so ModListAdd osp",
+                                   "KroPlugin/Rec.so DataLoad /home/p/.config/Kroveth/Kroveth.ini",
+                                   "KroPlugin/Rec.so DataSave /tmp/duel.kvp (missing)",
+                                   "KroPlugin/Rec.so GetCommandLineBeforeMap osp 2",
+                                   "KroPlugin/Rec.so GetCommandLineAfterMap - 0",
+                                   "KroPlugin/Rec.so StartGame",
+                                   "KroPlugin/Rec.so GetPluginInfo",
+                               }));
 }
 
 TEST_F(CPluginTest, CancelsComeBackAsFalse)
@@ -167,7 +167,7 @@ TEST_F(CPluginTest, BuffersAreCutAtTheirSizeWhenAPluginWritesPastThemWithoutANul
 {
     plugins.install("KroPlugin/Flood.so");
     plugins.control("KroPlugin/Flood.so flood caption\nKroPlugin/Flood.so flood info\n"
-            "KroPlugin/Flood.so flood before\n");
+                    "KroPlugin/Flood.so flood before\n");
     CPlugin plugin("KroPlugin\\Flood.so");
     ASSERT_TRUE(plugin.Load(report));
     EXPECT_EQ(plugin.GetPluginCaption(report), std::string(KROVETH_CAPTION_SIZE - 1, 'X'));
@@ -218,9 +218,10 @@ TEST_F(CPluginTest, AFileThatDoesNotLoadIsReportedAndEveryCallFails)
     EXPECT_FALSE(plugin.StartGame(report));
     EXPECT_EQ(plugin.GetPluginInfo(), "");
     plugin.FreeModule(); // nothing to free
-    EXPECT_EQ(reports, (std::vector<std::string>{
-                           "LoadLibrary KroPlugin\\Broken.so", "GetPluginCaption KroPlugin\\Broken.so",
-                           "GetCommandLineAfterMap KroPlugin\\Broken.so", "StartGame KroPlugin\\Broken.so"}));
+    EXPECT_EQ(reports, (std::vector<std::string>{"LoadLibrary KroPlugin\\Broken.so",
+                                                 "GetPluginCaption KroPlugin\\Broken.so",
+                                                 "GetCommandLineAfterMap KroPlugin\\Broken.so",
+                                                 "StartGame KroPlugin\\Broken.so"}));
 }
 
 TEST_F(CPluginTest, AFileChangedSinceItWasAllowedIsNotLoaded)
@@ -249,12 +250,13 @@ TEST_F(CPluginTest, CopiesShareTheModule)
 TEST(SortPluginsTest, EachOrderSortsByItsKey)
 {
     auto make = [] {
-        return CPluginArray{CPlugin("amod\\KroA.so"), CPlugin("KroPlugin\\b.so"), CPlugin("KroPlugin\\A.so")};
+        return CPluginArray{CPlugin("amod\\KroA.so"), CPlugin("KroPlugin\\b.so"),
+                            CPlugin("KroPlugin\\A.so")};
     };
     auto captions = [](CPlugin& plugin) {
-        return plugin.GetPath() == "amod\\KroA.so" ? std::string("zeta")
+        return plugin.GetPath() == "amod\\KroA.so"     ? std::string("zeta")
                : plugin.GetPath() == "KroPlugin\\b.so" ? std::string("Alpha")
-                                                        : std::string("mid");
+                                                       : std::string("mid");
     };
     auto paths = [](const CPluginArray& plugins) {
         std::vector<std::string> out;
@@ -354,7 +356,9 @@ TEST_F(PluginApprovalsTest, FileNamesThatWouldBreakTheFileMakeOneKeyEach)
     const std::string names[] = {"Kro=x.so", "[Kro].so", ";Kro.so", " Kro.so", "Kro\nnew.so"};
     for (const std::string& name : names) {
         approvals.Remember("KroPlugin\\" + name, "ab12", true);
-        EXPECT_EQ(approvals.Lookup("KroPlugin\\" + name, "ab12"), PluginApprovals::Decision::Allowed) << name;
+        EXPECT_EQ(approvals.Lookup("KroPlugin\\" + name, "ab12"),
+                  PluginApprovals::Decision::Allowed)
+            << name;
     }
     std::string stored = dir.read("config/KrovethPerm.ini");
     EXPECT_EQ(stored.find("[Kro]"), std::string::npos) << "no section made from a file name";

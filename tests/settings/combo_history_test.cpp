@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
         HistoryCase{"new text on top", {"a", "b"}, "c", 15, {"c", "a", "b"}},
         HistoryCase{"existing entry moves up", {"a", "b", "c"}, "b", 15, {"b", "a", "c"}},
         HistoryCase{"an entry the text begins, without case, goes",
-                    {"QUAKE server deluxe", "other"}, "quake", 15, {"quake", "other"}},
+                    {"QUAKE server deluxe", "other"},
+                    "quake",
+                    15,
+                    {"quake", "other"}},
         HistoryCase{"only the first such entry goes", {"ab", "abc"}, "a", 15, {"a", "abc"}},
         HistoryCase{"the last entry drops at the limit", numbered(15), "new", 15,
                     fullHistoryAfterNew()}));

@@ -388,7 +388,8 @@ TEST(PasswordVaultVersionTest, ALaterProtectedFormIsNeverTakenAsAClearPassword)
     TempDir dir;
     PasswordVault vault(dir.path());
     EXPECT_EQ(vault.Reveal("kroveth-protected:v2:AAAA"), "");
-    EXPECT_EQ(vault.Reveal("kroveth-protected-ish"), "kroveth-protected-ish") << "only the exact prefix";
+    EXPECT_EQ(vault.Reveal("kroveth-protected-ish"), "kroveth-protected-ish")
+        << "only the exact prefix";
 }
 
 } // namespace

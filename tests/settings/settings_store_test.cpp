@@ -1,5 +1,5 @@
-#include "settings/settings_store.h"
 #include "platform/file_io.h"
+#include "settings/settings_store.h"
 
 #include "support/temp_dir.h"
 
@@ -27,7 +27,10 @@ protected:
     {
         return dir.write("config/Kroveth/" + std::string(name), content);
     }
-    std::string content(std::string_view name) { return dir.read("config/Kroveth/" + std::string(name)); }
+    std::string content(std::string_view name)
+    {
+        return dir.read("config/Kroveth/" + std::string(name));
+    }
 };
 
 // ---- reading ---------------------------------------------------------------------------------
@@ -74,12 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"key before any section", "a=1\r\n[S]\r\n", "S", "a", "DEFAULT"},
         ReadCase{"comment line", "[S]\r\n;a=1\r\n", "S", "a", "DEFAULT"},
         ReadCase{"empty value is not the default", "[S]\r\na=\r\n", "S", "a", ""},
-        ReadCase{"a bracket without its end is no section", "[S]\r\n[unterminated\r\na=1\r\n", "S", "a", "1"},
-        ReadCase{"nor a section of its own", "[unterminated\r\na=1\r\n", "unterminated", "a", "DEFAULT"},
+        ReadCase{"a bracket without its end is no section", "[S]\r\n[unterminated\r\na=1\r\n", "S",
+                 "a", "1"},
+        ReadCase{"nor a section of its own", "[unterminated\r\na=1\r\n", "unterminated", "a",
+                 "DEFAULT"},
         ReadCase{"bytes kept verbatim", "[S]\r\na=caf\xC3\xA9 \xE9\x01\r\n", "S", "a",
                  "caf\xC3\xA9 \xE9\x01"},
         ReadCase{"cut to 4095 characters", "[S]\r\na=" + kLong + "\r\n", "S", "a",
-                 std::string(4095, 'x')}), CaseName());
+                 std::string(4095, 'x')}),
+    CaseName());
 
 TEST_F(SettingsStoreTest, MissingFileGivesTheDefault)
 {
@@ -108,15 +114,12 @@ TEST_P(ReadSettingIntTest, LeadingDecimalNumber)
         << "value '" << GetParam().value << "'";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReadSettingIntTest,
-                         ::testing::Values(IntCase{"-1", -1}, IntCase{"12abc", 12},
-                                           IntCase{"abc", 0}, IntCase{"", 42},
-                                           IntCase{"  7  ", 7}, IntCase{"\"5\"", 5},
-                                           IntCase{"-", 0}, IntCase{"--3", 0},
-                                           IntCase{"99999999999", INT_MAX},
-                                           IntCase{"-99999999999", INT_MIN},
-                                           IntCase{"2147483647", INT_MAX},
-                                           IntCase{"-2147483648", INT_MIN}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadSettingIntTest,
+    ::testing::Values(IntCase{"-1", -1}, IntCase{"12abc", 12}, IntCase{"abc", 0}, IntCase{"", 42},
+                      IntCase{"  7  ", 7}, IntCase{"\"5\"", 5}, IntCase{"-", 0}, IntCase{"--3", 0},
+                      IntCase{"99999999999", INT_MAX}, IntCase{"-99999999999", INT_MIN},
+                      IntCase{"2147483647", INT_MAX}, IntCase{"-2147483648", INT_MIN}));
 
 TEST_F(SettingsStoreTest, MissingIntKeyGivesTheDefault)
 {
@@ -154,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "[S]\r\na=9\r\nb=2\r\n"},
         WriteCase{"the file's spelling of the key stays", "[S]\r\nKey = 1\r\n", "s", "key", "9",
                   "[S]\r\nKey =9\r\n"},
-        WriteCase{"new key at the end of its section", "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n", "A",
-                  "z", "3", "[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n"},
+        WriteCase{"new key at the end of its section", "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n", "A", "z",
+                  "3", "[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n"},
         WriteCase{"new key in a section with only its header", "[A]\r\n[B]\r\n", "A", "z", "3",
                   "[A]\r\nz=3\r\n[B]\r\n"},
         WriteCase{"new section at the end", "[A]\r\nx=1\r\n", "B", "y", "2",
@@ -166,13 +169,12 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"comments and unknown lines survive, LF becomes CR LF",
                   "; note\nnoise line\n[S]\na=1\n  ; indented\n", "S", "a", "2",
                   "; note\r\nnoise line\r\n[S]\r\na=2\r\n  ; indented\r\n"},
-        WriteCase{"last line without an end", "[S]\r\na=1", "S", "b", "2",
-                  "[S]\r\na=1\r\nb=2\r\n"},
+        WriteCase{"last line without an end", "[S]\r\na=1", "S", "b", "2", "[S]\r\na=1\r\nb=2\r\n"},
         WriteCase{"byte-order mark kept", "\xEF\xBB\xBF[S]\r\na=1\r\n", "S", "a", "2",
                   "\xEF\xBB\xBF[S]\r\na=2\r\n"},
-        WriteCase{"a line break in a value becomes blanks",
-                  "[S]\r\n", "S", "a", "x\r\n[Evil]\r\nb=1",
-                  "[S]\r\na=x  [Evil]  b=1\r\n"}), CaseName());
+        WriteCase{"a line break in a value becomes blanks", "[S]\r\n", "S", "a",
+                  "x\r\n[Evil]\r\nb=1", "[S]\r\na=x  [Evil]  b=1\r\n"}),
+    CaseName());
 
 TEST_F(SettingsStoreTest, NulInAValueBecomesABlank)
 {
@@ -189,7 +191,8 @@ TEST_F(SettingsStoreTest, MissingFileAndFolderAreCreated)
 }
 
 // Values that a plain write would not give back: quotes at both ends would be taken off.
-class RoundTripTest : public SettingsStoreTest, public ::testing::WithParamInterface<std::string> {};
+class RoundTripTest : public SettingsStoreTest,
+                      public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(RoundTripTest, ValueReadsBackAsWritten)
 {
@@ -199,8 +202,8 @@ TEST_P(RoundTripTest, ValueReadsBackAsWritten)
 
 INSTANTIATE_TEST_SUITE_P(Values, RoundTripTest,
                          ::testing::Values("plain", "\"quoted\"", "'single'", "\"\"", "''",
-                                           " \"blank-wrapped\" ", "\"a\"b\"", "\"", "'x\"",
-                                           "a=b", "[not a section]", "; not a comment",
+                                           " \"blank-wrapped\" ", "\"a\"b\"", "\"", "'x\"", "a=b",
+                                           "[not a section]", "; not a comment",
                                            "+set fs_game \"mymod\" +map q3dm1"));
 
 struct BadName {
@@ -229,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnwritableNameTest,
                                            BadName{"key that starts a section", "S", "[T]"},
                                            BadName{"key that starts a comment", "S", ";a"},
                                            BadName{"empty key", "S", ""},
-                                           BadName{"empty section", "", "a"}), CaseName());
+                                           BadName{"empty section", "", "a"}),
+                         CaseName());
 
 TEST_F(SettingsStoreTest, WriteFailureFlagsClearAndStick)
 {
@@ -375,15 +379,21 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"count negative", "HostNameCount=-2\r\nHostName0=a\r\n", {}},
         ListCase{"in order", "HostNameCount=2\r\nHostName1=b\r\nHostName0=a\r\n", {"a", "b"}},
         ListCase{"entry missing in the middle",
-                 "HostNameCount=3\r\nHostName0=a\r\nHostName2=c\r\n", {"a", "c"}},
+                 "HostNameCount=3\r\nHostName0=a\r\nHostName2=c\r\n",
+                 {"a", "c"}},
         ListCase{"<not found> is never read back",
-                 "HostNameCount=2\r\nHostName0=<not found>\r\nHostName1=b\r\n", {"b"}},
+                 "HostNameCount=2\r\nHostName0=<not found>\r\nHostName1=b\r\n",
+                 {"b"}},
         ListCase{"entries above the count are ignored",
-                 "HostNameCount=1\r\nHostName0=a\r\nHostName1=b\r\n", {"a"}},
+                 "HostNameCount=1\r\nHostName0=a\r\nHostName1=b\r\n",
+                 {"a"}},
         ListCase{"the single key beside the list",
-                 "HostName=x\r\nHostNameCount=1\r\nHostName0=a\r\n", {"a"}},
+                 "HostName=x\r\nHostNameCount=1\r\nHostName0=a\r\n",
+                 {"a"}},
         ListCase{"keys without case, values as stored",
-                 "hostnamecount=1\r\nHOSTNAME0=\"Quake Server\"\r\n", {"Quake Server"}}), CaseName());
+                 "hostnamecount=1\r\nHOSTNAME0=\"Quake Server\"\r\n",
+                 {"Quake Server"}}),
+    CaseName());
 
 TEST_F(SettingsStoreTest, HugeCountReadsOnlyWhatIsThere)
 {
@@ -474,7 +484,8 @@ TEST_F(SettingsStoreTest, BatchWritesOnceWhatSingleWritesWould)
         store.WriteSettingInt("Cycle", 1, "Settings", "b.ini");
         store.WriteSetting("Name", "x", "General", "b.ini");
         EXPECT_EQ(content("b.ini"), before) << "nothing reaches the disk before the commit";
-        EXPECT_EQ(store.ReadSetting("Map", "", "Settings", "b.ini"), "q3dm17") << "reads see the batch";
+        EXPECT_EQ(store.ReadSetting("Map", "", "Settings", "b.ini"), "q3dm17")
+            << "reads see the batch";
         EXPECT_EQ(store.ReadSettingInt("Cycle", 0, "Settings", "b.ini"), 1);
         EXPECT_TRUE(batch.commit());
     }
@@ -549,7 +560,8 @@ TEST(SettingsStoreLockTest, TwoProcessesWritingAtOnceLoseNothing)
     int missing = 0;
     for (const char* prefix : {"a", "b"})
         for (int i = 0; i < kWrites; ++i)
-            missing += store.ReadSettingInt(prefix + std::to_string(i), -1, "Settings", "Kroveth.ini") != i;
+            missing += store.ReadSettingInt(prefix + std::to_string(i), -1, "Settings",
+                                            "Kroveth.ini") != i;
     EXPECT_EQ(missing, 0);
 }
 

@@ -28,10 +28,23 @@ inline std::string hexBytes(std::string_view bytes)
 // letters, cut-off and invalid sequences and the invisible mark's own bytes.
 inline std::vector<std::string> randomByteStrings(int count, unsigned seed)
 {
-    const std::vector<std::string> pieces{
-        "a",        " ",    "\xE9",     "\x92",         "\x81",         "\xA0",
-        "\xC3\xA9", "\xCD\x8F", "\xCD", "\x8F",         "\xE2\x82",     "\xE2\x82\xAC",
-        "\xF0\x9F", "\xF0\x9F\x98\x80", "\xED\xA0\x80", "\xC0\xAF",     "\xF4\x90\x80\x80"};
+    const std::vector<std::string> pieces{"a",
+                                          " ",
+                                          "\xE9",
+                                          "\x92",
+                                          "\x81",
+                                          "\xA0",
+                                          "\xC3\xA9",
+                                          "\xCD\x8F",
+                                          "\xCD",
+                                          "\x8F",
+                                          "\xE2\x82",
+                                          "\xE2\x82\xAC",
+                                          "\xF0\x9F",
+                                          "\xF0\x9F\x98\x80",
+                                          "\xED\xA0\x80",
+                                          "\xC0\xAF",
+                                          "\xF4\x90\x80\x80"};
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> length(0, 24);
     std::uniform_int_distribution<int> anyByte(1, 255);

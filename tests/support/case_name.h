@@ -7,8 +7,7 @@
 
 // Names the rows of a parameterised test after their `what`, so a failing row says which it is.
 struct CaseName {
-    template <class Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& info) const
+    template <class Case> std::string operator()(const ::testing::TestParamInfo<Case>& info) const
     {
         std::string name = std::to_string(info.index) + "_";
         for (const char* c = info.param.what; *c; ++c)

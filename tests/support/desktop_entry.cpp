@@ -29,8 +29,8 @@ std::vector<std::string> SplitExec(std::string_view exec, const std::string& fil
             continue;
         }
         char next = exec[++i];
-        const std::map<char, char> escapes{{'s', ' '}, {'n', '\n'}, {'t', '\t'}, {'r', '\r'},
-                                           {'\\', '\\'}};
+        const std::map<char, char> escapes{
+            {'s', ' '}, {'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'\\', '\\'}};
         auto found = escapes.find(next);
         text += found != escapes.end() ? std::string(1, found->second) : std::string{'\\', next};
     }

@@ -82,9 +82,8 @@ ConsoleCommand tokenize(std::string_view command)
 
         if (at(i) == '"') {
             size_t close = command.find('"', i + 1);
-            tokens.emplace_back(command.substr(i + 1, close == std::string_view::npos
-                                                          ? std::string_view::npos
-                                                          : close - i - 1));
+            tokens.emplace_back(command.substr(
+                i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1));
             if (close == std::string_view::npos)
                 return tokens;
             i = close + 1;

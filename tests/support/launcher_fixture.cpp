@@ -24,14 +24,18 @@ LauncherFixture::~LauncherFixture()
 
 void LauncherFixture::start(std::string arguments, std::string startFolder)
 {
-    window = std::make_unique<CLauncherDlg>(desktop, settings, std::move(arguments),
-                                            startFolder.empty() ? dir.path() : std::move(startFolder));
+    window =
+        std::make_unique<CLauncherDlg>(desktop, settings, std::move(arguments),
+                                       startFolder.empty() ? dir.path() : std::move(startFolder));
     window->create();
     if (!window->isEnded())
         showActive(*window);
 }
 
-QComboBox* LauncherFixture::combo(int id) const { return window->control<ComboBox>(id).combo(); }
+QComboBox* LauncherFixture::combo(int id) const
+{
+    return window->control<ComboBox>(id).combo();
+}
 
 std::vector<std::string> LauncherFixture::comboItems(int id) const
 {

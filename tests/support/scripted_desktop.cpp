@@ -17,9 +17,9 @@ namespace {
 
 const char* kindName(int kind)
 {
-    static const char* names[] = {"a message box", "a menu",          "a modal dialog",
-                                  "an open",       "a folder question", "a file chooser",
-                                  "a program start"};
+    static const char* names[] = {
+        "a message box",     "a menu",         "a modal dialog", "an open",
+        "a folder question", "a file chooser", "a program start"};
     return names[kind];
 }
 
@@ -28,8 +28,8 @@ const char* kindName(int kind)
 ScriptedDesktop::~ScriptedDesktop()
 {
     for (const Expectation& left : m_expected)
-        ADD_FAILURE() << "expected " << kindName(int(left.kind)) << " that never came: "
-                      << left.text;
+        ADD_FAILURE() << "expected " << kindName(int(left.kind))
+                      << " that never came: " << left.text;
 }
 
 ScriptedDesktop& ScriptedDesktop::expectMessage(std::string text, int answer,
@@ -48,8 +48,12 @@ ScriptedDesktop& ScriptedDesktop::expectMenu(int command)
 
 ScriptedDesktop& ScriptedDesktop::expectModal(int templateId, std::function<void(Dialog&)> script)
 {
-    m_expected.push_back(
-        {Kind::Modal, "dialog " + std::to_string(templateId), {}, {}, templateId, std::move(script)});
+    m_expected.push_back({Kind::Modal,
+                          "dialog " + std::to_string(templateId),
+                          {},
+                          {},
+                          templateId,
+                          std::move(script)});
     return *this;
 }
 
@@ -118,14 +122,16 @@ platform::StartResult ScriptedDesktop::startProcess(const platform::ProcessSpec&
     return expected ? expected->start : platform::StartResult{false, "not expected"};
 }
 
-std::optional<ScriptedDesktop::Expectation> ScriptedDesktop::take(Kind kind, const std::string& what)
+std::optional<ScriptedDesktop::Expectation> ScriptedDesktop::take(Kind kind,
+                                                                  const std::string& what)
 {
     if (m_expected.empty() || m_expected.front().kind != kind) {
         ADD_FAILURE() << "unexpected " << kindName(int(kind)) << ": " << what
-                      << (m_expected.empty() ? std::string(" (nothing more was expected)")
-                                             : " (expected " +
-                                                   std::string(kindName(int(m_expected.front().kind))) +
-                                                   ": " + m_expected.front().text + ")");
+                      << (m_expected.empty()
+                              ? std::string(" (nothing more was expected)")
+                              : " (expected " +
+                                    std::string(kindName(int(m_expected.front().kind))) + ": " +
+                                    m_expected.front().text + ")");
         return std::nullopt;
     }
     Expectation next = std::move(m_expected.front());
@@ -153,12 +159,14 @@ int ScriptedDesktop::messageBox(const Dialog*, std::string_view text, std::strin
 int ScriptedDesktop::trackMenu(const Menu& menu, QWidget*, const QPoint& at, bool rightAligned)
 {
     menus.push_back({menu, at, rightAligned});
-    std::optional<Expectation> expected = take(Kind::Menu, "a menu of " + std::to_string(menu.size()) + " items");
+    std::optional<Expectation> expected =
+        take(Kind::Menu, "a menu of " + std::to_string(menu.size()) + " items");
     if (!expected)
         return 0;
     if (expected->answer != 0) {
         const Menu::Item* item = menu.find(expected->answer);
-        EXPECT_TRUE(item && item->enabled) << "command " << expected->answer << " is not on the menu or grayed";
+        EXPECT_TRUE(item && item->enabled)
+            << "command " << expected->answer << " is not on the menu or grayed";
         if (!item || !item->enabled)
             return 0;
     }
@@ -194,7 +202,10 @@ bool ScriptedDesktop::openWithSystem(std::string_view pathOrUrl)
     return expected->answer != 0;
 }
 
-void ScriptedDesktop::beep() { ++beeps; }
+void ScriptedDesktop::beep()
+{
+    ++beeps;
+}
 
 void showActive(Dialog& dialog)
 {

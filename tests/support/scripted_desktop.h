@@ -95,8 +95,8 @@ void showActive(Dialog& dialog);
 
 // Working a dialog's real controls as a person would.
 void typeInto(Dialog& dialog, int id, std::string_view text); // replaces the text
-void press(Dialog& dialog, int id);                            // a mouse click on a button
-void pressKey(Dialog& dialog, int key, int modifiers = 0);     // to the focused control
+void press(Dialog& dialog, int id);                           // a mouse click on a button
+void pressKey(Dialog& dialog, int key, int modifiers = 0);    // to the focused control
 // A click on row `row` of a list box or list view (with Control: adds or removes it), and a
 // double-click sent through the window so that it arrives as the toolkit delivers a real one.
 void clickRow(Dialog& dialog, int id, int row, int modifiers = 0);

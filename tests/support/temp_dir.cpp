@@ -27,7 +27,10 @@ TempDir::~TempDir()
     fs::remove_all(m_path, ignored);
 }
 
-std::string TempDir::file(std::string_view name) const { return m_path + "/" + std::string(name); }
+std::string TempDir::file(std::string_view name) const
+{
+    return m_path + "/" + std::string(name);
+}
 
 std::string TempDir::write(std::string_view name, std::string_view content) const
 {

@@ -14,7 +14,8 @@
 class TestPlugins {
 public:
     TestPlugins(std::string folder, std::string gameFolder)
-        : m_log(folder + "/calls.log"), m_control(folder + "/control.txt"), m_game(std::move(gameFolder))
+        : m_log(folder + "/calls.log"), m_control(folder + "/control.txt"),
+          m_game(std::move(gameFolder))
     {
         ::setenv("KRO_TEST_LOG", m_log.c_str(), 1);
         ::setenv("KRO_TEST_CONTROL", m_control.c_str(), 1);
@@ -34,10 +35,14 @@ public:
     {
         std::filesystem::path target = std::filesystem::path(m_game) / relative;
         std::filesystem::create_directories(target.parent_path());
-        std::filesystem::copy_file(std::string(KROVETH_TEST_PLUGIN_DIR) + "/test_plugin_" + variant + ".so",
+        std::filesystem::copy_file(std::string(KROVETH_TEST_PLUGIN_DIR) + "/test_plugin_" +
+                                       variant + ".so",
                                    target, std::filesystem::copy_options::overwrite_existing);
     }
-    void control(const std::string& lines) const { std::ofstream(m_control, std::ios::binary) << lines; }
+    void control(const std::string& lines) const
+    {
+        std::ofstream(m_control, std::ios::binary) << lines;
+    }
     // The calls logged so far, those holding `containing` when it is given.
     std::vector<std::string> calls(const std::string& containing = {}) const
     {

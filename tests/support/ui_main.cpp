@@ -15,8 +15,9 @@ int main(int argc, char** argv)
     QString screens = desktopFolders.path() + QStringLiteral("/screens.json");
     QFile file(screens);
     if (file.open(QIODevice::WriteOnly))
-        file.write(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1280, "height": 1000,)"
-                   R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        file.write(
+            R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1280, "height": 1000,)"
+            R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
     file.close();
     qputenv("QT_QPA_PLATFORM", (QStringLiteral("offscreen:configfile=") + screens).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (desktopFolders.path() + QStringLiteral("/data")).toLocal8Bit());

@@ -13,7 +13,8 @@ std::string unprivileged(const std::function<std::string()>& check)
     pid_t child = ::fork();
     if (child == 0) {
         ::close(pipe[0]);
-        std::string result = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? check() : "cannot drop root";
+        std::string result =
+            ::setgid(65534) == 0 && ::setuid(65534) == 0 ? check() : "cannot drop root";
         ssize_t written = ::write(pipe[1], result.data(), result.size());
         ::_exit(written == ssize_t(result.size()) ? 0 : 1);
     }

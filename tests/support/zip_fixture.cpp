@@ -13,7 +13,10 @@ uint32_t get16(const std::string& b, size_t at)
 {
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8;
 }
-uint32_t get32(const std::string& b, size_t at) { return get16(b, at) | get16(b, at + 2) << 16; }
+uint32_t get32(const std::string& b, size_t at)
+{
+    return get16(b, at) | get16(b, at + 2) << 16;
+}
 
 void put16(std::string& b, size_t at, uint32_t v)
 {
@@ -26,8 +29,14 @@ void put32(std::string& b, size_t at, uint32_t v)
     put16(b, at + 2, v >> 16);
 }
 
-void append16(std::string& b, uint32_t v) { b.append(2, '\0'), put16(b, b.size() - 2, v); }
-void append32(std::string& b, uint32_t v) { b.append(4, '\0'), put32(b, b.size() - 4, v); }
+void append16(std::string& b, uint32_t v)
+{
+    b.append(2, '\0'), put16(b, b.size() - 2, v);
+}
+void append32(std::string& b, uint32_t v)
+{
+    b.append(4, '\0'), put32(b, b.size() - 4, v);
+}
 void append64(std::string& b, uint64_t v)
 {
     append32(b, uint32_t(v));

@@ -307,8 +307,8 @@ INSTANTIATE_TEST_SUITE_P(
     Widgets, InstalledPluginsDlgTest,
     ::testing::Values(PluginListCase{"none", {}, "No plug-in's found"},
                       PluginListCase{"two without descriptions", {"", ""}, "\r\n\r\n\r\n\r\n"},
-                      PluginListCase{"one", {"Rocket arena settings"},
-                                     "Rocket arena settings\r\n\r\n"}),
+                      PluginListCase{
+                          "one", {"Rocket arena settings"}, "Rocket arena settings\r\n\r\n"}),
     CaseName());
 
 } // namespace

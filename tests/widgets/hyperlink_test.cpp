@@ -22,15 +22,18 @@ constexpr int kLink = 40;
 constexpr int kRightLink = 41;
 
 // A link, a right-aligned link that starts hidden, and buttons around them to take the focus.
-const DialogTemplate kLinksTemplate{
-    902, "Links", 200, 60, DialogStyle::SystemMenu,
-    {
-        {IDOK, K::DefaultPushButton, "OK", 7, 40, 50, 14},
-        {kLink, K::Label, "the link", 7, 7, 150, 8},
-        {kRightLink, K::Label, "", 7, 20, 186, 8,
-         ControlStyle::RightAligned | ControlStyle::Hidden},
-        {IDCANCEL, K::PushButton, "Cancel", 143, 40, 50, 14},
-    }};
+const DialogTemplate kLinksTemplate{902,
+                                    "Links",
+                                    200,
+                                    60,
+                                    DialogStyle::SystemMenu,
+                                    {
+                                        {IDOK, K::DefaultPushButton, "OK", 7, 40, 50, 14},
+                                        {kLink, K::Label, "the link", 7, 7, 150, 8},
+                                        {kRightLink, K::Label, "", 7, 20, 186, 8,
+                                         ControlStyle::RightAligned | ControlStyle::Hidden},
+                                        {IDCANCEL, K::PushButton, "Cancel", 143, 40, 50, 14},
+                                    }};
 
 const std::string kErrorPrefix = "Can't open link:\n\n";
 
@@ -123,7 +126,10 @@ struct OpenCase {
     const char* opened; // what the desktop is asked to open; nullptr: the target itself
 };
 
-void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const OpenCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class HyperLinkOpenTest : public HyperLinkFileTest,
                           public ::testing::WithParamInterface<OpenCase> {};
@@ -163,7 +169,10 @@ struct FailureCase {
     const char* reason;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class HyperLinkFailureTest : public HyperLinkFileTest,
                              public ::testing::WithParamInterface<FailureCase> {};

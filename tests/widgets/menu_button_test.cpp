@@ -13,13 +13,16 @@ namespace {
 
 using K = ControlKind;
 
-const DialogTemplate kButtonsTemplate{
-    901, "Buttons", 200, 60, DialogStyle::SystemMenu,
-    {
-        {40, K::OwnerDrawButton, ">", 10, 10, 13, 14},
-        {41, K::OwnerDrawButton, "&Launch", 60, 10, 87, 14},
-        {IDOK, K::DefaultPushButton, "OK", 145, 40, 50, 14},
-    }};
+const DialogTemplate kButtonsTemplate{901,
+                                      "Buttons",
+                                      200,
+                                      60,
+                                      DialogStyle::SystemMenu,
+                                      {
+                                          {40, K::OwnerDrawButton, ">", 10, 10, 13, 14},
+                                          {41, K::OwnerDrawButton, "&Launch", 60, 10, 87, 14},
+                                          {IDOK, K::DefaultPushButton, "OK", 145, 40, 50, 14},
+                                      }};
 
 // Records what the buttons' owner sees in its click handlers.
 class ButtonsDlg : public Dialog {
@@ -92,7 +95,8 @@ TEST_F(MenuButtonTest, SplitMenuHangsBelowTheButtonLeftOrRightAligned)
     ASSERT_EQ(desktop.menus.size(), 2u);
     EXPECT_EQ(desktop.menus[0].at, QPoint(onScreen.left(), onScreen.top() + onScreen.height()));
     EXPECT_FALSE(desktop.menus[0].rightAligned);
-    EXPECT_EQ(desktop.menus[1].at, QPoint(onScreen.left() + onScreen.width(), onScreen.top() + onScreen.height()));
+    EXPECT_EQ(desktop.menus[1].at,
+              QPoint(onScreen.left() + onScreen.width(), onScreen.top() + onScreen.height()));
     EXPECT_TRUE(desktop.menus[1].rightAligned);
     EXPECT_EQ(dialog.splitChoice, 0) << "a dismissed menu gives 0";
 }

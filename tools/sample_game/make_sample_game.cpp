@@ -34,7 +34,10 @@ void write(const fs::path& path, const std::string& content)
 }
 
 // Enough of a map file's header for anything that peeks at it.
-std::string fakeMap(const std::string& name) { return std::string("IBSP\x2e\0\0\0", 8) + name; }
+std::string fakeMap(const std::string& name)
+{
+    return std::string("IBSP\x2e\0\0\0", 8) + name;
+}
 
 const char* kGameStandIn = R"SH(#!/bin/sh
 # Stands in for the game: shows what the launcher started it with.
@@ -149,7 +152,8 @@ int main(int argc, char** argv)
     fs::create_directories(plugin.parent_path(), error);
     // Copied beside it and renamed into place: a launcher still running keeps its old copy.
     fs::path fresh = plugin.string() + ".new";
-    if (!fs::exists(plugin) || fs::last_write_time(plugin, error) < fs::last_write_time(KROVETH_EXAMPLE_PLUGIN)) {
+    if (!fs::exists(plugin) ||
+        fs::last_write_time(plugin, error) < fs::last_write_time(KROVETH_EXAMPLE_PLUGIN)) {
         fs::copy_file(KROVETH_EXAMPLE_PLUGIN, fresh, fs::copy_options::overwrite_existing, error);
         if (!error)
             fs::rename(fresh, plugin, error);

@@ -1,19 +1,21 @@
 // Renders one of the launcher's dialogs offscreen to a PNG, for the README and for review:
-//   kroveth_screenshot <main|plugin|about|prompt|problem|addressbook|addserver|mapcycle|options|options-plugin> <file.png> [point size]
+//   kroveth_screenshot
+//   <main|plugin|about|prompt|problem|addressbook|addserver|mapcycle|options|options-plugin>
+//   <file.png> [point size]
 // It uses a sandbox settings folder, so nothing of the user's is read or written.
 
 #include "app/launcher_dlg.h"
+#include "gametab/address_book.h"
+#include "gametab/address_book_dlg.h"
 #include "mapcycle/map_cycle_dlg.h"
 #include "options/options_ids.h"
 #include "options/options_sheet.h"
-#include "gametab/address_book.h"
-#include "gametab/address_book_dlg.h"
 #include "platform/paths.h"
 #include "platform/property_sheet.h"
 #include "plugins/plugin_host.h"
 #include "resources/app_icon.h"
-#include "settings/settings_store.h"
 #include "resources/ids.h"
+#include "settings/settings_store.h"
 #include "widgets/about_box.h"
 #include "widgets/problem_dlg.h"
 #include "widgets/text_prompt_dlg.h"
@@ -25,10 +27,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <cstring>
 #include <memory>
 
 #include <sys/stat.h>
@@ -38,9 +40,11 @@ namespace {
 // Asks nobody: every question is answered yes (the example plug-in is loaded), nothing opens.
 class SilentDesktop : public Desktop {
 public:
-    int messageBox(const Dialog*, std::string_view, std::string_view, MessageIcon, MessageButtons buttons) override
+    int messageBox(const Dialog*, std::string_view, std::string_view, MessageIcon,
+                   MessageButtons buttons) override
     {
-        return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel ? IDYES : IDOK;
+        return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel ? IDYES
+                                                                                          : IDOK;
     }
     int trackMenu(const Menu&, QWidget*, const QPoint&, bool) override { return 0; }
     int runModal(Dialog& dialog) override
@@ -54,7 +58,10 @@ public:
     {
         return std::nullopt;
     }
-    std::optional<ChosenFile> chooseFile(const Dialog*, const FileChoice&) override { return std::nullopt; }
+    std::optional<ChosenFile> chooseFile(const Dialog*, const FileChoice&) override
+    {
+        return std::nullopt;
+    }
     platform::StartResult startProcess(const platform::ProcessSpec&) override { return {}; }
     bool openWithSystem(std::string_view) override { return false; }
     void beep() override {}
@@ -129,9 +136,8 @@ int main(int argc, char** argv)
         main->SelectTab(); // what a click on the tab does
         dialog = std::move(main);
     } else if (std::strcmp(argv[1], "about") == 0) {
-        dialog = std::make_unique<CAboutBox>(desktop, settings, [] {
-            return std::vector<std::string>{};
-        });
+        dialog = std::make_unique<CAboutBox>(desktop, settings,
+                                             [] { return std::vector<std::string>{}; });
     } else if (std::strcmp(argv[1], "prompt") == 0) {
         auto prompt = std::make_unique<CTextPromptDlg>(desktop);
         prompt->m_strCaption = "New Config";
@@ -139,7 +145,8 @@ int main(int argc, char** argv)
         prompt->m_strText = "duel.cfg";
         dialog = std::move(prompt);
     } else if (std::strcmp(argv[1], "addressbook") == 0) {
-        SaveAddressBook(settings, {{"Friday Frags", "q3.example.org"}, {"Home LAN", "192.168.0.10:27961"}});
+        SaveAddressBook(settings,
+                        {{"Friday Frags", "q3.example.org"}, {"Home LAN", "192.168.0.10:27961"}});
         dialog = std::make_unique<CAddressBookDlg>(desktop, settings);
     } else if (std::strcmp(argv[1], "addserver") == 0) {
         auto server = std::make_unique<CAddServerDlg>(desktop);
@@ -149,7 +156,8 @@ int main(int argc, char** argv)
     } else if (std::strcmp(argv[1], "mapcycle") == 0) {
         static MapCycle cycle{{20, 15, "q3dm17"}, {-1, -1, "q3dm6"}, {8, 20, "ctf_mountain"}};
         dialog = std::make_unique<CMapCycleDlg>(
-            desktop, std::vector<std::string>{"q3dm17", "q3dm6", "q3tourney2", "ctf_mountain"}, cycle);
+            desktop, std::vector<std::string>{"q3dm17", "q3dm6", "q3tourney2", "ctf_mountain"},
+            cycle);
     } else if (std::strcmp(argv[1], "problem") == 0) {
         auto problem = std::make_unique<CProblemDlg>(desktop);
         problem->m_strText = "Can't Start Quake3\r\n\r\nThe game could not be started from the "
