@@ -5,7 +5,7 @@ JOBS         ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
 BUILD_PACKAGES := cmake make g++ pkg-config zlib1g-dev libminizip-dev qt6-base-dev libsodium-dev fonts-dejavu-core
-TEST_PACKAGES  := libgtest-dev libgmock-dev
+TEST_PACKAGES  := libgtest-dev libgmock-dev clang-format
 BENCH_PACKAGES := libbenchmark-dev
 FUZZ_PACKAGES  := clang-14 libclang-rt-14-dev
 # dpkg-shlibdeps for the package's dependencies; the validators its check runs.
@@ -50,6 +50,7 @@ test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKROVETH_SANITIZE=ON -DKROVETH_TESTS=ON \
 	    -DKROVETH_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
+	tools/check-format
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # The built launcher starts a real OpenArena dedicated server on 127.0.0.1 and the server is
