@@ -98,7 +98,7 @@ void CLauncherDlg::pollGame()
 {
     if (m_game.processId <= 0)
         return;
-    std::optional<int> ended = platform::ReapIfEnded(m_game.processId);
+    std::optional<int> ended = platform::reapIfEnded(m_game.processId);
     if (!ended)
         return;
     m_gameTimer->stop();

@@ -144,7 +144,7 @@ std::string EditConfigCaption(std::string_view name)
 std::optional<platform::ProcessSpec> EditorCommand(std::string_view program,
                                                    const std::string& path)
 {
-    std::vector<platform::CommandLineArgument> split = platform::SplitCommandLine(program);
+    std::vector<platform::CommandLineArgument> split = platform::splitCommandLine(program);
     if (split.empty() || split.front().text.empty())
         return std::nullopt;
 

@@ -25,7 +25,7 @@ bool needsItsQuotes(const std::string& text)
 std::vector<std::string> GameArguments(std::string_view commandLine)
 {
     std::vector<std::string> arguments;
-    for (platform::CommandLineArgument& argument : platform::SplitCommandLine(commandLine)) {
+    for (platform::CommandLineArgument& argument : platform::splitCommandLine(commandLine)) {
         if (argument.quoted && argument.text.empty())
             arguments.emplace_back("\"\"");
         else if (argument.quoted && needsItsQuotes(argument.text))

@@ -43,7 +43,7 @@ std::vector<std::string> LaunchArguments(const LaunchCommand& command)
 std::set<std::string> CvarsSetBy(std::string_view commandText)
 {
     std::set<std::string> names;
-    std::vector<platform::CommandLineArgument> arguments = platform::SplitCommandLine(commandText);
+    std::vector<platform::CommandLineArgument> arguments = platform::splitCommandLine(commandText);
     for (size_t i = 0; i + 1 < arguments.size(); ++i) {
         std::string command = platform::lowerCopy(arguments[i].text);
         if (command == "+set" || command == "+seta" || command == "+sets" || command == "+setu")

@@ -443,7 +443,7 @@ std::string DesktopExecLine(const CFileAssociation& association)
     // becomes one argument of the entry, and "%1" the one file the desktop passes.
     std::string exec = execArgument(association.m_strAppPath);
     for (const platform::CommandLineArgument& argument :
-         platform::SplitCommandLine(association.m_strVerbArgs))
+         platform::splitCommandLine(association.m_strVerbArgs))
         exec += " " + (argument.text == "%1" ? std::string("%f") : execArgument(argument.text));
     return keyFileEscaped(exec);
 }
@@ -486,7 +486,7 @@ void RunInstalledProgram(const std::vector<std::string>& argv)
     if (program.empty())
         return;
     std::vector<std::string> rest(argv.begin() + 1, argv.end());
-    platform::RunAndWait({program, std::move(rest), {}});
+    platform::runAndWait({program, std::move(rest), {}});
 }
 
 RegisteredTypes RegisterFileTypes(const SettingsStore& settings, const std::string& appPath,

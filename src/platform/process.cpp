@@ -10,7 +10,7 @@
 
 namespace platform {
 
-std::vector<CommandLineArgument> SplitCommandLine(std::string_view commandLine)
+std::vector<CommandLineArgument> splitCommandLine(std::string_view commandLine)
 {
     // The C runtime sees a C string: the text ends at a NUL.
     commandLine = commandLine.substr(0, commandLine.find('\0'));
@@ -146,7 +146,7 @@ void resetSignals()
 
 } // namespace
 
-StartResult StartDetached(const ProcessSpec& spec)
+StartResult startDetached(const ProcessSpec& spec)
 {
     // Everything the children need is made before the fork: they must not allocate.
     std::vector<char*> argv;
@@ -240,7 +240,7 @@ StartResult StartDetached(const ProcessSpec& spec)
     return {false, reason};
 }
 
-std::optional<int> ReapIfEnded(int processId)
+std::optional<int> reapIfEnded(int processId)
 {
     int status = 0;
     pid_t result;
@@ -255,7 +255,7 @@ std::optional<int> ReapIfEnded(int processId)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int RunAndWait(const ProcessSpec& spec)
+int runAndWait(const ProcessSpec& spec)
 {
     std::vector<char*> arguments{const_cast<char*>(spec.program.c_str())};
     for (const std::string& argument : spec.arguments)

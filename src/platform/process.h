@@ -21,7 +21,7 @@ struct CommandLineArgument {
 // followed by a quote give n backslashes and the quote acts as above; 2n+1 backslashes followed
 // by a quote give n backslashes and a literal quote; backslashes not followed by a quote stay as
 // they are. The text holds only arguments (no program name).
-std::vector<CommandLineArgument> SplitCommandLine(std::string_view commandLine);
+std::vector<CommandLineArgument> splitCommandLine(std::string_view commandLine);
 
 struct ProcessSpec {
     std::string program;                // a path; used as it is (no search of PATH)
@@ -31,7 +31,7 @@ struct ProcessSpec {
     // of the launcher's; empty: the launcher's.
     std::string outputFile{};
     // The program stays the launcher's child, so that the launcher can tell when it ends and
-    // stop it; the launcher must then reap it (ReapIfEnded). Else nothing is left to reap.
+    // stop it; the launcher must then reap it (reapIfEnded). Else nothing is left to reap.
     bool keepAsChild = false;
 };
 
@@ -43,17 +43,17 @@ struct StartResult {
 
 // Whether a child started with keepAsChild has ended, and then its exit code (128 + the signal
 // for one ended by a signal). Nothing while it runs.
-std::optional<int> ReapIfEnded(int processId);
+std::optional<int> reapIfEnded(int processId);
 
 // Starts the program directly (no shell) with the arguments, detached: the launcher does not
 // wait for it, and no zombie process is left behind. A program that cannot be started (missing,
 // not executable, not a program this system can run, a working folder that cannot be entered)
 // is reported as not started with the reason.
-StartResult StartDetached(const ProcessSpec& spec);
+StartResult startDetached(const ProcessSpec& spec);
 
 // Runs the program directly with the arguments and waits for it, with standard input and output
 // on /dev/null and the signal state a fresh program expects. Its exit status, or -1 when it
 // could not be started or did not exit normally.
-int RunAndWait(const ProcessSpec& spec);
+int runAndWait(const ProcessSpec& spec);
 
 } // namespace platform

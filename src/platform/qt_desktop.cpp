@@ -159,7 +159,7 @@ std::optional<ChosenFile> QtDesktop::chooseFile(const Dialog* owner, const FileC
 
 platform::StartResult QtDesktop::startProcess(const platform::ProcessSpec& spec)
 {
-    return platform::StartDetached(spec);
+    return platform::startDetached(spec);
 }
 
 bool QtDesktop::openWithSystem(std::string_view pathOrUrl)

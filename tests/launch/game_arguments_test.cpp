@@ -268,7 +268,7 @@ TEST_P(GameArgumentsRequotingTest, IsWhatKeepsTheCommands)
 {
     const PlainCase& c = GetParam();
     std::vector<std::string> plain;
-    for (const platform::CommandLineArgument& argument : platform::SplitCommandLine(c.commandLine))
+    for (const platform::CommandLineArgument& argument : platform::splitCommandLine(c.commandLine))
         plain.push_back(argument.text);
     Commands onWindows = EngineCommandsFromText(c.commandLine);
     EXPECT_EQ(EngineCommandsFromArguments(plain), c.fromPlainArguments);

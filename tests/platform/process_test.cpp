@@ -47,7 +47,7 @@ class SplitCommandLineTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitCommandLineTest, FollowsTheWindowsRuntime)
 {
-    EXPECT_EQ(written(platform::SplitCommandLine(GetParam().commandLine)), GetParam().expected)
+    EXPECT_EQ(written(platform::splitCommandLine(GetParam().commandLine)), GetParam().expected)
         << GetParam().commandLine;
 }
 
@@ -176,7 +176,7 @@ TEST_P(ProcessArgumentsTest, ArriveExactlyWithoutAShell)
     std::string program = makeProgram(dir, "bin/record", recorderScript(dir, "result"));
     std::string folder = dir.makeDir("game folder");
     platform::StartResult started =
-        platform::StartDetached({program, GetParam().arguments, folder});
+        platform::startDetached({program, GetParam().arguments, folder});
     ASSERT_TRUE(started.started) << started.error;
     EXPECT_EQ(started.error, "");
     EXPECT_EQ(awaitFile(dir, "result"), recorded(program, GetParam().arguments, folder));
@@ -203,7 +203,7 @@ protected:
 TEST_F(ProcessStartTest, WithoutAFolderRunsInTheLaunchersCurrentOne)
 {
     std::string program = makeProgram(dir, "record", recorderScript(dir, "result"));
-    platform::StartResult started = platform::StartDetached({program, {"+map", "q3dm1"}, ""});
+    platform::StartResult started = platform::startDetached({program, {"+map", "q3dm1"}, ""});
     ASSERT_TRUE(started.started) << started.error;
     EXPECT_EQ(awaitFile(dir, "result"),
               recorded(program, {"+map", "q3dm1"}, fs::current_path().string()));
@@ -211,7 +211,7 @@ TEST_F(ProcessStartTest, WithoutAFolderRunsInTheLaunchersCurrentOne)
 
 TEST_F(ProcessStartTest, DoesNotWaitForTheProgram)
 {
-    // The program goes on only once the test has seen StartDetached return, and gives up (saying
+    // The program goes on only once the test has seen startDetached return, and gives up (saying
     // so) if that does not happen while it waits: a launcher that waited would read "gave up".
     std::string go = quotedForShell(dir.file("go"));
     std::string part = quotedForShell(dir.file("result.part"));
@@ -220,7 +220,7 @@ TEST_F(ProcessStartTest, DoesNotWaitForTheProgram)
     script += "if [ -e " + go + " ]; then echo went; else echo gave up; fi > " + part + "\n";
     script += "mv " + part + " " + quotedForShell(dir.file("result")) + "\n";
     std::string program = makeProgram(dir, "wait-for-go", script);
-    platform::StartResult started = platform::StartDetached({program, {}, dir.path()});
+    platform::StartResult started = platform::startDetached({program, {}, dir.path()});
     ASSERT_TRUE(started.started) << started.error;
     dir.write("go", "");
     EXPECT_EQ(awaitFile(dir, "result"), "went\n");
@@ -268,7 +268,7 @@ TEST_F(ProcessStartTest, TheProgramGetsDefaultSignalHandling)
                                           "\n"
                                           "mv " +
                                           part + " " + quotedForShell(dir.file("status")) + "\n");
-    platform::StartResult started = platform::StartDetached({program, {}, ""});
+    platform::StartResult started = platform::startDetached({program, {}, ""});
 
     ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
     ::sigaction(SIGCHLD, &oldChild, nullptr);
@@ -309,7 +309,7 @@ TEST_P(ProcessFailureTest, IsReportedWithTheReason)
     std::string folder = c.folder == Folder::Exists    ? dir.makeDir("folder")
                          : c.folder == Folder::Missing ? dir.file("missing")
                                                        : dir.write("a file", "x");
-    platform::StartResult started = platform::StartDetached({program, {"+map", "q3dm1"}, folder});
+    platform::StartResult started = platform::startDetached({program, {"+map", "q3dm1"}, folder});
     EXPECT_FALSE(started.started);
     std::string expected = c.folder == Folder::Exists
                                ? std::string(c.reason)
@@ -336,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ProcessStartTest, AFolderAsTheProgramIsNotStarted)
 {
-    platform::StartResult started = platform::StartDetached({dir.makeDir("game"), {}, ""});
+    platform::StartResult started = platform::startDetached({dir.makeDir("game"), {}, ""});
     EXPECT_FALSE(started.started);
     EXPECT_EQ(started.error, "Permission denied");
 }
@@ -352,9 +352,9 @@ TEST_F(ProcessStartTest, LeavesNoChildBehind)
         std::string result = "result" + std::to_string(i);
         std::string program =
             makeProgram(dir, "record" + std::to_string(i), recorderScript(dir, result));
-        ASSERT_TRUE(platform::StartDetached({program, {}, ""}).started);
-        EXPECT_FALSE(platform::StartDetached({dir.file("missing"), {}, ""}).started);
-        EXPECT_FALSE(platform::StartDetached({program, {}, dir.file("missing")}).started);
+        ASSERT_TRUE(platform::startDetached({program, {}, ""}).started);
+        EXPECT_FALSE(platform::startDetached({dir.file("missing"), {}, ""}).started);
+        EXPECT_FALSE(platform::startDetached({program, {}, dir.file("missing")}).started);
     }
     for (int i = 0; i < 4; ++i)
         EXPECT_NE(awaitFile(dir, "result" + std::to_string(i)), "");

@@ -118,7 +118,7 @@ platform::StartResult ScriptedDesktop::startProcess(const platform::ProcessSpec&
     started.push_back(spec);
     std::optional<Expectation> expected = take(Kind::Start, spec.program);
     if (expected && expected->realStart)
-        return platform::StartDetached(spec);
+        return platform::startDetached(spec);
     return expected ? expected->start : platform::StartResult{false, "not expected"};
 }
 
