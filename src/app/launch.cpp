@@ -196,10 +196,11 @@ bool CLauncherDlg::BuildCommandLine(std::string& out)
     std::optional<ProgramChoice> program = chooseProgram(mode);
     if (!program)
         return false;
-    bool stopped = false; // the player chose not to go on
-    if (mode != 0 && m_bUseMapCycle && WriteMapCycleScript(stopped)) {
+    CycleScript cycle =
+        mode != 0 && m_bUseMapCycle ? WriteMapCycleScript() : CycleScript::NotWritten;
+    if (cycle == CycleScript::Written) {
         command.mapPart = kMapCycleCommand;
-    } else if (stopped) {
+    } else if (cycle == CycleScript::Stopped) {
         return false;
     } else if (mode != 0) {
         if (m_strMap.empty()) {

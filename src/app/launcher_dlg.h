@@ -68,8 +68,10 @@ public:
     // The map cycle (map_cycle_window.cpp)
     void OnUseMapCycle();
     void OnEditMapCycle();
-    // False when there is no cycle to play; `stopped` tells when the player ended the launch.
-    bool WriteMapCycleScript(bool& stopped);
+    // Written: the cycle plays; NotWritten: the single map plays instead (the player was told
+    // why); Stopped: the player ended the launch.
+    enum class CycleScript { Written, NotWritten, Stopped };
+    CycleScript WriteMapCycleScript();
 
     // The map and demo catalogue, mods, file operations, documents (catalogue.cpp)
     void RefreshMaps(const std::string& folder, bool reset);

@@ -49,7 +49,7 @@ void CLauncherDlg::OnEditMapCycle()
     m_gameTab.UpdateControlStates(m_gameTab.m_values.serverMode == ServerChoice);
 }
 
-bool CLauncherDlg::WriteMapCycleScript(bool& stopped)
+CLauncherDlg::CycleScript CLauncherDlg::WriteMapCycleScript()
 {
     UpdateData(true);
     // A name from a settings or profile file goes into console commands: one that would add
@@ -61,22 +61,20 @@ bool CLauncherDlg::WriteMapCycleScript(bool& stopped)
                        "hold a blank, a semicolon, a double quote or a line break.\n"
                        "Defaulting to regular map mode.",
                    "ERROR", MessageIcon::Error);
-        return false;
+        return CycleScript::NotWritten;
     }
     std::optional<std::string> path = ScriptPath(kMapCycleScriptName, true);
-    if (!path) {
-        stopped = true;
-        return false;
-    }
+    if (!path)
+        return CycleScript::Stopped;
     // Written aside and renamed into place: a full disk never leaves half a cycle to run.
     if (path->empty() ||
         !platform::replaceFile(*path, MapCycleScript(m_mapCycle, m_gameTab.m_values))) {
         messageBox("Error creating map cycle file!\nDefaulting to regular map mode.", "ERROR",
                    MessageIcon::Error);
-        return false;
+        return CycleScript::NotWritten;
     }
     if (std::optional<size_t> endless = FirstEndlessEntry(m_mapCycle, m_gameTab.m_values))
         messageBox(EndlessEntryMessage(m_mapCycle[*endless]), kEndlessEntryCaption,
                    MessageIcon::Warning);
-    return true;
+    return CycleScript::Written;
 }
