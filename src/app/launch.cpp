@@ -3,6 +3,7 @@
 
 #include "app/launcher_dlg.h"
 
+#include "content/file_operations.h"
 #include "content/game_layout.h"
 #include "content/path_helpers.h"
 #include "launch/batch_file.h"
@@ -40,34 +41,6 @@ bool endsWithNoCase(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() &&
            platform::equalsNoCase(text.substr(text.size() - suffix.size()), suffix);
-}
-
-// The parts of a path between its separators ('/' or '\\'), empty ones left out.
-std::vector<std::string_view> pathParts(std::string_view path)
-{
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find_first_of("/\\", start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        if (end > start)
-            parts.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
-// The last `count` parts of a path on disk, joined with '/'; empty when it has fewer.
-std::string lastParts(std::string_view path, size_t count)
-{
-    std::vector<std::string_view> parts = pathParts(path);
-    if (count == 0 || parts.size() < count)
-        return {};
-    std::string out;
-    for (size_t i = parts.size() - count; i < parts.size(); ++i)
-        out += (out.empty() ? "" : "/") + std::string(parts[i]);
-    return out;
 }
 
 } // namespace
@@ -153,28 +126,11 @@ bool CLauncherDlg::checkServerInfoValues()
 // tells case apart, so a mod or a loose map named in another case goes in the spelling on disk.
 // Where the maps folder lies in several spellings ("Maps" beside "maps"), the copy in the
 // engine's spelling of the folders wins.
+// The game opens folders and loose files only in their exact spelling on a file system that
+// tells case apart, so a mod or a loose map named in another case goes in the spelling on disk.
 std::string CLauncherDlg::spellingOnDisk(const std::string& gameDir, const std::string& map) const
 {
-    bool demo = IsDemoName(map);
-    std::string subFolder = demo ? "/demos/" : "/maps/";
-    std::string extension = demo ? "" : ".bsp";
-    const size_t mapParts = pathParts(map + extension).size();
-    // The home folders' copies first: they are the ones the game plays.
-    std::vector<std::string> roots = gameLayout().homes;
-    roots.emplace_back();
-    for (const std::string& folder : {gameDir, EngineSpelling(m_strBaseDir)}) {
-        if (folder.empty())
-            continue;
-        for (const std::string& root : roots) {
-            std::string found =
-                platform::findInFolderVariants(root, folder + subFolder + map + extension);
-            std::string name = lastParts(found, mapParts);
-            if (name.empty())
-                continue;
-            return demo ? name : name.substr(0, name.size() - extension.size());
-        }
-    }
-    return map;
+    return SpellingOnDisk(gameLayout().homes, m_strBaseDir, gameDir, map);
 }
 
 bool CLauncherDlg::BuildCommandLine(std::string& out)

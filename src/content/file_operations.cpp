@@ -362,3 +362,59 @@ std::vector<std::string> MapCompanionFiles(std::string_view mapPath)
     }
     return companions;
 }
+
+namespace {
+
+// The parts of a path between its separators ('/' or '\\'), empty ones left out.
+std::vector<std::string_view> pathParts(std::string_view path)
+{
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// The last `count` parts of a path on disk, joined with '/'; empty when it has fewer.
+std::string lastParts(std::string_view path, size_t count)
+{
+    std::vector<std::string_view> parts = pathParts(path);
+    if (count == 0 || parts.size() < count)
+        return {};
+    std::string out;
+    for (size_t i = parts.size() - count; i < parts.size(); ++i)
+        out += (out.empty() ? "" : "/") + std::string(parts[i]);
+    return out;
+}
+
+} // namespace
+
+std::string SpellingOnDisk(const std::vector<std::string>& homes, std::string_view baseDir,
+                           const std::string& gameDir, const std::string& map)
+{
+    bool demo = IsDemoFileName(map);
+    std::string subFolder = demo ? "/demos/" : "/maps/";
+    std::string extension = demo ? "" : ".bsp";
+    const size_t mapParts = pathParts(map + extension).size();
+    std::vector<std::string> roots = homes;
+    roots.emplace_back();
+    for (const std::string& folder : {gameDir, EngineSpelling(baseDir)}) {
+        if (folder.empty())
+            continue;
+        for (const std::string& root : roots) {
+            std::string found =
+                platform::findInFolderVariants(root, folder + subFolder + map + extension);
+            std::string name = lastParts(found, mapParts);
+            if (name.empty())
+                continue;
+            return demo ? name : name.substr(0, name.size() - extension.size());
+        }
+    }
+    return map;
+}

@@ -71,6 +71,13 @@ enum class RenameResult { Renamed, TargetExists, Refused };
 // the rename.
 RenameResult RenameNoReplace(std::string_view oldPath, std::string_view newPath);
 
+// A map or demo name (as the map box holds it, a map without ".bsp") in the spelling it has on
+// disk, looked for in each home (the copies the game plays) and then the game folder (the
+// current directory), in `gameDir` and then the base folder, in any spelling of the folders; the
+// name as given when it is not there (inside an archive, say). A name with folders keeps them.
+std::string SpellingOnDisk(const std::vector<std::string>& homes, std::string_view baseDir,
+                           const std::string& gameDir, const std::string& map);
+
 // The other files of a map: the regular files in the map's folder whose name is the map's stem,
 // a dot and anything, compared without regard to case (q3dm1.aas, Q3DM1.NAV; not q3dm10.bsp).
 // Full paths; the map file itself is not included.
