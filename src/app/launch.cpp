@@ -318,22 +318,9 @@ void CLauncherDlg::MakeBatchFile(const std::string& commandLine)
 void CLauncherDlg::WriteBatchFile(const std::string& file, const std::string& commandLine,
                                   bool shellScript)
 {
-    const char* caption = "Error Writing Batch File";
-    std::string content =
-        shellScript
-            ? ShellScriptContent(m_strGamePath,
-                                 m_strLaunchProgram.empty() ? GameProgram() : m_strLaunchProgram,
-                                 GameArguments(commandLine), g_strVersion)
-            : BatchFileContent(m_strGamePath, commandLine, g_strVersion);
-    // A file that holds a password is for its owner's eyes only; a shell script must run.
-    std::set<std::string> cvars = CvarsSetBy(commandLine);
-    bool secret = false;
-    for (const char* name : {"password", "g_password", "rconpassword", "sv_privatepassword"})
-        secret = secret || cvars.contains(name);
-    int mode = shellScript ? 0700 : secret ? 0600 : -1;
-    // Written whole or not at all, and never through a link at the chosen name.
-    if (!platform::replaceFile(file, content, mode))
+    std::string program = m_strLaunchProgram.empty() ? GameProgram() : m_strLaunchProgram;
+    if (!WriteExportFile(file, m_strGamePath, program, commandLine, shellScript, g_strVersion))
         messageBox("Error opening batch file\nPlease check disk is not full or read only\n",
-                   caption, MessageIcon::Error);
+                   "Error Writing Batch File", MessageIcon::Error);
     FindGameFolder();
 }

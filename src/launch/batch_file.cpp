@@ -1,4 +1,7 @@
 #include "launch/batch_file.h"
+#include "launch/game_arguments.h"
+#include "launch/launch_command.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -75,4 +78,18 @@ std::string ShellScriptContent(std::string_view gameFolder, std::string_view pro
     }
     content += '\n';
     return content;
+}
+
+bool WriteExportFile(const std::string& file, std::string_view gameFolder,
+                     const std::string& program, const std::string& commandLine, bool shellScript,
+                     std::string_view version)
+{
+    std::string content =
+        shellScript ? ShellScriptContent(gameFolder, program, GameArguments(commandLine), version)
+                    : BatchFileContent(gameFolder, commandLine, version);
+    std::set<std::string> cvars = CvarsSetBy(commandLine);
+    bool secret = false;
+    for (const char* name : {"password", "g_password", "rconpassword", "sv_privatepassword"})
+        secret = secret || cvars.contains(name);
+    return platform::replaceFile(file, content, shellScript ? 0700 : secret ? 0600 : -1);
 }

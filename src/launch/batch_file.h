@@ -22,3 +22,10 @@ std::string ShellQuote(std::string_view text);
 // quoted, so the program receives exactly these arguments. Lines end in LF.
 std::string ShellScriptContent(std::string_view gameFolder, std::string_view program,
                                const std::vector<std::string>& arguments, std::string_view version);
+
+// Writes an export: the shell script (runnable, 0700) or the batch file (0600 when the command
+// line sets a password, which only its owner may read), whole or not at all and never through a
+// link at the chosen name. False when it could not be written.
+bool WriteExportFile(const std::string& file, std::string_view gameFolder,
+                     const std::string& program, const std::string& commandLine, bool shellScript,
+                     std::string_view version);
