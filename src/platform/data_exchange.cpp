@@ -61,17 +61,26 @@ bool parseInteger(const std::string& text, int& value)
 
 } // namespace
 
-void DataExchange::integer(int id, int& value)
+bool DataExchange::numberToRead(int id, int value, std::string& text)
 {
     if (m_failed)
-        return;
+        return false;
     Control& control = m_dialog.control(id);
     if (!m_saving) {
         control.setText(std::to_string(value));
-        return;
+        return false;
     }
+    text = control.text();
+    return true;
+}
+
+void DataExchange::integer(int id, int& value)
+{
+    std::string text;
+    if (!numberToRead(id, value, text))
+        return;
     int parsed;
-    if (!parseInteger(control.text(), parsed))
+    if (!parseInteger(text, parsed))
         fail(id, "Please enter an integer.");
     else
         value = parsed;
@@ -93,15 +102,11 @@ void DataExchange::integer(int id, int& value, int minimum, int maximum)
 void DataExchange::integer(int id, int& value, int minimum, int maximum, bool used,
                            std::string_view name)
 {
-    if (m_failed)
+    std::string text;
+    if (!numberToRead(id, value, text))
         return;
-    Control& control = m_dialog.control(id);
-    if (!m_saving) {
-        control.setText(std::to_string(value));
-        return;
-    }
     int parsed;
-    bool number = parseInteger(control.text(), parsed);
+    bool number = parseInteger(text, parsed);
     bool inRange = number && parsed >= minimum && parsed <= maximum;
     if (!used) {
         if (inRange)

@@ -36,6 +36,8 @@ public:
 
 private:
     void fail(int id, const std::string& message);
+    // Shows `value` when loading (false); when saving, true with the field's text.
+    bool numberToRead(int id, int value, std::string& text);
 
     Dialog& m_dialog;
     bool m_saving;
