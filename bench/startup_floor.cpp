@@ -3,8 +3,9 @@
 // it once and exits 0. It reads no settings and lists no folder, so what it costs is Qt's own
 // start-up, the building of the widgets, one layout and one paint.
 //
-// It ends the way `kroveth --quit-when-shown` does: a zero timer that fires once the modal loop
-// runs (the window is up), paints and ends the loop.
+// It ends the way `kroveth --quit-when-shown` does: once the window's first paint has happened.
+
+#include "platform/first_paint.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -119,10 +120,7 @@ int main(int argc, char** argv)
     dialog.setWindowTitle(QStringLiteral("Kroveth v0.8"));
     dialog.setFixedSize(kWidth, kHeight);
     buildControls(dialog);
-    QTimer::singleShot(0, &dialog, [&dialog] {
-        dialog.repaint();
-        dialog.done(0);
-    });
+    application.installEventFilter(new QuitAfterFirstPaint(&application));
     dialog.exec();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "app/launcher_app.h"
 #include "launch/startup_arguments.h"
+#include "platform/first_paint.h"
 #include "platform/paths.h"
 #include "platform/qt_desktop.h"
 #include "resources/app_icon.h"
@@ -99,16 +100,9 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(applicationIcon());
     SettingsStore settings(platform::settingsDirectory(), platform::executableBaseName() + ".ini");
     QtDesktop desktop;
-    if (quitWhenShown) {
-        // Runs once the modal loop has started, that is once the window is up: paint it, then
-        // end the loop without the exit's save.
-        QTimer::singleShot(0, [] {
-            if (auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                window->repaint();
-                window->done(0);
-            }
-        });
-    }
+    // Ends the run without the exit's save once the main window has been painted.
+    if (quitWhenShown)
+        application.installEventFilter(new QuitAfterFirstPaint(&application));
     CLauncherApp app(desktop, settings, StartupArguments(arguments), startFolder);
     watchTerminationSignals(app);
     // The desktop's session manager asks before a logout: the set-up is saved then.

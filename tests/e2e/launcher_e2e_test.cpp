@@ -177,6 +177,23 @@ TEST_F(LauncherEndToEndTest, SigtermSavesAsClosingTheWindowDoes)
     EXPECT_NE(saved.str().find("AddCom=+set fraglimit 7"), std::string::npos) << saved.str();
 }
 
+// For measuring the start-up: the run ends after the window's first paint, and a question that
+// comes up instead ends it at once with its text rather than waiting for an answer.
+TEST_F(LauncherEndToEndTest, QuitWhenShownEndsAfterThePaintOrOnAQuestion)
+{
+    LauncherRun shown = runLauncher({"--quit-when-shown"}, dir.path(), config);
+    ASSERT_TRUE(shown.exited) << shown.output;
+    EXPECT_TRUE(WIFEXITED(shown.status) && WEXITSTATUS(shown.status) == 0) << shown.output;
+
+    dir.write("config/Kroveth/Kroveth.ini", "[Settings]\r\nMap=q3dm17\r\n");
+    LauncherRun asked =
+        runLauncher({"--quit-when-shown", "/load:", "missing.kvp"}, dir.path(), config, 10s);
+    ASSERT_TRUE(asked.exited) << "no answer is waited for";
+    EXPECT_TRUE(WIFEXITED(asked.status) && WEXITSTATUS(asked.status) == 2) << asked.output;
+    EXPECT_NE(asked.output.find("File Not Found: Cant load 'missing.kvp'"), std::string::npos)
+        << asked.output;
+}
+
 TEST_F(LauncherEndToEndTest, ASavedMapCycleIsWhatTheServerPlays)
 {
     dir.write("config/Kroveth/Kroveth.ini",
