@@ -76,16 +76,9 @@ std::string withTrailingSlash(std::string path)
     return path;
 }
 
-// The canonical path (every link and "." or ".." resolved) of something that exists; empty
-// otherwise.
 std::string realPath(const std::string& path)
 {
-    char* resolved = ::realpath(path.empty() ? "." : path.c_str(), nullptr);
-    if (!resolved)
-        return {};
-    std::string out(resolved);
-    std::free(resolved);
-    return out;
+    return platform::canonicalPath(path.empty() ? "." : path);
 }
 
 struct GamePlace {

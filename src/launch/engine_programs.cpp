@@ -66,16 +66,6 @@ bool isInside(const std::string& path, const std::string& folder)
     return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
 }
 
-std::string realPath(const std::string& path)
-{
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return {};
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
-}
-
 } // namespace
 
 std::string ServerProgramName(std::string_view clientFileName)
@@ -110,18 +100,8 @@ std::string FindServerProgram(const std::string& client,
 
 std::vector<std::string> SystemProgramFolders()
 {
-    std::vector<std::string> folders;
     const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "";
-    while (true) {
-        size_t colon = rest.find(':');
-        std::string_view entry = rest.substr(0, colon);
-        if (!entry.empty() && entry.front() == '/')
-            folders.emplace_back(entry);
-        if (colon == std::string_view::npos)
-            break;
-        rest.remove_prefix(colon + 1);
-    }
+    std::vector<std::string> folders = platform::absoluteFolders(path ? path : "");
     folders.emplace_back("/usr/games");
     folders.emplace_back("/usr/lib/ioquake3");
     return folders;
@@ -134,6 +114,7 @@ bool ProgramReadsGameFolder(const std::string& program, const std::string& gameF
     std::string_view name = fileName(program);
     if (name != "openarena" && name != "openarena-server")
         return false;
-    std::string folder = realPath(gameFolder);
-    return !folder.empty() && folder == realPath(std::string(kPackagedOpenArenaData));
+    std::string folder = platform::canonicalPath(gameFolder);
+    return !folder.empty() &&
+           folder == platform::canonicalPath(std::string(kPackagedOpenArenaData));
 }

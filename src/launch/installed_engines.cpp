@@ -25,16 +25,7 @@ constexpr EngineProgram kEnginePrograms[] = {
 std::vector<std::string> searchFolders(std::string_view pathVariable,
                                        const std::vector<std::string>& extraFolders)
 {
-    std::vector<std::string> folders;
-    while (true) {
-        size_t colon = pathVariable.find(':');
-        std::string_view entry = pathVariable.substr(0, colon);
-        if (!entry.empty() && entry.front() == '/')
-            folders.emplace_back(entry);
-        if (colon == std::string_view::npos)
-            break;
-        pathVariable.remove_prefix(colon + 1);
-    }
+    std::vector<std::string> folders = platform::absoluteFolders(pathVariable);
     for (const std::string& folder : extraFolders)
         if (!folder.empty() && folder.front() == '/')
             folders.push_back(folder);

@@ -381,4 +381,29 @@ std::string executableBaseName()
     return name;
 }
 
+std::string canonicalPath(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return {};
+    std::string out(resolved);
+    std::free(resolved);
+    return out;
+}
+
+std::vector<std::string> absoluteFolders(std::string_view pathVariable)
+{
+    std::vector<std::string> folders;
+    while (true) {
+        size_t colon = pathVariable.find(':');
+        std::string_view entry = pathVariable.substr(0, colon);
+        if (!entry.empty() && entry.front() == '/')
+            folders.emplace_back(entry);
+        if (colon == std::string_view::npos)
+            break;
+        pathVariable.remove_prefix(colon + 1);
+    }
+    return folders;
+}
+
 } // namespace platform

@@ -71,6 +71,15 @@ std::string xdgBaseFolder(const char* value, const char* home, std::string_view 
 // Whether the path names a regular file (links followed) that may be run.
 bool isExecutableFile(const std::string& path);
 
+// The canonical path (every link, "." and ".." resolved) of something that exists; empty
+// otherwise.
+std::string canonicalPath(const std::string& path);
+
+// The absolute folders of a PATH-like value (':' separated), in order. Empty and relative
+// entries are left out: they would change meaning with the current directory, which the
+// launcher moves to the game folder.
+std::vector<std::string> absoluteFolders(std::string_view pathVariable);
+
 // The folder bare settings-file names live in: $XDG_CONFIG_HOME/Kroveth, else
 // $HOME/.config/Kroveth. Empty or relative XDG values are ignored, as the XDG rules ask.
 std::string settingsDirectoryFor(const char* xdgConfigHome, const char* home);
