@@ -2,6 +2,7 @@
 
 #include "app/launcher_dlg.h"
 
+#include "content/file_operations.h"
 #include "content/game_layout.h"
 #include "launch/startup_arguments.h"
 #include "platform/ascii.h"
@@ -131,28 +132,18 @@ bool CLauncherDlg::bringMapIntoGame(const std::string& file)
     const GameLayout layout = gameLayout();
     std::vector<std::string> roots{layout.installPath};
     roots.insert(roots.end(), layout.homes.begin(), layout.homes.end());
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    std::string real = resolved ? resolved : path;
-    std::free(resolved);
-    for (const std::string& root : roots) {
-        char* rootResolved = ::realpath(root.c_str(), nullptr);
-        std::string prefix = (rootResolved ? rootResolved : root) + "/";
-        std::free(rootResolved);
-        if (real.compare(0, prefix.size(), prefix) == 0)
-            return true; // the game has it already
-    }
+    if (IsInsideGameFolders(path, roots))
+        return true; // the game has it already
     const std::string base = platform::lowerCopy(m_strBaseDir);
     std::string maps = platform::absolutePathOnDisk(base) + "/maps";
     if (!CanWriteInto(maps) && !layout.homes.empty())
         maps = platform::resolvePath(layout.homes.front() + "/" + base) + "/maps";
     const std::string folder = path.substr(0, path.rfind('/'));
     const std::string name = path.substr(path.rfind('/') + 1);
-    const std::string stem = name.substr(0, name.size() - 4);
-    std::vector<std::string> files;
-    for (const platform::DirEntry& entry : platform::listDirectory(folder))
-        if (!entry.isDirectory && entry.name.size() > stem.size() + 1 &&
-            entry.name.starts_with(stem) && entry.name[stem.size()] == '.')
-            files.push_back(entry.name);
+    // The map and its companions (regular files only: a FIFO beside a download must not hang).
+    std::vector<std::string> files{name};
+    for (const std::string& companion : MapCompanionFiles(path))
+        files.push_back(companion.substr(companion.rfind('/') + 1));
     std::sort(files.begin(), files.end());
     std::string list;
     for (const std::string& f : files)
