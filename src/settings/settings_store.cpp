@@ -165,26 +165,48 @@ void SettingsStore::writeValues(std::string_view section, const std::vector<KeyV
         m_anyWriteFailed = m_anyWriteFailed || !ok;
         return;
     }
-    platform::FileLock lock = lockFiles();
-    std::optional<std::string> bytes = platform::readFile(path);
-    // Replacing a file we could not read, or may not write, would lose what it holds.
-    bool exists = platform::pathExists(path);
-    bool ok = lock.result() != platform::FileLock::Result::TimedOut &&
-              (!exists || (bytes && ::access(path.c_str(), W_OK) == 0));
-    if (ok) {
+    // The file with the values set. Not writable: a file is there that cannot be read or may
+    // not be written (replacing it would lose what it holds). `updated` is empty when the
+    // values stand as they are; `allSet` false when a key or value could not be taken.
+    struct Applied {
+        bool writable = false;
+        bool allSet = true;
+        std::string updated;
+    };
+    auto apply = [&] {
+        Applied result;
+        std::optional<std::string> bytes = platform::readFile(path);
+        result.writable =
+            !platform::pathExists(path) || (bytes && ::access(path.c_str(), W_OK) == 0);
+        if (!result.writable)
+            return result;
         IniText ini = bytes ? IniText::parse(*bytes) : IniText();
         bool anySet = false;
         for (const KeyValue& kv : values) {
             bool set = ini.set(section, kv.key, kv.value);
-            ok = ok && set;
+            result.allSet = result.allSet && set;
             anySet = anySet || set;
         }
-        std::string updated = anySet ? ini.serialize() : std::string();
-        // A value written again as it stands (the game folder at every start) costs no write.
-        if (anySet && !(bytes && updated == *bytes)) {
+        if (anySet)
+            result.updated = ini.serialize();
+        if (bytes && result.updated == *bytes)
+            result.updated.clear();
+        return result;
+    };
+    // A value written again as it stands (the game folder at every start) costs no write, and
+    // so no lock either; a change is applied again under the lock to the file as it is then.
+    Applied applied = apply();
+    bool ok = applied.writable && applied.allSet;
+    if (applied.writable && !applied.updated.empty()) {
+        platform::FileLock lock = lockFiles();
+        applied = apply();
+        ok = lock.result() != platform::FileLock::Result::TimedOut && applied.writable &&
+             applied.allSet;
+        if (lock.result() != platform::FileLock::Result::TimedOut && applied.writable &&
+            !applied.updated.empty()) {
             if (isBareName(file))
                 platform::makeDirectories(m_settingsFolder);
-            ok = platform::replaceFileThroughLink(path, updated) && ok;
+            ok = platform::replaceFileThroughLink(path, applied.updated) && ok;
         }
     }
     m_lastWriteFailed = !ok;
