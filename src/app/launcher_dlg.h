@@ -74,8 +74,16 @@ public:
     CycleScript WriteMapCycleScript();
 
     // The map and demo catalogue, mods, file operations, documents (catalogue.cpp)
-    void RefreshMaps(const std::string& folder, bool reset);
+    // The map box afresh with the maps of one game dir (the base folder's or a mod's).
+    void RefreshMaps(const std::string& folder);
+    // The map box afresh with the base folder's maps and the mod's.
     void ShowAllMaps();
+    // The maps of a game dir in the game folder and in the homes, loose and archived: a map
+    // that is both is listed under each.
+    std::vector<std::string> MapsOf(const std::string& folder);
+    // The map box holding `names` (in one insert), and the typed text back: `typed` selects the
+    // first map it begins.
+    void FillMapBox(const std::vector<std::string>& names, const std::string& typed);
     bool IsMapEntered() override;
     void BuildDemosMenu(Menu& submenu);
     void SelectDemo(int commandId);
@@ -115,7 +123,8 @@ public:
     void pollGame();
 
     // The tab pages (tabs.cpp)
-    void SetUpTabs();
+    // The plug-ins' tabs after the General one, for the plug-in files PluginFiles found.
+    void SetUpTabs(const std::vector<std::string>& pluginFiles);
     void SelectTab();
     void LoadAllData(std::string_view file);
     void SaveAllData(std::string_view file);
@@ -128,7 +137,7 @@ public:
     void RegisterFileTypes();
 
     // The plug-ins (plugins.cpp)
-    void FindPlugins();
+    void FindPlugins(const std::vector<std::string>& pluginFiles);
     // The plug-in files of the game folder, as FindPlugins looks for them: in the mods of the
     // mod box, "KroPlugin" and the base folder (relative to the game folder).
     std::vector<std::string> PluginFiles();

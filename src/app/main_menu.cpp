@@ -66,10 +66,10 @@ void CLauncherDlg::ShowMainMenu(const QPoint& at)
         ShowAllMaps();
         break;
     case ID_SHOW_BASE_MAPS:
-        RefreshMaps(m_strBaseDir, true);
+        RefreshMaps(m_strBaseDir);
         break;
     case ID_SHOW_MOD_MAPS:
-        RefreshMaps(m_strGameDir, true);
+        RefreshMaps(m_strGameDir);
         break;
     case ID_OPTIONS:
         ShowOptions();

@@ -6,7 +6,7 @@
 #include "resources/ids.h"
 #include "settings/settings_store.h"
 
-void CLauncherDlg::SetUpTabs()
+void CLauncherDlg::SetUpTabs(const std::vector<std::string>& pluginFiles)
 {
     m_rcPage = control(IDC_PAGE_AREA).widget()->geometry();
     m_gameTab.create(this);
@@ -14,7 +14,7 @@ void CLauncherDlg::SetUpTabs()
     auto& tabs = control<TabControl>(IDC_TABS);
     // N: G belongs to the Game Dir box.
     tabs.insertItem(0, "Ge&neral");
-    FindPlugins();
+    FindPlugins(pluginFiles);
     const PluginFailureReporter report = pluginReporter();
     SortPlugins(m_plugins, m_settings.Get(kTabSortOrder),
                 [&report](CPlugin& plugin) { return plugin.GetPluginCaption(report); });

@@ -35,6 +35,9 @@ std::optional<std::string> readWhole(int fd, size_t maxSize);
 
 // The whole content of a file, or nothing when it cannot be read (missing, a folder, no rights).
 std::optional<std::string> readFile(std::string_view path);
+// The same for a path as it is on disk already (resolvePath's result): opened as given, so a
+// missing file is not looked for again in other spellings.
+std::optional<std::string> readFileAsIs(std::string_view path);
 
 // Replaces a file's content so that it is either all old or all new. Writing in place would
 // leave half a file behind after a crash or on a full disk; instead the new content goes to a
