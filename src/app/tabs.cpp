@@ -3,6 +3,7 @@
 
 #include "app/launcher_dlg.h"
 
+#include "platform/paths.h"
 #include "resources/ids.h"
 #include "settings/settings_store.h"
 
@@ -47,7 +48,10 @@ void CLauncherDlg::SelectTab()
 
 void CLauncherDlg::LoadAllData(std::string_view file)
 {
-    m_gameTab.DataLoad(file);
+    {
+        platform::ListingScope oneReadingEach;
+        m_gameTab.DataLoad(file);
+    }
     loadPluginData(file);
 }
 

@@ -49,13 +49,15 @@ thread_local ListingMemo t_memo;
 // an operation over an enormous tree costs reads again rather than holding all of it at once.
 constexpr size_t kMostKeptEntries = 1'000'000;
 
-// "" and "." are the same folder, and "a/" is "a".
+// "" and "." are the same folder, "./a" and "a/" are "a".
 std::string listingKey(const std::string& folder)
 {
-    std::string key = folder.empty() ? std::string(".") : folder;
+    std::string_view key = folder;
+    while (key.size() > 2 && key.starts_with("./"))
+        key.remove_prefix(2);
     while (key.size() > 1 && key.back() == '/')
-        key.pop_back();
-    return key;
+        key.remove_suffix(1);
+    return key.empty() ? std::string(".") : std::string(key);
 }
 
 std::shared_ptr<const Listing> readListing(const std::string& folder)
