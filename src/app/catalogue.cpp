@@ -21,7 +21,8 @@ GameFolderContext CLauncherDlg::gameFolderContext()
             &desktop(),
             this,
             gameLayout().homes,
-            m_settings.Get(kDeleteToTrash) != 0};
+            m_settings.Get(kDeleteToTrash) != 0,
+            m_archiveThreads};
 }
 
 bool CLauncherDlg::IsMapEntered()

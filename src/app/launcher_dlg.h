@@ -84,6 +84,8 @@ public:
     // The map box holding `names` (in one insert), and the typed text back: `typed` selects the
     // first map it begins.
     void FillMapBox(const std::vector<std::string>& names, const std::string& typed);
+    // The threads the archives' directories are read on; 0: as many as suit the machine.
+    unsigned m_archiveThreads = 0;
     bool IsMapEntered() override;
     void BuildDemosMenu(Menu& submenu);
     void SelectDemo(int commandId);
