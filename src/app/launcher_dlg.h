@@ -134,6 +134,8 @@ public:
 
     // Where the game keeps its data: the game folder and the engine's home folders (layout.cpp).
     GameLayout gameLayout() const;
+    // The option HomePath; during a launch, as it was read when the launch began.
+    std::string homePathOption() const;
 
     // The file types the launcher opens, registered for the user (file_types.cpp)
     void RegisterFileTypes();
@@ -245,6 +247,16 @@ private:
     SettingsStore& m_settings;
     StartupRequest m_startup;
     std::string m_strLaunchProgram; // what the last command line built is for
+    bool buildCommandLine(std::string& out);
+    // What building a command line reads of the options and the home folders, read once when
+    // it begins, so that every step of one launch (checks, script places, the engine's part,
+    // the map's spelling) sees the same and the settings file is not read again for each.
+    struct LaunchOptions {
+        std::string homePath;
+        GameLayout layout;
+    };
+    std::optional<LaunchOptions> m_launch;
+    GameLayout layoutWith(const std::string& homeOption) const;
     std::string newGameLog();
     void trackGame(int processId, const std::string& program, const std::string& log);
     void showGameState(const std::string& state);

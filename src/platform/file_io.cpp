@@ -161,7 +161,7 @@ struct ForgetListingsOnExit {
 
 // Writes the content beside `target` and renames it over `target`, whatever `target` is.
 bool writeAndRename(const std::string& target, std::string_view content, int requestedMode,
-                    bool keepOldMode)
+                    bool keepOldMode, Flush flush = Flush::ToDisk)
 {
     ForgetListingsOnExit changesFolder;
     size_t slash = target.find_last_of('/');
@@ -185,7 +185,7 @@ bool writeAndRename(const std::string& target, std::string_view content, int req
         mode = 0666 & ~mask;
     }
     bool ok = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), content) &&
-              ::fsync(fd.get()) == 0 && ::close(fd.release()) == 0 &&
+              (flush == Flush::CacheOnly || ::fsync(fd.get()) == 0) && ::close(fd.release()) == 0 &&
               ::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok)
         ::unlink(temporary.c_str());
@@ -194,17 +194,17 @@ bool writeAndRename(const std::string& target, std::string_view content, int req
 
 } // namespace
 
-bool replaceFile(std::string_view path, std::string_view content, int requestedMode)
+bool replaceFile(std::string_view path, std::string_view content, int requestedMode, Flush flush)
 {
     std::string target = resolvePath(path);
     struct stat st;
     if (::lstat(target.c_str(), &st) == 0) {
         if (S_ISLNK(st.st_mode))
-            return writeAndRename(target, content, requestedMode, false);
+            return writeAndRename(target, content, requestedMode, false, flush);
         if (!S_ISREG(st.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
             return false;
     }
-    return writeAndRename(target, content, requestedMode, true);
+    return writeAndRename(target, content, requestedMode, true, flush);
 }
 
 bool replaceFileThroughLink(std::string_view path, std::string_view content, int requestedMode)

@@ -49,7 +49,14 @@ std::optional<std::string> readFileAsIs(std::string_view path);
 // folders, exports): a symbolic link there is replaced by the new file itself, never written
 // through (an unpacked mod could point it at any file of the player's), and an existing file
 // that the player could not open for writing, or that is no regular file, is left alone.
-bool replaceFile(std::string_view path, std::string_view content, int mode = -1);
+//
+// The content reaches the disk before the rename (ToDisk), so that a crash of the system leaves
+// the old or the new file and never an empty one. A file written again before each use and
+// read at once, such as a script the game runs when it starts, needs that no more: the game
+// reads it from the system's cache, and after a crash the next launch writes it anew (CacheOnly).
+enum class Flush { ToDisk, CacheOnly };
+bool replaceFile(std::string_view path, std::string_view content, int mode = -1,
+                 Flush flush = Flush::ToDisk);
 
 // The same for the launcher's own files (its settings folder, its desktop files): a file that
 // is a symbolic link stays one, and the write goes through to the link's target.
