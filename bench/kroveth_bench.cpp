@@ -527,6 +527,7 @@ struct StartupBench {
     const GameFolder* goGame = nullptr;
 
     Environment listingEnvironment; // the 1,000-archive start's, for the folder listings
+    std::string baseFolder;
     std::string root, home, logFolder;
 };
 
@@ -556,6 +557,7 @@ StartupBench makeStartupBench(const BenchFixtures& fixtures, const GameFolder& l
                                 : "launcher, " + games[p]->base.label;
     }
     bench.listingEnvironment = sandboxEnvironment(fixtures.manyArchivesGame, home);
+    bench.baseFolder = fixtures.manyArchivesGame.base.folder;
 
     bench.goGame = &launchGame;
     Environment environment = sandboxEnvironment(launchGame, home);
@@ -889,18 +891,19 @@ std::map<std::string, int> countListings(const std::string& trace)
     return listings;
 }
 
-void printFolderListings(const StartupBench& bench, const BenchFixtures& fixtures)
+struct FolderListings {
+    bool counted = false;
+    std::string base; // the base folder, as strace names it
+    std::map<std::string, int> launcher;
+};
+
+// Taken before the timed runs, right after the checked starts.
+FolderListings traceFolderListings(const StartupBench& bench)
 {
-    std::printf("\nFolder listings of one start (`kroveth --quit-when-shown` over %s, counted "
-                "with strace: each run of getdents64 over a freshly opened folder is one "
-                "listing), against the floor program's (Qt's own, which do not count).\n",
-                fixtures.manyArchivesGame.base.label.c_str());
+    FolderListings listings;
     const char* strace = "/usr/bin/strace";
-    if (::access(strace, X_OK) != 0) {
-        std::printf("  strace is not installed: not counted  %s %s\n", verdict(false),
-                    verdict(false));
-        return;
-    }
+    if (::access(strace, X_OK) != 0)
+        return listings;
     auto traced = [&](const char* program, const std::string& name) {
         std::string trace = bench.logFolder + "/listings-" + name + ".strace";
         std::vector<std::string> arguments = {"-f", "-qq", "-y",   "-e", "trace=getdents64,close",
@@ -914,19 +917,34 @@ void printFolderListings(const StartupBench& bench, const BenchFixtures& fixture
             fail("folder listings: " + error);
         return countListings(trace);
     };
-    // A Qt program lists at least the folder of its platform plug-ins; a trace without any
-    // listing is a trace that went wrong, and is taken again.
-    std::map<std::string, int> floor;
-    for (int attempt = 0; attempt < 3 && floor.empty(); ++attempt)
-        floor = traced(KROVETH_STARTUP_FLOOR_PROGRAM, "floor");
-    if (floor.empty())
-        fail("folder listings: strace saw the floor program list no folder");
-    std::map<std::string, int> launcher = traced(KROVETH_LAUNCHER_PROGRAM, "launcher");
+    // The launcher lists its base folder at least once; a trace without that listing is a
+    // trace that went wrong, and is taken again.
+    std::error_code error;
+    listings.base = std::filesystem::canonical(bench.baseFolder, error).string();
+    for (int attempt = 0; attempt < 3 && !listings.launcher.count(listings.base); ++attempt)
+        listings.launcher = traced(KROVETH_LAUNCHER_PROGRAM, "launcher");
+    if (!listings.launcher.count(listings.base))
+        fail("folder listings: strace saw the launcher not list its base folder " + listings.base);
+    listings.counted = true;
+    return listings;
+}
 
+void printFolderListings(const FolderListings& listings, const BenchFixtures& fixtures)
+{
+    std::printf("\nFolder listings of one start (`kroveth --quit-when-shown` over %s, counted "
+                "with strace: each run of getdents64 over a freshly opened folder is one "
+                "listing); the goals are for the folders of the game, the settings and the "
+                "home (Qt's plug-in and font folders do not count).\n",
+                fixtures.manyArchivesGame.base.label.c_str());
+    if (!listings.counted) {
+        std::printf("  strace is not installed: not counted  %s %s\n", verdict(false),
+                    verdict(false));
+        return;
+    }
+    std::map<std::string, int> launcher = listings.launcher;
     std::error_code error;
     std::string root = std::filesystem::canonical(fixtures.root, error).string();
-    std::string base =
-        std::filesystem::canonical(fixtures.manyArchivesGame.base.folder, error).string();
+    const std::string& base = listings.base;
     auto shown = [&](const std::string& folder) {
         return folder.starts_with(root) ? "<fixtures>" + folder.substr(root.size()) : folder;
     };
@@ -935,14 +953,13 @@ void printFolderListings(const StartupBench& bench, const BenchFixtures& fixture
     int total = 0;
     for (const auto& [folder, count] : launcher) {
         total += count;
-        if (folder != base && !floor.count(folder))
+        if (folder != base && folder.starts_with(root + "/"))
             others.emplace_back(count, folder);
     }
     std::sort(others.begin(), others.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
     });
-    std::printf("  %d listings of %zu folders in all (the floor program: %zu folders)\n", total,
-                launcher.size(), floor.size());
+    std::printf("  %d listings of %zu folders in all\n", total, launcher.size());
     std::printf("  %-60s %5d   goal: once  %s\n", ("base folder " + shown(base)).c_str(), baseCount,
                 verdict(baseCount == 1));
     int highest = others.empty() ? 0 : others.front().first;
@@ -1199,6 +1216,10 @@ int main(int argc, char** argv)
                     "paint their window and exit 0; `kroveth /go` starts its game once and "
                     "exits 0 (%.1f s for two starts of each)\n",
                     secondsSince(start));
+        start = Clock::now();
+        FolderListings listings = traceFolderListings(startup);
+        std::printf("counted the folder listings of one start under strace (%.1f s)\n",
+                    secondsSince(start));
         std::fflush(stdout);
 
         // The window parts, in this process. The window goes before the application.
@@ -1242,7 +1263,7 @@ int main(int argc, char** argv)
         printStartups(startup, reporter);
         printGoStart(startup, reporter);
         printLaunch(launch, reporter);
-        printFolderListings(startup, fixtures);
+        printFolderListings(listings, fixtures);
         printMapBox(mapBox, reporter);
         std::printf("\ngoals met: %d of %d; total run time %.0f s\n", g_goalsMet, g_goalsTotal,
                     secondsSince(runStart));
