@@ -862,11 +862,15 @@ std::map<std::string, int> countListings(const std::string& trace)
     std::map<std::string, bool> reading; // descriptor number -> read since its last close
     std::ifstream in(trace);
     for (std::string line; std::getline(in, line);) {
-        // "<pid> getdents64(5</path>, ..." or "<pid> close(5</path>) = 0"
+        // "<pid> getdents64(5</path>, ..." or "<pid> close(5</path>) = 0"; strace pads a
+        // short process id with blanks.
         size_t call = line.find(' ');
         if (call == std::string::npos)
             continue;
-        std::string_view rest = std::string_view(line).substr(call + 1);
+        call = line.find_first_not_of(' ', call);
+        if (call == std::string::npos)
+            continue;
+        std::string_view rest = std::string_view(line).substr(call);
         bool list = rest.starts_with("getdents64(");
         bool close = rest.starts_with("close(");
         if (!list && !close)
