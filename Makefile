@@ -6,7 +6,8 @@ FUZZ_SECONDS ?= 60
 
 BUILD_PACKAGES := cmake make g++ pkg-config zlib1g-dev libminizip-dev qt6-base-dev libsodium-dev fonts-dejavu-core
 TEST_PACKAGES  := libgtest-dev libgmock-dev clang-format
-BENCH_PACKAGES := libbenchmark-dev
+# strace counts the folder listings of one start of the launcher.
+BENCH_PACKAGES := libbenchmark-dev strace
 FUZZ_PACKAGES  := clang-14 libclang-rt-14-dev
 # dpkg-shlibdeps for the package's dependencies; the validators its check runs.
 PACKAGE_PACKAGES := dpkg-dev desktop-file-utils appstream
