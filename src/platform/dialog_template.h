@@ -23,6 +23,7 @@ enum class ControlKind {
     TabControl,
     SpinButton, // arrows that step the integer in the edit field before it
     EtchedLine, // a horizontal separator
+    ProgressBar, // how much of a task is done
 };
 
 namespace ControlStyle {
