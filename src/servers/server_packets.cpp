@@ -169,6 +169,7 @@ std::optional<MasterPage> ParseMasterResponse(std::string_view packet, size_t ma
         return std::nullopt;
     }
     MasterPage page;
+    page.extended = extended;
     // Whatever stands between the command and the first record (a line feed, say) is skipped.
     size_t first = packet.find_first_of(extended ? "\\/" : "\\");
     if (first == std::string_view::npos)

@@ -42,6 +42,7 @@ std::string AddressText(const ServerAddress& address);
 struct MasterPage {
     std::vector<ServerAddress> addresses; // in packet order, without 0.0.0.0 or port 0
     bool last = false;                    // the list's end marker ("\EOT") was seen
+    bool extended = false;                // a getserversExtResponse
 };
 // Nothing when the packet is not a master's answer. At most `maxAddresses` are taken; the rest
 // of the packet is ignored. A truncated record ends the page.
