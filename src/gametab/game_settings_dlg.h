@@ -1,8 +1,8 @@
 #pragma once
 
 #include "gametab/game_settings.h"
-#include "servers/server_finder.h"
 #include "platform/dialog.h"
+#include "servers/server_finder.h"
 #include "widgets/menu_button.h"
 
 #include <memory>

@@ -201,11 +201,8 @@ void CFindServersDlg::refreshTable()
     }
     auto& list = control<ListView>(IDC_FS_LIST);
     list.setRows(texts);
-    if (keep >= 0) {
+    if (keep >= 0)
         list.setSelected(keep, true);
-        list.view()->setCurrentItem(list.view()->topLevelItem(keep), 0,
-                                    QItemSelectionModel::NoUpdate);
-    }
     showDetails();
     showCount();
 }
@@ -304,9 +301,9 @@ void CFindServersDlg::OnOK()
     Joined joined{selected->address, std::string()};
     std::string mod = servers::ServerMod(selected->summary, m_strBaseDir);
     if (!mod.empty()) {
-        auto installed =
-            std::find_if(m_installedMods.begin(), m_installedMods.end(),
-                         [&mod](const std::string& name) { return platform::equalsNoCase(name, mod); });
+        auto installed = std::find_if(
+            m_installedMods.begin(), m_installedMods.end(),
+            [&mod](const std::string& name) { return platform::equalsNoCase(name, mod); });
         if (installed != m_installedMods.end()) {
             joined.gameDir = *installed;
         } else {

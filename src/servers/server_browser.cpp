@@ -39,8 +39,8 @@ std::string WithMasterPort(std::string_view master)
 
 std::string_view ColumnTitle(int column)
 {
-    static constexpr std::string_view kTitles[] = {"Name", "Map",      "Type",    "Players", "Bots",
-                                                   "Ping", "Mod",      "Password", "Address"};
+    static constexpr std::string_view kTitles[] = {"Name", "Map", "Type",     "Players", "Bots",
+                                                   "Ping", "Mod", "Password", "Address"};
     return column >= 0 && column < ColumnCount ? kTitles[column] : std::string_view();
 }
 
@@ -71,8 +71,8 @@ bool Passes(const ServerRecord& record, const BrowserFilter& filter)
     }
     if (filter.text.empty())
         return true;
-    for (const std::string& text : {StripColours(s.hostname), s.map, GameTypeName(s.gameType),
-                                    s.gameName, record.address})
+    for (const std::string& text :
+         {StripColours(s.hostname), s.map, GameTypeName(s.gameType), s.gameName, record.address})
         if (ContainsNoCase(text, filter.text))
             return true;
     return false;
@@ -95,6 +95,9 @@ std::vector<size_t> ListedRows(const std::vector<const ServerRecord*>& records,
         const ServerSummary& s = r.summary;
         Key key{i, 0, {}, platform::lowerCopy(StripColours(s.hostname))};
         switch (sort.column) {
+        case ColumnName:
+            key.text = key.name;
+            break;
         case ColumnMap:
             key.text = platform::lowerCopy(s.map);
             break;
