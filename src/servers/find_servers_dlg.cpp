@@ -249,6 +249,8 @@ void CFindServersDlg::showCount()
     else if (!m_strProblem.empty())
         text += ". " + m_strProblem;
     control(IDC_FS_COUNT).setText(text);
+    // A long problem may not fit beside the buttons: the whole text is the label's tip.
+    control(IDC_FS_COUNT).setToolTip(text, 400);
 }
 
 void CFindServersDlg::OnFilterChange()
