@@ -11,6 +11,7 @@
 #include "mapcycle/map_cycle.h"
 #include "platform/dialog.h"
 #include "plugins/plugin_host.h"
+#include "servers/server_finder.h"
 #include "settings/password_vault.h"
 #include "widgets/menu_button.h"
 
@@ -116,6 +117,13 @@ public:
     void ShowCommandLine(const std::string& commandLine);
     void MakeBatchFile(const std::string& commandLine);
     void WriteBatchFile(const std::string& file, const std::string& commandLine, bool shellScript);
+
+    // The server browser (find_servers.cpp): its masters and protocol, the finder it and the
+    // address book ask through, and the list it showed last, kept for the run.
+    void FindServers() override;
+    std::unique_ptr<servers::ServerFinder> MakeServerFinder() override;
+    std::function<std::unique_ptr<servers::ServerFinder>()> m_makeServerFinder;
+    std::vector<servers::ServerRecord> m_lastServers;
 
     // The game once started (running_game.cpp): its log, its state in the title, stopping it.
     static std::string GameLogFolder();

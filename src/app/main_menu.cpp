@@ -77,6 +77,9 @@ void CLauncherDlg::ShowMainMenu(const QPoint& at)
     case ID_EDIT_MAP_CYCLE:
         OnEditMapCycle();
         break;
+    case ID_FIND_SERVERS:
+        FindServers();
+        break;
     case ID_LOAD_PROFILE:
         LoadProfile();
         break;

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include <QTimer>
+
 namespace {
 
 FileChoice profileChoice(FileChoice::Kind kind)
@@ -256,4 +258,7 @@ void CLauncherDlg::ProcessStartupArguments()
         if (BuildCommandLine(commandLine))
             LaunchGame(commandLine);
     }
+    // Once the main window is on screen, so that the browser has its owner to open over.
+    if (request.servers && !isEnded())
+        QTimer::singleShot(0, window(), [this] { FindServers(); });
 }

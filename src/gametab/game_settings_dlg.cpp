@@ -365,13 +365,18 @@ void CGameSettingsDlg::OnHostMenu()
     menu.removeAt(0);
     ServerList servers;
     LoadAddressBook(m_settings, servers, true);
+    // The book's entries come first, then the browser below its separator.
     if (servers.empty()) {
-        menu.append(0, "< Address Book Is Empty >");
-        menu.enableAll(false);
+        menu.insert(0, 0, "< Address Book Is Empty >");
+        menu.at(0).enabled = false;
     }
     for (size_t i = 0; i < servers.size(); ++i)
-        menu.append(kFirstServerCommand + int(i), servers[i].alias);
+        menu.insert(i, kFirstServerCommand + int(i), servers[i].alias);
     int command = m_btnHostMenu.TrackMenu(menu);
+    if (command == ID_FIND_SERVERS) {
+        m_owner.FindServers();
+        return;
+    }
     if (command < kFirstServerCommand || size_t(command - kFirstServerCommand) >= servers.size())
         return;
     m_values.hostName = servers[size_t(command - kFirstServerCommand)].alias;
@@ -380,6 +385,15 @@ void CGameSettingsDlg::OnHostMenu()
 
 void CGameSettingsDlg::OnAddressBook()
 {
-    CAddressBookDlg book(desktop(), m_settings);
+    CAddressBookDlg book(desktop(), m_settings, [this] { return m_owner.MakeServerFinder(); });
     book.runModal();
+}
+
+void CGameSettingsDlg::JoinServer(const std::string& address)
+{
+    UpdateData(true);
+    m_values.hostName = address;
+    m_values.serverMode = ClientChoice;
+    UpdateData(false);
+    UpdateControlStates(false);
 }
