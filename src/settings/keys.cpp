@@ -60,6 +60,7 @@ constexpr std::array kDeclared = {
     Declared(kServerExe),
     Declared(kMasterServer),
     Declared(kBrowserMasters),
+    Declared(kBrowserGameMaster),
     Declared(kHomePath),
     Declared(kIncAutoexecCommands),
     Declared(kAutoExecNewConfig),

@@ -121,6 +121,10 @@ inline constexpr ContextKey kMasterServer{
 // Masters the server browser asks besides the game's own and MasterServer.
 inline constexpr TextKey kBrowserMasters{
     {"BrowserMasters", kOptionsSection, kPermanentSettingsFile}, ""};
+// 0: the server browser leaves out the game's own master (a LAN, a test) and asks only
+// MasterServer and BrowserMasters.
+inline constexpr IntKey kBrowserGameMaster{
+    {"BrowserGameMaster", kOptionsSection, kPermanentSettingsFile}, 1};
 inline constexpr TextKey kHomePath{{"HomePath", kOptionsSection, kPermanentSettingsFile}, ""};
 inline constexpr IntKey kIncAutoexecCommands{
     {"IncAutoexecCommands", kOptionsSection, kPermanentSettingsFile}, 0};
