@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 
@@ -132,10 +133,59 @@ bool Control::hasFocus() const
     return m_widget->hasFocus() || m_widget->isAncestorOf(m_widget->focusWidget());
 }
 
+namespace {
+
+// Wraps a control's tip when it is about to be shown: measuring the words of every tip of a
+// window when it is built costs more than the rest of the window's start-up logic. Until then
+// the widget holds the tip unwrapped (accessibility tools read it from there).
+class ToolTipWrapper : public QObject {
+public:
+    ToolTipWrapper(QWidget* widget, int maxWidth) : QObject(widget), m_maxWidth(maxWidth) {}
+    void setMaxWidth(int maxWidth)
+    {
+        m_maxWidth = maxWidth;
+        m_wrapped = false;
+    }
+    void wrap(QWidget* widget)
+    {
+        if (m_wrapped)
+            return;
+        m_wrapped = true;
+        widget->setToolTip(wrapToWidth(widget->toolTip(), widget->font(), m_maxWidth));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip)
+            wrap(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    int m_maxWidth;
+    bool m_wrapped = false;
+};
+
+} // namespace
+
 void Control::setToolTip(std::string_view text, int maxWidth)
 {
     m_toolTip = text;
-    m_widget->setToolTip(wrapToWidth(toQString(text), m_widget->font(), maxWidth));
+    m_widget->setToolTip(toQString(text));
+    auto* wrapper = m_widget->findChild<ToolTipWrapper*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!wrapper) {
+        wrapper = new ToolTipWrapper(m_widget, maxWidth);
+        m_widget->installEventFilter(wrapper);
+    }
+    wrapper->setMaxWidth(maxWidth);
+}
+
+QString Control::shownToolTip() const
+{
+    if (auto* wrapper = m_widget->findChild<ToolTipWrapper*>(QString(), Qt::FindDirectChildrenOnly))
+        wrapper->wrap(m_widget);
+    return m_widget->toolTip();
 }
 
 Button::Button(Dialog& dialog, const ControlTemplate& tpl, QAbstractButton* button)

@@ -10,6 +10,7 @@
 
 class Dialog;
 class QWidget;
+class QString;
 class QComboBox;
 class QListWidget;
 class QTabBar;
@@ -45,9 +46,11 @@ public:
     void setFocus();
     bool hasFocus() const;
 
-    // Tooltips wrap at the given width in pixels.
+    // Tooltips wrap at the given width in pixels, when they are first shown.
     void setToolTip(std::string_view text, int maxWidth = 300);
     const std::string& toolTip() const { return m_toolTip; }
+    // The tip as the player sees it, wrapped.
+    QString shownToolTip() const;
 
 private:
     Dialog& m_dialog;

@@ -1,3 +1,4 @@
+#include "platform/ascii.h"
 #include "platform/data_exchange.h"
 #include "platform/dialog.h"
 #include "platform/dialog_units.h"
@@ -9,12 +10,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +179,27 @@ TEST_F(DialogTest, SortedComboBoxSortsWithoutCase)
     EXPECT_EQ(combo.findString("c", 1), 1) << "searches after the start and wraps round to it";
     EXPECT_EQ(combo.findString("zzz"), -1);
     EXPECT_EQ(combo.findStringExact("cpma"), 1);
+}
+
+TEST_F(DialogTest, ToolTipIsWrappedWhenItIsShown)
+{
+    Control& control = dialog.control(31);
+    const std::string tip = "A tip long enough to need several lines at a width of eighty pixels "
+                            "in any font a desktop is likely to use";
+    control.setToolTip(tip, 80);
+    EXPECT_EQ(control.toolTip(), tip);
+    QWidget* widget = control.widget();
+    QHelpEvent shown(QEvent::ToolTip, QPoint(1, 1), widget->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(widget, &shown);
+    const QString wrapped = widget->toolTip();
+    EXPECT_GT(wrapped.count(QLatin1Char('\n')), 1);
+    EXPECT_EQ(QString(wrapped).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString(), tip);
+    QFontMetrics metrics(widget->font());
+    for (const QString& line : wrapped.split(QLatin1Char('\n')))
+        if (line.contains(QLatin1Char(' ')))
+            EXPECT_LE(metrics.horizontalAdvance(line), 80) << line.toStdString();
+    EXPECT_EQ(control.shownToolTip(), wrapped);
+    QToolTip::hideText();
 }
 
 TEST_F(DialogTest, ComboTextSelectsOnlyAnEqualEntry)
