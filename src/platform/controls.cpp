@@ -414,6 +414,26 @@ void ComboBox::resetContent()
         combo()->lineEdit()->clear();
 }
 
+namespace {
+
+// Whether an entry's text can begin with `first`, the first byte of a text looked for, judged by
+// the entry's first character alone. A byte below 0x80 comes out of exactly that character (a
+// byte shown with kByteMark is always 0x80 or above), so an entry whose first character is
+// another letter is passed over without turning its whole text into bytes: finding a map among
+// thousands then converts only the few that share its first letter.
+bool mayBeginWith(const QString& entry, std::string_view text)
+{
+    if (text.empty())
+        return true;
+    const auto first = static_cast<unsigned char>(text.front());
+    if (first >= 0x80)
+        return true;
+    return !entry.isEmpty() && entry.front().unicode() < 0x80 &&
+           platform::upperAscii(char(entry.front().unicode())) == platform::upperAscii(char(first));
+}
+
+} // namespace
+
 int ComboBox::findString(std::string_view prefix, int start) const
 {
     int n = count();
@@ -421,7 +441,8 @@ int ComboBox::findString(std::string_view prefix, int start) const
         int i = (start + step) % n;
         if (i < 0)
             i += n;
-        if (platform::startsWithNoCase(itemText(i), prefix))
+        const QString entry = combo()->itemText(i);
+        if (mayBeginWith(entry, prefix) && platform::startsWithNoCase(fromQString(entry), prefix))
             return i;
     }
     return -1;
@@ -432,7 +453,8 @@ int ComboBox::findStringExact(std::string_view text, int start) const
     int n = count();
     for (int step = 1; step <= n; ++step) {
         int i = ((start + step) % n + n) % n;
-        if (platform::equalsNoCase(itemText(i), text))
+        const QString entry = combo()->itemText(i);
+        if (mayBeginWith(entry, text) && platform::equalsNoCase(fromQString(entry), text))
             return i;
     }
     return -1;

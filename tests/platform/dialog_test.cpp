@@ -181,6 +181,45 @@ TEST_F(DialogTest, SortedComboBoxSortsWithoutCase)
     EXPECT_EQ(combo.findStringExact("cpma"), 1);
 }
 
+TEST_F(DialogTest, ComboBoxFindsPrefixesAmongBytesAsAByteScanDoes)
+{
+    // Entries that begin with letters, raw cp1252 bytes, UTF-8 and nothing at all: each search
+    // must find what comparing every entry's bytes finds.
+    auto& combo = dialog.control<ComboBox>(30);
+    const std::vector<std::string> entries = {"q3dm17",
+                                              "\xe9t\xe9",
+                                              "\xc3\xa9t\xc3\xa9",
+                                              "",
+                                              "Q3CTF1",
+                                              "\x80"
+                                              "euro",
+                                              "a",
+                                              "qqq",
+                                              "e"};
+    for (const std::string& entry : entries)
+        combo.insertString(-1, entry);
+    ASSERT_EQ(combo.count(), int(entries.size()));
+    auto byteScan = [&](std::string_view text, int start, bool exact) {
+        int n = combo.count();
+        for (int step = 1; step <= n; ++step) {
+            int i = ((start + step) % n + n) % n;
+            std::string entry = combo.itemText(i);
+            if (exact ? platform::equalsNoCase(entry, text)
+                      : platform::startsWithNoCase(entry, text))
+                return i;
+        }
+        return -1;
+    };
+    for (const char* text :
+         {"q3", "Q3C", "\xe9", "\xc3", "\xc3\xa9t", "\x80", "E", "A", "z", "qqq", "\xe9t\xe9"})
+        for (int start : {-1, 0, 3, 7}) {
+            EXPECT_EQ(combo.findString(text, start), byteScan(text, start, false))
+                << text << " from " << start;
+            EXPECT_EQ(combo.findStringExact(text, start), byteScan(text, start, true))
+                << text << " from " << start;
+        }
+}
+
 TEST_F(DialogTest, ToolTipIsWrappedWhenItIsShown)
 {
     Control& control = dialog.control(31);
