@@ -235,8 +235,9 @@ TEST_F(DialogTest, ToolTipIsWrappedWhenItIsShown)
     EXPECT_EQ(QString(wrapped).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString(), tip);
     QFontMetrics metrics(widget->font());
     for (const QString& line : wrapped.split(QLatin1Char('\n')))
-        if (line.contains(QLatin1Char(' ')))
+        if (line.contains(QLatin1Char(' '))) {
             EXPECT_LE(metrics.horizontalAdvance(line), 80) << line.toStdString();
+        }
     EXPECT_EQ(control.shownToolTip(), wrapped);
     QToolTip::hideText();
 }
