@@ -173,18 +173,17 @@ void Control::setToolTip(std::string_view text, int maxWidth)
 {
     m_toolTip = text;
     m_widget->setToolTip(toQString(text));
-    auto* wrapper = m_widget->findChild<ToolTipWrapper*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!wrapper) {
-        wrapper = new ToolTipWrapper(m_widget, maxWidth);
-        m_widget->installEventFilter(wrapper);
+    if (!m_toolTipWrapper) {
+        m_toolTipWrapper = new ToolTipWrapper(m_widget, maxWidth);
+        m_widget->installEventFilter(m_toolTipWrapper);
     }
-    wrapper->setMaxWidth(maxWidth);
+    static_cast<ToolTipWrapper*>(m_toolTipWrapper)->setMaxWidth(maxWidth);
 }
 
 QString Control::shownToolTip() const
 {
-    if (auto* wrapper = m_widget->findChild<ToolTipWrapper*>(QString(), Qt::FindDirectChildrenOnly))
-        wrapper->wrap(m_widget);
+    if (m_toolTipWrapper)
+        static_cast<ToolTipWrapper*>(m_toolTipWrapper)->wrap(m_widget);
     return m_widget->toolTip();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 class Dialog;
+class QObject;
 class QWidget;
 class QString;
 class QComboBox;
@@ -57,6 +58,7 @@ private:
     const ControlTemplate& m_tpl;
     QWidget* m_widget;
     std::string m_toolTip;
+    QObject* m_toolTipWrapper = nullptr; // a child of the widget, made by the first setToolTip
 };
 
 class Button : public Control {
