@@ -2,9 +2,11 @@
 #include "platform/data_exchange.h"
 #include "platform/dialog.h"
 #include "platform/dialog_units.h"
+#include "platform/paths.h"
 #include "resources/dialogs.h"
 
 #include "support/scripted_desktop.h"
+#include "support/temp_dir.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -149,6 +151,25 @@ TEST_F(DialogTest, EnterOnAFocusedButtonPressesThatButton)
     dialog.control(IDCANCEL).setFocus();
     QTest::keyClick(dialog.control(IDCANCEL).widget(), Qt::Key_Return);
     EXPECT_EQ(dialog.result(), IDCANCEL);
+}
+
+TEST_F(DialogTest, AQuestionDropsTheFoldersReadBeforeIt)
+{
+    TempDir dir;
+    dir.write("base/a.cfg", "");
+    platform::ListingScope operation;
+    auto names = [&] {
+        std::vector<std::string> found;
+        for (const platform::DirEntry& entry : platform::listDirectory(dir.file("base")))
+            found.push_back(entry.name);
+        return found;
+    };
+    ASSERT_EQ(names(), (std::vector<std::string>{"a.cfg"}));
+    // While the question waits, the player changes the folder.
+    dir.write("base/b.cfg", "");
+    desktop.expectMessage("Go on?", IDYES);
+    dialog.messageBox("Go on?", "Question", MessageIcon::Question, MessageButtons::YesNo);
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.cfg", "b.cfg"}));
 }
 
 TEST_F(DialogTest, CloseBoxCancels)
