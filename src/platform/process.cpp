@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include "platform/paths.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -177,6 +179,7 @@ StartResult startDetached(const ProcessSpec& spec)
         // Opened here, not in the child, so that a log that cannot be written is told apart.
         outputFd = ::open(spec.outputFile.c_str(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        forgetListings(); // its folder holds one file more
         if (outputFd < 0)
             return {false, "cannot write its log " + spec.outputFile + ": " + describeError(errno)};
     }

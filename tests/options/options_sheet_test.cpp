@@ -1118,7 +1118,7 @@ TEST_F(OptionsSheetTest, TooltipsExplainTheOptionsWithinTheirWidth)
             else
                 EXPECT_GT(control.toolTip().size(), 20u) << tip.id;
             QFontMetrics metrics(control.widget()->font());
-            for (const QString& line : control.widget()->toolTip().split(QLatin1Char('\n')))
+            for (const QString& line : control.shownToolTip().split(QLatin1Char('\n')))
                 EXPECT_LE(metrics.horizontalAdvance(line), 250)
                     << tip.id << ": " << line.toStdString();
         }
