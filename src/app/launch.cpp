@@ -71,6 +71,9 @@ void CLauncherDlg::OnLaunch()
         if (BuildCommandLine(commandLine))
             MakeBatchFile(commandLine);
         break;
+    case ID_MAKE_DESKTOP_SHORTCUT:
+        MakeDesktopShortcut();
+        break;
     default:
         break;
     }
@@ -171,6 +174,7 @@ bool CLauncherDlg::BuildCommandLine(std::string& out)
     }
     if (!AddAfterMapText(command.afterMap))
         return false;
+    AddDemoRecording(command.afterMap, program->program, mode);
     command.extraArgs = m_strExtraArgs;
     enginePart(command, *program, mode);
     // What the player typed and what the plug-ins add win over the tab's script on the real

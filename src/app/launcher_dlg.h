@@ -148,6 +148,22 @@ public:
     void LoadProfile();
     void SaveProfile();
     void ProcessStartupArguments();
+    // The save of a profile: the chosen file, nothing when the player cancelled or the save
+    // failed.
+    std::optional<std::string> SaveProfileAs();
+    std::string m_strProfilePath; // the profile loaded or saved last in this run
+
+    // Server links, menu entries for a set-up, demos of joined games (links.cpp)
+    // Takes a quake3:// or openarena:// link into the General tab as a client's address and
+    // asks to join: true when the player said yes. A link that is not a server's address is
+    // refused with a message and changes nothing.
+    bool JoinLinkedServer(const std::string& link);
+    // Writes a desktop entry that starts the current profile with /go, saving the set-up as a
+    // profile first when it has none.
+    void MakeDesktopShortcut();
+    // A client launch of an engine that can records a demo when "RecordDemos" is on; the first
+    // time, the player is told where the demos go.
+    void AddDemoRecording(std::string& afterMap, const std::string& program, int mode);
 
     std::string m_strGamePath;
     std::string

@@ -82,6 +82,9 @@ public:
         if (m_bMasterServerSet || m_strMasterServer != m_actions.defaultMasterServer)
             m_settings.Set(kMasterServer, m_strMasterServer);
         m_settings.Set(kHomePath, m_strHomePath);
+        // Off and never set, the option stays out of the file, as before it existed.
+        if (m_bRecordDemos || m_settings.HasOption(kRecordDemos.name))
+            WriteFlag(m_settings, kRecordDemos, m_bRecordDemos);
     }
 
     bool m_bLoaded = false;
@@ -98,6 +101,7 @@ protected:
         dx.text(IDC_OPT_SERVER_PROGRAM, m_strServerExe);
         dx.text(IDC_OPT_MASTER_SERVER, m_strMasterServer);
         dx.text(IDC_OPT_HOME_PATH, m_strHomePath);
+        dx.check(IDC_OPT_RECORD_DEMOS, m_bRecordDemos);
     }
 
     bool OnInitDialog() override
@@ -114,7 +118,13 @@ protected:
         m_bMasterServerSet = m_settings.Has(kMasterServer);
         m_strMasterServer = m_settings.Get(kMasterServer, m_actions.defaultMasterServer);
         m_strHomePath = m_settings.Get(kHomePath);
+        m_bRecordDemos = ReadFlag(m_settings, kRecordDemos);
         UpdateData(false);
+        control(IDC_OPT_RECORD_DEMOS)
+            .setToolTip("A game you join (client mode) records a demo of each match "
+                        "(cl_autoRecordDemo, on ioquake3 and OpenArena) into the home folder's "
+                        "demos folder of the mod, where the map menu's Demos list finds it.",
+                        kTipWidth);
 
         control(IDC_OPT_DEL_MAP_FILES)
             .setToolTip("Deletes the .nav, .map, etc files with the .bsp if they exist.",
@@ -252,6 +262,7 @@ private:
     std::string m_strMasterServer;
     bool m_bMasterServerSet = false;
     std::string m_strHomePath;
+    bool m_bRecordDemos = false;
 };
 
 // ---- Config -------------------------------------------------------------------------------------

@@ -48,6 +48,7 @@ const DialogTemplate& optionsGeneralTemplate()
             {IDC_OPT_HOME_PATH_LABEL, K::Label, "&Home folder:", 14, 176, 56, 8},
             {IDC_OPT_HOME_PATH, K::Edit, "", 72, 174, 138, 12, CS::AutoHScroll},
             {IDC_OPT_HOME_PATH_BROWSE, K::PushButton, "...", 214, 174, 11, 12},
+            {IDC_OPT_RECORD_DEMOS, K::CheckBox, "&Record Demos Of Games I Join", 14, 195, 150, 10},
         }};
     return tpl;
 }

@@ -158,6 +158,13 @@ inline constexpr TextKey kLinkText{{"LinkText", kCustomisationSection, kCustomis
 inline constexpr TextKey kLinkUrl{{"LinkURL", kCustomisationSection, kCustomisationFile}, ""};
 inline constexpr TextKey kCustomText{{"CustomText", kCustomisationSection, kCustomisationFile}, ""};
 
+// ---- KrovethPerm.ini, section "Options": demos of joined games
+// -----------------------------------
+inline constexpr IntKey kRecordDemos{{"RecordDemos", kOptionsSection, kPermanentSettingsFile}, 0};
+// Set once the player was told where the recorded demos go.
+inline constexpr IntKey kRecordDemosTold{
+    {"RecordDemosTold", kOptionsSection, kPermanentSettingsFile}, 0};
+
 // Every declaration above, for the checks that keep the documentation and the sources in step.
 struct DeclaredKey {
     enum class Kind { Text, Int, Context, List };
