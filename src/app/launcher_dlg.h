@@ -202,6 +202,7 @@ private:
     bool UsesMapCycle() override { return m_bUseMapCycle; }
     std::string BaseDir() override { return m_strBaseDir; }
     std::optional<std::string> ScriptPath(std::string_view fileName, bool ask) override;
+    GameConfigPlaces GameConfigs() override; // links.cpp
     // The folder a new config of the base folder (or of `mod`) goes into: the game folder's, or
     // the home folder's when the game folder's cannot be written; a mod that the game folder
     // lacks and a home holds, the first such home's.

@@ -84,6 +84,24 @@ void CLauncherDlg::AddDemoRecording(std::string& afterMap, const std::string& pr
     m_settings.Set(kRecordDemosTold, 1);
 }
 
+// The base folder's q3config.cfg in each home folder (where the engine writes it), then in the
+// game folder; an export goes into the first home's base folder, which the engine execs from.
+GameConfigPlaces CLauncherDlg::GameConfigs()
+{
+    const GameLayout layout = gameLayout();
+    const std::string base = EngineSpelling(m_strBaseDir);
+    GameConfigPlaces places;
+    for (const std::string& home : layout.homes)
+        places.configs.push_back(platform::resolvePath(home + "/" + base + "/q3config.cfg"));
+    places.configs.push_back(platform::absolutePathOnDisk(base + "/q3config.cfg"));
+    places.exportFolder = layout.homes.empty()
+                              ? platform::absolutePathOnDisk(base)
+                              : platform::resolvePath(layout.homes.front() + "/" + base);
+    if (!layout.homes.empty() && !platform::isDirectory(places.exportFolder))
+        platform::makeDirectories(places.exportFolder);
+    return places;
+}
+
 void CLauncherDlg::MakeDesktopShortcut()
 {
     const std::string launcher = platform::executablePath();

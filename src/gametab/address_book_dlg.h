@@ -5,6 +5,13 @@
 
 class SettingsStore;
 
+// Where the game keeps its favourites: the configs to import them from (the ones that win
+// first), and the folder an exported config is offered in.
+struct GameConfigPlaces {
+    std::vector<std::string> configs;
+    std::string exportFolder;
+};
+
 // Edits the address book: entries are added, edited, removed and cleared in a working copy
 // that reaches the file only when the dialog closes with OK.
 class CAddressBookDlg : public Dialog {
@@ -12,6 +19,7 @@ public:
     CAddressBookDlg(Desktop& desktop, SettingsStore& settings);
 
     ServerList m_servers;
+    GameConfigPlaces m_gameConfigs;
 
 protected:
     void DoDataExchange(DataExchange& dx) override;
@@ -23,6 +31,8 @@ private:
     void OnEdit();
     void OnRemove();
     void OnClear();
+    void OnImportFromGame();
+    void OnExportToGame();
     void refill();
     void updateButtons();
 

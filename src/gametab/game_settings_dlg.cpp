@@ -378,5 +378,6 @@ void CGameSettingsDlg::OnHostMenu()
 void CGameSettingsDlg::OnAddressBook()
 {
     CAddressBookDlg book(desktop(), m_settings);
+    book.m_gameConfigs = m_owner.GameConfigs();
     book.runModal();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gametab/address_book_dlg.h"
 #include "gametab/game_settings.h"
 #include "platform/dialog.h"
 #include "widgets/menu_button.h"
@@ -27,6 +28,8 @@ public:
     // path, empty when there is nowhere to write it, nothing when the player, told that an
     // older copy would still win (only when `ask`), chose not to go on.
     virtual std::optional<std::string> ScriptPath(std::string_view fileName, bool ask) = 0;
+    // Where the game keeps its favourites, for the address book; none by default.
+    virtual GameConfigPlaces GameConfigs() { return {}; }
 };
 
 // The built-in first page of the main window's tabs: host or join, limits, game type, server

@@ -143,21 +143,25 @@ const DialogTemplate& gameSettingsTemplate()
 
 const DialogTemplate& addressBookTemplate()
 {
-    static const DialogTemplate tpl{IDD_ADDRESS_BOOK,
-                                    "Address Book",
-                                    202,
-                                    181,
-                                    DialogStyle::SystemMenu,
-                                    {
-                                        {IDC_AB_LIST, K::ListBox, "", 7, 7, 134, 144, CS::VScroll},
-                                        {IDC_AB_ADD, K::PushButton, "&Add", 148, 7, 47, 14},
-                                        {IDC_AB_EDIT, K::PushButton, "&Edit", 148, 25, 47, 14},
-                                        {IDC_AB_REMOVE, K::PushButton, "&Remove", 148, 43, 47, 14},
-                                        {IDC_AB_CLEAR, K::PushButton, "&Clear", 148, 61, 47, 14},
-                                        {IDC_STATIC, K::EtchedLine, "", 7, 155, 188, 1},
-                                        {IDOK, K::DefaultPushButton, "&OK", 91, 160, 50, 14},
-                                        {IDCANCEL, K::PushButton, "&Cancel", 145, 160, 50, 14},
-                                    }};
+    static const DialogTemplate tpl{
+        IDD_ADDRESS_BOOK,
+        "Address Book",
+        202,
+        181,
+        DialogStyle::SystemMenu,
+        {
+            {IDC_AB_LIST, K::ListBox, "", 7, 7, 134, 144, CS::VScroll},
+            {IDC_AB_ADD, K::PushButton, "&Add", 148, 7, 47, 14},
+            {IDC_AB_EDIT, K::PushButton, "&Edit", 148, 25, 47, 14},
+            {IDC_AB_REMOVE, K::PushButton, "&Remove", 148, 43, 47, 14},
+            {IDC_AB_CLEAR, K::PushButton, "&Clear", 148, 61, 47, 14},
+            // The game's own favourites, in its config.
+            {IDC_AB_IMPORT, K::PushButton, "&Import...", 148, 97, 47, 14},
+            {IDC_AB_EXPORT, K::PushButton, "E&xport...", 148, 115, 47, 14},
+            {IDC_STATIC, K::EtchedLine, "", 7, 155, 188, 1},
+            {IDOK, K::DefaultPushButton, "&OK", 91, 160, 50, 14},
+            {IDCANCEL, K::PushButton, "&Cancel", 145, 160, 50, 14},
+        }};
     return tpl;
 }
 

@@ -89,6 +89,8 @@ enum ControlId : int {
     IDC_AB_EDIT = 1062,
     IDC_AB_REMOVE = 1063,
     IDC_AB_CLEAR = 1064,
+    IDC_AB_IMPORT = 1065,
+    IDC_AB_EXPORT = 1066,
     // map cycle editor
     IDC_MC_LIMIT = 1013,
     IDC_MC_TIME = 1014,
