@@ -5,7 +5,7 @@ JOBS         ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
 BUILD_PACKAGES := cmake make g++ pkg-config zlib1g-dev libminizip-dev qt6-base-dev libsodium-dev fonts-dejavu-core
-TEST_PACKAGES  := libgtest-dev libgmock-dev clang-format
+TEST_PACKAGES  := libgtest-dev libgmock-dev clang-format desktop-file-utils
 BENCH_PACKAGES := libbenchmark-dev
 FUZZ_PACKAGES  := clang-14 libclang-rt-14-dev
 # dpkg-shlibdeps for the package's dependencies; the validators its check runs.

@@ -181,9 +181,10 @@ void CAddressBookDlg::OnExportToGame()
         return;
     }
     std::string name = chosen->path.substr(chosen->path.rfind('/') + 1);
-    std::string text = std::to_string(exported.written) + " servers were written to\n  " +
-                       platform::displayPath(chosen->path) + "\nIn the game's console, \"exec " +
-                       name +
+    std::string text = std::to_string(exported.written) +
+                       (exported.written == 1 ? " server was" : " servers were") +
+                       " written to\n  " + platform::displayPath(chosen->path) +
+                       "\nIn the game's console, \"exec " + name +
                        "\" makes them its favourites (the file must be in the game's base "
                        "folder or a mod's).";
     if (!exported.leftOut.empty()) {
