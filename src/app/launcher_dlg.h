@@ -154,10 +154,10 @@ public:
     std::string m_strProfilePath; // the profile loaded or saved last in this run
 
     // Server links, menu entries for a set-up, demos of joined games (links.cpp)
-    // Takes a quake3:// or openarena:// link into the General tab as a client's address and
-    // asks to join: true when the player said yes. A link that is not a server's address is
-    // refused with a message and changes nothing.
-    bool JoinLinkedServer(const std::string& link);
+    // Takes a quake3:// or openarena:// link into the General tab as a client's address and,
+    // with `ask`, asks to join: true when the game is to start. A link that is not a server's
+    // address is refused with a message and changes nothing.
+    bool JoinLinkedServer(const std::string& link, bool ask);
     // Writes a desktop entry that starts the current profile with /go, saving the set-up as a
     // profile first when it has none.
     void MakeDesktopShortcut();

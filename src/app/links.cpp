@@ -34,7 +34,7 @@ std::string shownLink(std::string_view link)
 
 } // namespace
 
-bool CLauncherDlg::JoinLinkedServer(const std::string& text)
+bool CLauncherDlg::JoinLinkedServer(const std::string& text, bool ask)
 {
     GameLinkResult parsed = ParseGameLink(text);
     if (!parsed.link) {
@@ -56,6 +56,8 @@ bool CLauncherDlg::JoinLinkedServer(const std::string& text)
     }
     m_gameTab.UpdateData(false);
     m_gameTab.UpdateControlStates(false);
+    if (!ask)
+        return true;
     std::string question = "Join the server\n  " + link.address + "\nthat the link names?";
     if (!link.password.empty())
         question += "\n\nThe link's password is sent to it.";

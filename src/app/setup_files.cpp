@@ -257,10 +257,11 @@ void CLauncherDlg::ProcessStartupArguments()
         UpdateData(false);
         UpdateMapDemoCaption();
     }
-    // A server link joins that server: asked first, and then launched as "/go" launches.
+    // A server link joins that server: asked first, and then launched as "/go" launches. A link
+    // always comes alone from a browser; "/go" beside it is the player's own command to join.
     bool go = request.go;
     if (request.link) {
-        if (!JoinLinkedServer(*request.link))
+        if (!JoinLinkedServer(*request.link, !request.go))
             return;
         go = true;
     }

@@ -89,6 +89,19 @@ TEST_F(LinksTest, AnInjectedLinkIsRefusedAndNothingStarts)
     EXPECT_NE(tab().hostName, "1.2.3.4;quit");
 }
 
+TEST_F(LinksTest, ALinkWithGoJoinsWithoutAsking)
+{
+    desktop.expectStart();
+    dir.write("config/Kroveth.ini", "[Settings]\r\nClose On Launch=1\r\n");
+    window = std::make_unique<CLauncherDlg>(
+        desktop, settings,
+        StartupArguments(std::vector<std::string>{"quake3://connect/127.0.0.1:27999", "/go"}),
+        dir.path());
+    window->create();
+    EXPECT_TRUE(holdsInOrder(arguments(), {"+connect", "127.0.0.1:27999"}));
+    EXPECT_TRUE(window->isEnded());
+}
+
 // ---- desktop shortcuts ------------------------------------------------------------------------
 
 TEST_F(LinksTest, AShortcutSavesTheSetUpAsAProfileFirstAndStartsIt)

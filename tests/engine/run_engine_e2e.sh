@@ -51,7 +51,7 @@ PACKAGED_BASEPATH=$(dirname "$(dirname "$GAME_MODULE")")
 LAYOUTS=${KROVETH_E2E_LAYOUTS:-installed writable}
 ALL_CASES="server_script map_cycle port dedicated server_program public private password mod
     capture_the_flag cheats bots extra_arguments map_with_extension single_player
-    program_outside_the_game_folder old_script_in_a_mod_archive"
+    program_outside_the_game_folder old_script_in_a_mod_archive server_link"
 CASES=${KROVETH_E2E_CASES:-$ALL_CASES}
 KEEP=${KROVETH_E2E_KEEP:-0}
 WAIT_FOR_LIMIT=${KROVETH_E2E_WAIT_FOR_LIMIT:-0}
@@ -929,6 +929,33 @@ run_old_script_in_a_mod_archive() {
     expect "where the server finds kro_bmap.cfg (its which command)" "$(where_found kro_bmap.cfg)" "at $mod_folder"
     expect "sv_hostname (the new script's)" "$(value sv_hostname)" "Kroveth New Script"
     check_network
+}
+
+# A quake3:// link with /go opens the launcher in client mode with the link's address, though the
+# set-up hosts a server, and the game's client (the stand-in) is told to connect there.
+run_server_link() {
+    local layout=$1
+    start_sandbox "$layout" || return
+    write_server_setup
+    if [ ${#run_as[@]} -gt 0 ]; then
+        chown -R "$nobody_uid:$nobody_gid" "$sandbox"
+    fi
+    local code=0 link="quake3://connect/127.0.0.1:$port"
+    in_background "$sandbox/launcher.log" \
+        timeout -k 5 "$LAUNCH_WAIT" "${run_as[@]}" env -i -C "$sandbox" \
+            PATH=/usr/local/bin:/usr/bin:/bin:/usr/games LANG=C.UTF-8 HOME="$sandbox/user" \
+            QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$sandbox/config" \
+            XDG_DATA_HOME="$sandbox/data" XDG_CACHE_HOME="$sandbox/cache" XDG_STATE_HOME="$sandbox/state" \
+            XDG_RUNTIME_DIR="$sandbox/runtime" \
+            "$launcher" "$link" /go || code=$?
+    expect "the launcher followed $link and closed (its exit code)" "$code" 0
+    wait_until "$PID_WAIT" test -e "$sandbox/client-started"
+    check "the client was started, not a server" test -e "$sandbox/client-started"
+    check "no server was started" test ! -s "$sandbox/engine.pid"
+    local arguments
+    arguments=$(tr '\n' ' ' < "$sandbox/client-started" 2>/dev/null)
+    check "the client was told +connect 127.0.0.1:$port ($arguments)" \
+        eval 'has_words "$arguments" "+connect 127.0.0.1:$port"'
 }
 
 # case_layouts <case>: the layouts a case runs in, of those asked for.
