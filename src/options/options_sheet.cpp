@@ -2,6 +2,7 @@
 
 #include "config/config_files.h"
 #include "launch/game_install.h"
+#include "launch/launch_wrapper.h"
 #include "options/options_ids.h"
 #include "options/options_templates.h"
 #include "platform/data_exchange.h"
@@ -82,6 +83,8 @@ public:
         if (m_bMasterServerSet || m_strMasterServer != m_actions.defaultMasterServer)
             m_settings.Set(kMasterServer, m_strMasterServer);
         m_settings.Set(kHomePath, m_strHomePath);
+        m_settings.Set(kLaunchThrough, m_strLaunchThrough);
+        m_settings.Set(kLaunchEnvironment, m_strEnvironment);
     }
 
     bool m_bLoaded = false;
@@ -98,6 +101,8 @@ protected:
         dx.text(IDC_OPT_SERVER_PROGRAM, m_strServerExe);
         dx.text(IDC_OPT_MASTER_SERVER, m_strMasterServer);
         dx.text(IDC_OPT_HOME_PATH, m_strHomePath);
+        dx.text(IDC_OPT_LAUNCH_THROUGH, m_strLaunchThrough);
+        dx.text(IDC_OPT_ENVIRONMENT, m_strEnvironment);
     }
 
     bool OnInitDialog() override
@@ -114,6 +119,8 @@ protected:
         m_bMasterServerSet = m_settings.Has(kMasterServer);
         m_strMasterServer = m_settings.Get(kMasterServer, m_actions.defaultMasterServer);
         m_strHomePath = m_settings.Get(kHomePath);
+        m_strLaunchThrough = m_settings.Get(kLaunchThrough);
+        m_strEnvironment = EnvironmentLinesText(m_settings.Get(kLaunchEnvironment));
         UpdateData(false);
 
         control(IDC_OPT_DEL_MAP_FILES)
@@ -157,6 +164,20 @@ protected:
         control(IDC_OPT_HOME_PATH_LABEL).setToolTip(homeTip, kTipWidth);
         control(IDC_OPT_HOME_PATH).setToolTip(homeTip, kTipWidth);
         control(IDC_OPT_HOME_PATH_BROWSE).setToolTip("Choose the game's home folder.", kTipWidth);
+        const std::string_view throughTip =
+            "A command the game is started through, such as gamemoderun, mangohud or "
+            "taskset -c 2,3 %command%. %command% stands for the game and its arguments; without "
+            "it they follow the command. NAME=value words in front set the environment. Quotes "
+            "and backslashes work as in a shell; nothing else does ($, ~ and * are plain "
+            "characters).";
+        control(IDC_OPT_LAUNCH_THROUGH_LABEL).setToolTip(throughTip, kTipWidth);
+        control(IDC_OPT_LAUNCH_THROUGH).setToolTip(throughTip, kTipWidth);
+        const std::string_view environmentTip =
+            "Environment variables for the game, one NAME=value a line, such as "
+            "SDL_VIDEODRIVER=wayland or __GL_SYNC_TO_VBLANK=0. NAME= with nothing after it "
+            "removes the variable. Values may be quoted as in a shell.";
+        control(IDC_OPT_ENVIRONMENT_LABEL).setToolTip(environmentTip, kTipWidth);
+        control(IDC_OPT_ENVIRONMENT).setToolTip(environmentTip, kTipWidth);
         m_bLoaded = true;
         return true;
     }
@@ -171,10 +192,23 @@ protected:
                Fits(m_strHomePath, "The home folder", IDC_OPT_HOME_PATH) &&
                Runs(m_strGameExe, "game program", "Game Program Not Found", IDC_OPT_GAME_PROGRAM) &&
                Runs(m_strServerExe, "server program", "Server Program Not Found",
-                    IDC_OPT_SERVER_PROGRAM);
+                    IDC_OPT_SERVER_PROGRAM) &&
+               Readable();
     }
 
 private:
+    // The wrapper and the environment must split into words; what they run is checked at the
+    // launch, where PATH is searched.
+    bool Readable()
+    {
+        LaunchPlan plan = PlanLaunch(m_strLaunchThrough, m_strEnvironment, "game", {});
+        if (plan.error.empty())
+            return true;
+        int id = plan.error.find("Environment") != std::string::npos ? IDC_OPT_ENVIRONMENT
+                                                                     : IDC_OPT_LAUNCH_THROUGH;
+        return Refuse(id, plan.error + "\n\nPlease correct it.", "Value Not Allowed");
+    }
+
     bool Fits(const std::string& value, std::string_view what, int id)
     {
         if (Storable(value))
@@ -252,6 +286,8 @@ private:
     std::string m_strMasterServer;
     bool m_bMasterServerSet = false;
     std::string m_strHomePath;
+    std::string m_strLaunchThrough;
+    std::string m_strEnvironment;
 };
 
 // ---- Config -------------------------------------------------------------------------------------

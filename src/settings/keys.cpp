@@ -81,6 +81,8 @@ constexpr std::array kDeclared = {
     Declared(kLinkText),
     Declared(kLinkUrl),
     Declared(kCustomText),
+    Declared(kLaunchThrough),
+    Declared(kLaunchEnvironment),
 };
 
 } // namespace
