@@ -161,22 +161,6 @@ EnvironmentLines ParseEnvironmentLines(std::string_view text)
     return result;
 }
 
-std::string EnvironmentLinesText(std::string_view stored)
-{
-    EnvironmentLines lines = ParseEnvironmentLines(stored);
-    if (!lines.error.empty())
-        return std::string(stored);
-    std::string text;
-    for (const EnvironmentChange& change : lines.changes) {
-        if (!text.empty())
-            text += '\n';
-        text += change.name + "=";
-        if (change.value)
-            text += shellWord(*change.value, false);
-    }
-    return text;
-}
-
 LaunchPlan PlanLaunch(std::string_view launchThrough, std::string_view environment,
                       const std::string& program, const std::vector<std::string>& arguments)
 {

@@ -38,18 +38,14 @@ struct EnvironmentChange {
 // Empty when the word is no assignment.
 std::string AssignmentName(const ShellWord& word);
 
-// The "Environment" option: NAME=value words, one or more a line (values may be quoted); NAME=
-// removes the variable. The settings file keeps the option on one line, where the line breaks
-// become blanks, which separate words just as well.
+// The "Environment" option: NAME=value words separated by blanks (values may be quoted); NAME=
+// removes the variable. Line breaks separate words too, but the settings file keeps the option
+// on one line.
 struct EnvironmentLines {
     std::vector<EnvironmentChange> changes;
     std::string error;
 };
 EnvironmentLines ParseEnvironmentLines(std::string_view text);
-
-// The stored option as the options sheet shows it: one NAME=value a line, values quoted where
-// needed; a text that cannot be read stays as it is.
-std::string EnvironmentLinesText(std::string_view stored);
 
 // What "Launch through" runs the game with: the command's words, where "%command%" stands for
 // the game's program and its arguments.

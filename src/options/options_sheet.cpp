@@ -83,8 +83,12 @@ public:
         if (m_bMasterServerSet || m_strMasterServer != m_actions.defaultMasterServer)
             m_settings.Set(kMasterServer, m_strMasterServer);
         m_settings.Set(kHomePath, m_strHomePath);
-        m_settings.Set(kLaunchThrough, m_strLaunchThrough);
-        m_settings.Set(kLaunchEnvironment, m_strEnvironment);
+        // Written only when changed, so that a sheet confirmed without them leaves the file as
+        // it was.
+        for (const auto& [key, value] : {std::pair{&kLaunchThrough, &m_strLaunchThrough},
+                                         std::pair{&kLaunchEnvironment, &m_strEnvironment}})
+            if (m_settings.Get(*key) != *value)
+                m_settings.Set(*key, *value);
     }
 
     bool m_bLoaded = false;
@@ -120,7 +124,7 @@ protected:
         m_strMasterServer = m_settings.Get(kMasterServer, m_actions.defaultMasterServer);
         m_strHomePath = m_settings.Get(kHomePath);
         m_strLaunchThrough = m_settings.Get(kLaunchThrough);
-        m_strEnvironment = EnvironmentLinesText(m_settings.Get(kLaunchEnvironment));
+        m_strEnvironment = m_settings.Get(kLaunchEnvironment);
         UpdateData(false);
 
         control(IDC_OPT_DEL_MAP_FILES)
@@ -173,9 +177,9 @@ protected:
         control(IDC_OPT_LAUNCH_THROUGH_LABEL).setToolTip(throughTip, kTipWidth);
         control(IDC_OPT_LAUNCH_THROUGH).setToolTip(throughTip, kTipWidth);
         const std::string_view environmentTip =
-            "Environment variables for the game, one NAME=value a line, such as "
-            "SDL_VIDEODRIVER=wayland or __GL_SYNC_TO_VBLANK=0. NAME= with nothing after it "
-            "removes the variable. Values may be quoted as in a shell.";
+            "Environment variables for the game: NAME=value words separated by blanks, such as "
+            "SDL_VIDEODRIVER=wayland __GL_SYNC_TO_VBLANK=0. NAME= with nothing after it removes "
+            "the variable. Values may be quoted as in a shell.";
         control(IDC_OPT_ENVIRONMENT_LABEL).setToolTip(environmentTip, kTipWidth);
         control(IDC_OPT_ENVIRONMENT).setToolTip(environmentTip, kTipWidth);
         m_bLoaded = true;

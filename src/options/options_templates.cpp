@@ -17,7 +17,7 @@ const DialogTemplate& optionsGeneralTemplate()
         IDD_OPTIONS_GENERAL,
         "General",
         238,
-        254,
+        238,
         DialogStyle::Child,
         {
             {IDC_OPT_DEL_MAP_FILES, K::CheckBox, "Delete associate files with map (.bsp)", 17, 17,
@@ -49,12 +49,11 @@ const DialogTemplate& optionsGeneralTemplate()
             {IDC_OPT_HOME_PATH, K::Edit, "", 72, 174, 138, 12, CS::AutoHScroll},
             {IDC_OPT_HOME_PATH_BROWSE, K::PushButton, "...", 214, 174, 11, 12},
             // How the game is started: a wrapper command and the environment.
-            {IDC_OPT_LAUNCH_GROUP, K::GroupBox, "Launch", 7, 196, 224, 54},
+            {IDC_OPT_LAUNCH_GROUP, K::GroupBox, "Launch", 7, 196, 224, 38},
             {IDC_OPT_LAUNCH_THROUGH_LABEL, K::Label, "Launch &through:", 14, 209, 56, 8},
             {IDC_OPT_LAUNCH_THROUGH, K::Edit, "", 72, 207, 153, 12, CS::AutoHScroll},
             {IDC_OPT_ENVIRONMENT_LABEL, K::Label, "&Environment:", 14, 225, 56, 8},
-            {IDC_OPT_ENVIRONMENT, K::Edit, "", 72, 223, 153, 22,
-             CS::Multiline | CS::AutoVScroll | CS::WantReturn | CS::VScroll},
+            {IDC_OPT_ENVIRONMENT, K::Edit, "", 72, 223, 153, 12, CS::AutoHScroll},
         }};
     return tpl;
 }
@@ -65,7 +64,7 @@ const DialogTemplate& optionsConfigTemplate()
         IDD_OPTIONS_CONFIG,
         "Config",
         238,
-        206,
+        238,
         DialogStyle::Child,
         {
             {kStatic, K::GroupBox, "", 7, 7, 224, 125},
@@ -90,7 +89,7 @@ const DialogTemplate& optionsPluginTemplate()
         IDD_OPTIONS_PLUGIN,
         "Plugin",
         238,
-        206,
+        238,
         DialogStyle::Child,
         {
             {kStatic, K::GroupBox, "Tab Sort Order", 7, 7, 224, 61},
