@@ -225,7 +225,9 @@ FindSnapEngines(const std::string& snapBin, const char* home,
         for (const auto& [kind, folder] : dataFolders)
             if (kind == game.dataKind)
                 more.push_back(folder);
-        std::string data = firstDataFolder(SandboxOf(program), game, home, more);
+        // Named by the snap, wherever the test or the system keeps its commands.
+        SandboxedProgram snap{SandboxKind::Snap, std::string(game.snap), {}};
+        std::string data = firstDataFolder(snap, game, home, more);
         if (!data.empty())
             engines.push_back({program, data, std::string(game.snap)});
     }
