@@ -290,8 +290,7 @@ void CLauncherDlg::LaunchGame(const std::string& commandLine)
 
     if (!start.grantedFolder.empty() && !m_bGrantNoticeShown) {
         m_bGrantNoticeShown = true;
-        messageBox(GrantedFolderNotice(SandboxOf(program).appId,
-                                       start.grantedFolder),
+        messageBox(GrantedFolderNotice(SandboxOf(program).appId, start.grantedFolder),
                    "Folder Shared With the Game", MessageIcon::Information);
     }
 
@@ -368,8 +367,7 @@ void CLauncherDlg::WriteBatchFile(const std::string& file, const std::string& co
         how.start = &start;
         how.launchThrough = m_settings.Get(kLaunchThrough);
     }
-    if (!WriteExportFile(file, m_strGamePath, program, commandLine, shellScript, g_strVersion,
-                         how))
+    if (!WriteExportFile(file, m_strGamePath, program, commandLine, shellScript, g_strVersion, how))
         messageBox("Error opening batch file\nPlease check disk is not full or read only\n",
                    "Error Writing Batch File", MessageIcon::Error);
     FindGameFolder();

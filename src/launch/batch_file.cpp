@@ -133,9 +133,9 @@ bool WriteExportFile(const std::string& file, std::string_view gameFolder,
                      std::string_view version, const ExportLaunch& how)
 {
     std::string content =
-        how.start ? shellScript ? WrappedShellScriptContent(gameFolder, *how.start, version)
-                                : WrappedBatchFileContent(gameFolder, commandLine, version, how)
-        : shellScript ? ShellScriptContent(gameFolder, program, GameArguments(commandLine), version)
+        how.start     ? shellScript ? WrappedShellScriptContent(gameFolder, *how.start, version)
+                                    : WrappedBatchFileContent(gameFolder, commandLine, version, how)
+            : shellScript ? ShellScriptContent(gameFolder, program, GameArguments(commandLine), version)
                       : BatchFileContent(gameFolder, commandLine, version);
     std::set<std::string> cvars = CvarsSetBy(commandLine);
     bool secret = false;

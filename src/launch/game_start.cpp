@@ -61,7 +61,8 @@ GameStart PlanGameStart(const GameStartInput& input)
             start.arguments.push_back("env");
             std::vector<EnvironmentChange> last;
             for (const EnvironmentChange& change : plan.environment) {
-                std::erase_if(last, [&](const EnvironmentChange& c) { return c.name == change.name; });
+                std::erase_if(last,
+                              [&](const EnvironmentChange& c) { return c.name == change.name; });
                 last.push_back(change);
             }
             for (const EnvironmentChange& change : last)
@@ -85,8 +86,7 @@ GameStart PlanGameStart(const GameStartInput& input)
 
 std::string GrantedFolderNotice(const std::string& appId, const std::string& folder)
 {
-    return "The game runs as the Flatpak app " + appId + ", which may read and write\n  " +
-           folder +
+    return "The game runs as the Flatpak app " + appId + ", which may read and write\n  " + folder +
            "\nfor this run of the game only (flatpak run --filesystem), as the game folder lies "
            "outside the app's own folders.";
 }

@@ -99,8 +99,8 @@ bool isInsideFolder(const std::string& path, std::string folder)
 {
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    return path == folder || (path.size() > folder.size() && path.starts_with(folder) &&
-                              path[folder.size()] == '/');
+    return path == folder ||
+           (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
 }
 
 std::string withoutTrailingSlashes(std::string path)
@@ -199,10 +199,10 @@ std::vector<InstalledEngine> FindFlatpakEngines(const std::vector<std::string>& 
             if (sandboxed.kind != SandboxKind::Flatpak)
                 continue;
             const std::string files = root + "/app/" + id + "/current/active/files";
-            std::string data = firstDataFolder(
-                sandboxed, game, home,
-                {files + "/share/games/" + std::string(game.dataKind),
-                 files + "/share/" + std::string(game.dataKind)});
+            std::string data =
+                firstDataFolder(sandboxed, game, home,
+                                {files + "/share/games/" + std::string(game.dataKind),
+                                 files + "/share/" + std::string(game.dataKind)});
             if (data.empty())
                 continue;
             engines.push_back({program, data, id});

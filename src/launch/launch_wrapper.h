@@ -74,7 +74,8 @@ LaunchPlan PlanLaunch(std::string_view launchThrough, std::string_view environme
 // The absolute path of a wrapper program: a name with a '/' as it is (relative to
 // `workingFolder`), a bare name in the first of `searchFolders` that holds it as an executable
 // file. Empty when it is not found or cannot be run.
-std::string FindWrapperProgram(const std::string& name, const std::vector<std::string>& searchFolders,
+std::string FindWrapperProgram(const std::string& name,
+                               const std::vector<std::string>& searchFolders,
                                const std::string& workingFolder);
 
 // "The launch wrapper \"<name>\" was not found."

@@ -194,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SandboxCase{"system flatpak", "/var/lib/flatpak/exports/bin/org.ioquake3.ioquake3",
                     SandboxKind::Flatpak, "org.ioquake3.ioquake3", "/var/lib/flatpak"},
-        SandboxCase{"user flatpak", "/home/p/.local/share/flatpak/exports/bin/ws.openarena.OpenArena",
+        SandboxCase{"user flatpak",
+                    "/home/p/.local/share/flatpak/exports/bin/ws.openarena.OpenArena",
                     SandboxKind::Flatpak, "ws.openarena.OpenArena", "/home/p/.local/share/flatpak"},
         SandboxCase{"a snap", "/snap/bin/ioquake3", SandboxKind::Snap, "ioquake3", ""},
         SandboxCase{"a packaged program", "/usr/games/ioquake3", SandboxKind::None, "", ""},
@@ -250,7 +251,8 @@ TEST_F(InstalledEnginesTest, FlatpakAppsAreFoundByTheirExportedDesktopFiles)
     fs::remove_all(dir.file("home/.var"));
     EXPECT_EQ(FindFlatpakEngines({system, user}, home.c_str()).size(), 1u)
         << "an app without the game's data is not offered";
-    EXPECT_TRUE(FindFlatpakEngines({dir.file("nowhere"), "relative/flatpak"}, home.c_str()).empty());
+    EXPECT_TRUE(
+        FindFlatpakEngines({dir.file("nowhere"), "relative/flatpak"}, home.c_str()).empty());
 }
 
 TEST_F(InstalledEnginesTest, SnapsAreFoundInTheSnapBinFolder)
