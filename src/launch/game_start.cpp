@@ -56,15 +56,9 @@ GameStart PlanGameStart(const GameStartInput& input)
         // on the host's command line, through env(1).
         start.program = "flatpak-spawn";
         start.arguments = {"--host"};
-        std::vector<std::string> changes;
         if (!plan.environment.empty()) {
             start.arguments.push_back("env");
-            std::vector<EnvironmentChange> last;
-            for (const EnvironmentChange& change : plan.environment) {
-                std::erase_if(last,
-                              [&](const EnvironmentChange& c) { return c.name == change.name; });
-                last.push_back(change);
-            }
+            std::vector<EnvironmentChange> last = FinalEnvironment(plan.environment);
             for (const EnvironmentChange& change : last)
                 if (!change.value) {
                     start.arguments.push_back("-u");
@@ -80,7 +74,7 @@ GameStart PlanGameStart(const GameStartInput& input)
     }
     start.program = plan.program;
     start.arguments = std::move(plan.arguments);
-    start.environment = std::move(plan.environment);
+    start.environment = FinalEnvironment(plan.environment);
     return start;
 }
 

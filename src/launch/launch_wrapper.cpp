@@ -3,6 +3,8 @@
 #include "launch/batch_file.h"
 #include "platform/paths.h"
 
+#include <unordered_map>
+
 namespace {
 
 bool isBlank(char c)
@@ -34,23 +36,6 @@ std::string shellWord(const std::string& word, bool quoteAll)
         if (!isShellPlain(c))
             return ShellQuote(word);
     return word;
-}
-
-// The last change of each name, in the order the names first appear.
-std::vector<EnvironmentChange> finalChanges(const std::vector<EnvironmentChange>& changes)
-{
-    std::vector<EnvironmentChange> result;
-    for (const EnvironmentChange& change : changes) {
-        bool replaced = false;
-        for (EnvironmentChange& earlier : result)
-            if (earlier.name == change.name) {
-                earlier.value = change.value;
-                replaced = true;
-            }
-        if (!replaced)
-            result.push_back(change);
-    }
-    return result;
 }
 
 } // namespace
@@ -241,10 +226,24 @@ std::string WrapperMissingMessage(std::string_view name)
            "(right-click the window, Options); the game was not started.";
 }
 
+std::vector<EnvironmentChange> FinalEnvironment(const std::vector<EnvironmentChange>& changes)
+{
+    std::vector<EnvironmentChange> result;
+    std::unordered_map<std::string, size_t> index;
+    for (const EnvironmentChange& change : changes) {
+        auto [at, added] = index.try_emplace(change.name, result.size());
+        if (added)
+            result.push_back(change);
+        else
+            result[at->second].value = change.value;
+    }
+    return result;
+}
+
 std::string PlanShellLine(const LaunchPlan& plan, bool quoteAll)
 {
     std::string line;
-    std::vector<EnvironmentChange> changes = finalChanges(plan.environment);
+    std::vector<EnvironmentChange> changes = FinalEnvironment(plan.environment);
     if (!changes.empty()) {
         line = "env";
         for (const EnvironmentChange& change : changes)

@@ -81,6 +81,9 @@ std::string FindWrapperProgram(const std::string& name,
 // "The launch wrapper \"<name>\" was not found."
 std::string WrapperMissingMessage(std::string_view name);
 
+// The last change of each name, in the order the names first appear: what the changes come to.
+std::vector<EnvironmentChange> FinalEnvironment(const std::vector<EnvironmentChange>& changes);
+
 // The plan as one line a POSIX shell runs the same way: "env -u VAR NAME=value program
 // arguments..." ("env" only when the environment changes), each word quoted where the shell
 // would read it otherwise. `quoteAll` quotes every word, as the shell export does.

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace platform {
 
@@ -155,15 +156,21 @@ changedEnvironment(const std::vector<std::pair<std::string, std::optional<std::s
     std::vector<std::string> entries;
     if (changes.empty())
         return entries;
-    for (char** entry = environ; *entry; ++entry)
-        entries.emplace_back(*entry);
+    std::unordered_map<std::string, std::optional<std::string>> changed;
+    for (const auto& [name, value] : changes)
+        changed[name] = value;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string_view text(*entry);
+        if (!changed.contains(std::string(text.substr(0, text.find('=')))))
+            entries.emplace_back(text);
+    }
     for (const auto& [name, value] : changes) {
-        std::erase_if(entries, [&name](const std::string& entry) {
-            return entry.size() > name.size() && entry[name.size()] == '=' &&
-                   entry.compare(0, name.size(), name) == 0;
-        });
-        if (value)
-            entries.push_back(name + "=" + *value);
+        auto at = changed.find(name);
+        if (at == changed.end())
+            continue; // set already, by its last change
+        if (at->second)
+            entries.push_back(name + "=" + *at->second);
+        changed.erase(at);
     }
     return entries;
 }
