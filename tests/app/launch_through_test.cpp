@@ -196,4 +196,23 @@ TEST_F(LaunchThroughTest, InsideAFlatpakTheGameStartsOnTheHost)
     EXPECT_EQ(desktop.started[0].arguments, expected);
 }
 
+// The app keeps its home folders in its sandbox: that is where the launcher reads and writes.
+TEST_F(LaunchThroughTest, AFlatpakEnginesHomeFoldersAreTheSandboxs)
+{
+    std::string exported = dir.write("flatpak/exports/bin/org.ioquake3.ioquake3", "#!/bin/sh\n");
+    fs::permissions(exported, fs::perms::owner_all);
+    settings.Set(kGameExe, exported);
+    const char* previous = std::getenv("HOME");
+    std::string saved = previous ? previous : "";
+    ::setenv("HOME", dir.makeDir("player").c_str(), 1);
+    std::string sandboxed = dir.makeDir("player/.var/app/org.ioquake3.ioquake3/data/Quake3");
+    dir.makeDir("player/.q3a"); // the player's own, which the app does not see
+    begin();
+    EXPECT_EQ(window->gameLayout().homes, Words{sandboxed});
+    if (previous)
+        ::setenv("HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+}
+
 } // namespace
