@@ -5,6 +5,7 @@
 #include "content/menu_item_list.h"
 #include "gametab/game_settings_dlg.h"
 #include "launch/engine_programs.h"
+#include "launch/game_start.h"
 #include "launch/installed_engines.h"
 #include "launch/launch_command.h"
 #include "launch/startup_arguments.h"
@@ -95,6 +96,8 @@ public:
     std::function<std::vector<InstalledEngine>()> m_findEngines = FindSystemEngines;
     // The folders a client program's server program is looked for in, after the client's own.
     std::function<std::vector<std::string>()> m_programFolders = SystemProgramFolders;
+    // The file that is there when the launcher itself runs inside a Flatpak sandbox.
+    std::string m_flatpakInfoFile = "/.flatpak-info";
 
     // The launch (launch.cpp)
     void OnLaunch();
@@ -251,6 +254,10 @@ private:
     SettingsStore& m_settings;
     StartupRequest m_startup;
     std::string m_strLaunchProgram; // what the last command line built is for
+    // What runs for the game: its program through the engine's sandbox, the player's wrapper and
+    // environment (launch.cpp).
+    GameStart gameStart(const std::string& program, const std::vector<std::string>& arguments);
+    bool m_bGrantNoticeShown = false; // a Flatpak app's folder permission was told of this run
     std::string newGameLog();
     void trackGame(int processId, const std::string& program, const std::string& log);
     void showGameState(const std::string& state);

@@ -17,7 +17,7 @@ const DialogTemplate& optionsGeneralTemplate()
         IDD_OPTIONS_GENERAL,
         "General",
         238,
-        206,
+        256,
         DialogStyle::Child,
         {
             {IDC_OPT_DEL_MAP_FILES, K::CheckBox, "Delete associate files with map (.bsp)", 17, 17,
@@ -48,7 +48,14 @@ const DialogTemplate& optionsGeneralTemplate()
             {IDC_OPT_HOME_PATH_LABEL, K::Label, "&Home folder:", 14, 176, 56, 8},
             {IDC_OPT_HOME_PATH, K::Edit, "", 72, 174, 138, 12, CS::AutoHScroll},
             {IDC_OPT_HOME_PATH_BROWSE, K::PushButton, "...", 214, 174, 11, 12},
-            {IDC_OPT_RECORD_DEMOS, K::CheckBox, "&Record Demos Of Games I Join", 14, 195, 150, 10},
+            // How the game is started: a wrapper command, the environment and whether a game
+            // joined is recorded.
+            {IDC_OPT_LAUNCH_GROUP, K::GroupBox, "Launch", 7, 196, 224, 56},
+            {IDC_OPT_LAUNCH_THROUGH_LABEL, K::Label, "Launch thro&ugh:", 14, 209, 56, 8},
+            {IDC_OPT_LAUNCH_THROUGH, K::Edit, "", 72, 207, 153, 12, CS::AutoHScroll},
+            {IDC_OPT_ENVIRONMENT_LABEL, K::Label, "&Environment:", 14, 223, 56, 8},
+            {IDC_OPT_ENVIRONMENT, K::Edit, "", 72, 221, 153, 12, CS::AutoHScroll},
+            {IDC_OPT_RECORD_DEMOS, K::CheckBox, "Record &Demos Of Games I Join", 14, 237, 150, 10},
         }};
     return tpl;
 }
@@ -59,7 +66,7 @@ const DialogTemplate& optionsConfigTemplate()
         IDD_OPTIONS_CONFIG,
         "Config",
         238,
-        206,
+        256,
         DialogStyle::Child,
         {
             {kStatic, K::GroupBox, "", 7, 7, 224, 125},
@@ -84,7 +91,7 @@ const DialogTemplate& optionsPluginTemplate()
         IDD_OPTIONS_PLUGIN,
         "Plugin",
         238,
-        206,
+        256,
         DialogStyle::Child,
         {
             {kStatic, K::GroupBox, "Tab Sort Order", 7, 7, 224, 61},

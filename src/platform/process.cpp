@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace platform {
 
@@ -127,7 +128,8 @@ void resetSignals()
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-[[noreturn]] void becomeProgram(int pipeOut, const char* folder, char* const* argv, int outputFd)
+[[noreturn]] void becomeProgram(int pipeOut, const char* folder, char* const* argv, int outputFd,
+                                char* const* envp)
 {
     resetSignals();
     if (outputFd >= 0) {
@@ -140,8 +142,37 @@ void resetSignals()
 #endif
     if (folder && ::chdir(folder) != 0)
         reportAndExit(pipeOut, FailedStep::EnterFolder, errno);
-    ::execv(argv[0], argv);
+    if (envp)
+        ::execve(argv[0], argv, envp);
+    else
+        ::execv(argv[0], argv);
     reportAndExit(pipeOut, FailedStep::Exec, errno);
+}
+
+// The launcher's environment with the changes applied, as "NAME=value" entries.
+std::vector<std::string>
+changedEnvironment(const std::vector<std::pair<std::string, std::optional<std::string>>>& changes)
+{
+    std::vector<std::string> entries;
+    if (changes.empty())
+        return entries;
+    std::unordered_map<std::string, std::optional<std::string>> changed;
+    for (const auto& [name, value] : changes)
+        changed[name] = value;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string_view text(*entry);
+        if (!changed.contains(std::string(text.substr(0, text.find('=')))))
+            entries.emplace_back(text);
+    }
+    for (const auto& [name, value] : changes) {
+        auto at = changed.find(name);
+        if (at == changed.end())
+            continue; // set already, by its last change
+        if (at->second)
+            entries.push_back(name + "=" + *at->second);
+        changed.erase(at);
+    }
+    return entries;
 }
 
 } // namespace
@@ -156,6 +187,14 @@ StartResult startDetached(const ProcessSpec& spec)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     const char* folder = spec.workingFolder.empty() ? nullptr : spec.workingFolder.c_str();
+    std::vector<std::string> environment = changedEnvironment(spec.environment);
+    std::vector<char*> envp;
+    if (!spec.environment.empty()) {
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+    }
+    char* const* envpData = spec.environment.empty() ? nullptr : envp.data();
     int outputFd = -1;
     if (!spec.outputFile.empty()) {
         outputFd = ::open(spec.outputFile.c_str(),
@@ -187,10 +226,10 @@ StartResult startDetached(const ProcessSpec& spec)
         ::close(pipeFds[0]);
         ::setsid();
         if (spec.keepAsChild)
-            becomeProgram(pipeFds[1], folder, argv.data(), outputFd);
+            becomeProgram(pipeFds[1], folder, argv.data(), outputFd, envpData);
         pid_t grandchild = ::fork();
         if (grandchild == 0)
-            becomeProgram(pipeFds[1], folder, argv.data(), outputFd);
+            becomeProgram(pipeFds[1], folder, argv.data(), outputFd, envpData);
         if (grandchild < 0)
             reportAndExit(pipeFds[1], FailedStep::Fork, errno);
         ::_exit(0);

@@ -74,18 +74,21 @@ const DialogTemplate& problemTemplate()
 const DialogTemplate& commandLineTemplate()
 {
     // Below the length, a line for the warning that the game would cut the command line short.
-    static const DialogTemplate tpl{IDD_COMMAND_LINE,
-                                    "Quake3 Command Line",
-                                    303,
-                                    58,
-                                    DialogStyle::SystemMenu,
-                                    {
-                                        {IDC_TEXT, K::Edit, "", 7, 7, 289, 14, CS::AutoHScroll},
-                                        {IDC_COMMAND_LENGTH, K::Label, "", 7, 32, 103, 8},
-                                        {IDOK, K::DefaultPushButton, "Launch", 191, 26, 50, 14},
-                                        {IDCANCEL, K::PushButton, "Cancel", 246, 26, 50, 14},
-                                        {IDC_COMMAND_WARNING, K::Label, "", 7, 44, 289, 8},
-                                    }};
+    static const DialogTemplate tpl{
+        IDD_COMMAND_LINE,
+        "Quake3 Command Line",
+        303,
+        72,
+        DialogStyle::SystemMenu,
+        {
+            {IDC_TEXT, K::Edit, "", 7, 7, 289, 14, CS::AutoHScroll},
+            {IDC_COMMAND_LENGTH, K::Label, "", 7, 32, 103, 8},
+            {IDOK, K::DefaultPushButton, "Launch", 191, 26, 50, 14},
+            {IDCANCEL, K::PushButton, "Cancel", 246, 26, 50, 14},
+            {IDC_COMMAND_WARNING, K::Label, "", 7, 44, 289, 8},
+            // The wrapper, environment or sandbox around the game.
+            {IDC_COMMAND_RUNS_AS, K::Edit, "", 7, 56, 289, 12, CS::ReadOnly | CS::AutoHScroll},
+        }};
     return tpl;
 }
 

@@ -108,6 +108,7 @@ enum ControlId : int {
     // command-line view
     IDC_COMMAND_LENGTH = 1096,
     IDC_COMMAND_WARNING = 1097,
+    IDC_COMMAND_RUNS_AS = 1275,
     // about box (its credits text is IDC_TEXT)
     IDC_ABOUT_EMAIL = 1038,
     IDC_ABOUT_WEB = 1039,

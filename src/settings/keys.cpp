@@ -83,6 +83,8 @@ constexpr std::array kDeclared = {
     Declared(kCustomText),
     Declared(kRecordDemos),
     Declared(kRecordDemosTold),
+    Declared(kLaunchThrough),
+    Declared(kLaunchEnvironment),
 };
 
 } // namespace

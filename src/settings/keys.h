@@ -140,6 +140,14 @@ inline constexpr ContextKey kGamePath{{"Q3Path", kOptionsSection, kPermanentSett
 inline constexpr TextKey kFirstGamePath{{"Q3Path", kSettingsSection, kApplicationFile},
                                         "/usr/local/games/quake3/"};
 
+// How the game is started: a wrapper command line ("gamemoderun %command%") and lines of
+// NAME=value for its environment. Kept here only, never in a profile: a profile someone shares
+// must not choose which program runs or with what environment.
+inline constexpr TextKey kLaunchThrough{{"LaunchThrough", kOptionsSection, kPermanentSettingsFile},
+                                        ""};
+inline constexpr TextKey kLaunchEnvironment{
+    {"LaunchEnvironment", kOptionsSection, kPermanentSettingsFile}, ""};
+
 // ---- KrovethPerm.ini: histories, the address book, the plug-in approvals -----------------------
 inline constexpr ListKey kExtraArgsHistory{{"AddCom", kSettingsSection, kPermanentSettingsFile}};
 inline constexpr ListKey kHostNameHistory{{"HostName", kGameSection, kPermanentSettingsFile}};

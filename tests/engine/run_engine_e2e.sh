@@ -51,7 +51,7 @@ PACKAGED_BASEPATH=$(dirname "$(dirname "$GAME_MODULE")")
 LAYOUTS=${KROVETH_E2E_LAYOUTS:-installed writable}
 ALL_CASES="server_script map_cycle port dedicated server_program public private password mod
     capture_the_flag cheats bots extra_arguments map_with_extension single_player
-    program_outside_the_game_folder old_script_in_a_mod_archive server_link"
+    program_outside_the_game_folder old_script_in_a_mod_archive launch_wrapper server_link"
 CASES=${KROVETH_E2E_CASES:-$ALL_CASES}
 KEEP=${KROVETH_E2E_KEEP:-0}
 WAIT_FOR_LIMIT=${KROVETH_E2E_WAIT_FOR_LIMIT:-0}
@@ -928,6 +928,44 @@ run_old_script_in_a_mod_archive() {
         grep -a -q -F "$mod_folder/zz-old.pk3 (1 files)" "$sandbox/engine.log"
     expect "where the server finds kro_bmap.cfg (its which command)" "$(where_found kro_bmap.cfg)" "at $mod_folder"
     expect "sv_hostname (the new script's)" "$(value sv_hostname)" "Kroveth New Script"
+    check_network
+}
+
+# The options Launch through and Environment: the launcher starts a recording wrapper of the
+# run's own, which gets the server program and its arguments where "%command%" stands and only
+# passes them on (exec, so the server keeps the process); the environment the launcher sets
+# reaches the server itself.
+run_launch_wrapper() {
+    local layout=$1
+    start_sandbox "$layout" || return
+    local wrapper="$sandbox/bin/record wrapper"
+    cat > "$wrapper" <<EOF
+#!/bin/sh
+# A launch wrapper: records how it was started, drops its own two words and runs the rest.
+{ for argument in "\$@"; do printf '%s\n' "\$argument"; done; } > '$sandbox/wrapper.args'
+[ "\$1" = --tag ] && [ "\$2" = "two words" ] || exit 3
+shift 2
+exec "\$@"
+EOF
+    chmod 755 "$wrapper"
+    write_options "LaunchThrough=KROVETH_E2E_INLINE=from_the_wrapper_line '$wrapper' --tag 'two words' %command%" \
+        "LaunchEnvironment=KROVETH_E2E_VAR='through the launcher' LANG="
+    write_server_setup "HostName=Kroveth Wrapped"
+    launch || return
+    check "the wrapper was started with its words first" \
+        eval '[ "$(head -n 2 "$sandbox/wrapper.args" | tr "\n" "|")" = "--tag|two words|" ]'
+    expect "the program in place of %command%" "$(sed -n 3p "$sandbox/wrapper.args")" "$server_program"
+    check_started "$server_program"
+    server_answers || return
+    local environment
+    environment=$(tr '\0' '\n' < "/proc/$engine_pid/environ" 2>/dev/null)
+    check "the server's environment has KROVETH_E2E_VAR=through the launcher" \
+        eval 'printf "%s\n" "$environment" | grep -q -x "KROVETH_E2E_VAR=through the launcher"'
+    check "the server's environment has KROVETH_E2E_INLINE=from_the_wrapper_line" \
+        eval 'printf "%s\n" "$environment" | grep -q -x "KROVETH_E2E_INLINE=from_the_wrapper_line"'
+    check "the server's environment has no LANG (LANG= removes it)" \
+        eval '! printf "%s\n" "$environment" | grep -q "^LANG="'
+    expect "sv_hostname" "$(value sv_hostname)" "Kroveth Wrapped"
     check_network
 }
 
