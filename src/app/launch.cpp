@@ -96,7 +96,7 @@ bool CLauncherDlg::checkQuotedValues()
     for (const Field& field :
          {Field{m_strGameDir, "the Game Dir name"}, Field{m_strMap, "the map or demo name"},
           Field{platform::currentDirectory(), "the game folder's path"},
-          Field{m_settings.Get(kHomePath), "the home folder (option HomePath)"}}) {
+          Field{homePathOption(), "the home folder (option HomePath)"}}) {
         if (FitsBetweenQuotes(field.value))
             continue;
         messageBox(UnquotableValueMessage(field.name), kUnquotableValueCaption, MessageIcon::Error);
@@ -129,8 +129,6 @@ bool CLauncherDlg::checkServerInfoValues()
 // tells case apart, so a mod or a loose map named in another case goes in the spelling on disk.
 // Where the maps folder lies in several spellings ("Maps" beside "maps"), the copy in the
 // engine's spelling of the folders wins.
-// The game opens folders and loose files only in their exact spelling on a file system that
-// tells case apart, so a mod or a loose map named in another case goes in the spelling on disk.
 std::string CLauncherDlg::spellingOnDisk(const std::string& gameDir, const std::string& map) const
 {
     return SpellingOnDisk(gameLayout().homes, m_strBaseDir, gameDir, map);
@@ -139,6 +137,18 @@ std::string CLauncherDlg::spellingOnDisk(const std::string& gameDir, const std::
 bool CLauncherDlg::BuildCommandLine(std::string& out)
 {
     UpdateData(true);
+    std::string homePath = m_settings.Get(kHomePath);
+    std::string gameProgram = GameProgram();
+    m_launch = LaunchOptions{homePath, gameProgram, layoutWith(homePath, gameProgram)};
+    struct EndOfLaunch {
+        std::optional<LaunchOptions>& launch;
+        ~EndOfLaunch() { launch.reset(); }
+    } end{m_launch};
+    return buildCommandLine(out);
+}
+
+bool CLauncherDlg::buildCommandLine(std::string& out)
+{
     m_strLaunchProgram.clear();
     if (!checkQuotedValues())
         return false;
@@ -194,7 +204,7 @@ void CLauncherDlg::enginePart(LaunchCommand& command, const ProgramChoice& progr
     if (!ProgramReadsGameFolder(platform::absolutePathOnDisk(program.program), gameFolder))
         // A Flatpak app sees its own files at /app.
         command.basePath = PathInSandbox(SandboxOf(program.program), gameFolder);
-    command.homePath = m_settings.Get(kHomePath);
+    command.homePath = homePathOption();
     const GameSettings& tab = m_gameTab.m_values;
     if (program.dedicated)
         command.dedicated = tab.publicServer ? 2 : 1;

@@ -10,16 +10,25 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+std::string CLauncherDlg::homePathOption() const
+{
+    return m_launch ? m_launch->homePath : m_settings.Get(kHomePath);
+}
+
 GameLayout CLauncherDlg::gameLayout() const
 {
+    return m_launch ? m_launch->layout : layoutWith(m_settings.Get(kHomePath), GameProgram());
+}
+
+GameLayout CLauncherDlg::layoutWith(const std::string& option, const std::string& gameProgram) const
+{
     GameLayout layout{platform::currentDirectory(), m_strBaseDir, {}};
-    const std::string option = m_settings.Get(kHomePath);
     const char* home = std::getenv("HOME");
     const char* xdgData = std::getenv("XDG_DATA_HOME");
     const char* xdgConfig = std::getenv("XDG_CONFIG_HOME");
     // An engine in a sandbox keeps its home folders inside it, where the sandbox points its
     // HOME or its XDG folders.
-    SandboxHomes sandbox = SandboxHomesOf(SandboxOf(GameProgram()), home);
+    SandboxHomes sandbox = SandboxHomesOf(SandboxOf(gameProgram), home);
     if (!sandbox.home.empty()) {
         home = sandbox.home.c_str();
         xdgData = sandbox.xdgDataHome.empty() ? nullptr : sandbox.xdgDataHome.c_str();

@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-// The launcher's own command line: "/load: <settings file>", "/map: <map file>", "/go".
+// The launcher's own command line: "/load: <settings file>", "/map: <map file>", "/go", and
+// "--servers", which opens the server browser once the window is up.
 // Switches are found without regard to case, but on Linux only at the start of the argument
 // text or after a blank, outside double quotes, and only when followed by the end of the text,
 // a blank or a colon, because paths here are full of slashes ("/home/x/go/y.kvp" holds "/go").
@@ -31,6 +32,7 @@ struct StartupRequest {
     std::string mapFile;             // the "/map" value as given (a file's path)
     bool go = false;                 // "/go" was given
     std::optional<std::string> link; // a quake3:// or openarena:// link, as given (unchecked)
+    bool servers = false;            // "--servers": the server browser opens with the window
 };
 
 StartupRequest ParseStartupArguments(std::string_view text);

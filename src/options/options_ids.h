@@ -30,6 +30,8 @@ enum OptionsControlId : int {
     IDC_OPT_SERVER_PROGRAM = 1130,
     IDC_OPT_SERVER_PROGRAM_BROWSE = 1131,
     IDC_OPT_DELETE_TO_TRASH = 1132,
+    IDC_OPT_BROWSER_MASTERS_LABEL = 1133,
+    IDC_OPT_BROWSER_MASTERS = 1134,
     // General: how the game is started (1275 is the command-line view's IDC_COMMAND_RUNS_AS)
     IDC_OPT_LAUNCH_GROUP = 1270,
     IDC_OPT_LAUNCH_THROUGH_LABEL = 1271,

@@ -83,6 +83,9 @@ public:
         if (m_bMasterServerSet || m_strMasterServer != m_actions.defaultMasterServer)
             m_settings.Set(kMasterServer, m_strMasterServer);
         m_settings.Set(kHomePath, m_strHomePath);
+        // Written once there is something to say: most players never set it.
+        if (!m_strBrowserMasters.empty() || !m_settings.Get(kBrowserMasters).empty())
+            m_settings.Set(kBrowserMasters, m_strBrowserMasters);
         // Off and never set, the option stays out of the file, as before it existed.
         if (m_bRecordDemos || m_settings.HasOption(kRecordDemos.name))
             WriteFlag(m_settings, kRecordDemos, m_bRecordDemos);
@@ -108,6 +111,7 @@ protected:
         dx.text(IDC_OPT_SERVER_PROGRAM, m_strServerExe);
         dx.text(IDC_OPT_MASTER_SERVER, m_strMasterServer);
         dx.text(IDC_OPT_HOME_PATH, m_strHomePath);
+        dx.text(IDC_OPT_BROWSER_MASTERS, m_strBrowserMasters);
         dx.text(IDC_OPT_LAUNCH_THROUGH, m_strLaunchThrough);
         dx.text(IDC_OPT_ENVIRONMENT, m_strEnvironment);
         dx.check(IDC_OPT_RECORD_DEMOS, m_bRecordDemos);
@@ -127,6 +131,7 @@ protected:
         m_bMasterServerSet = m_settings.Has(kMasterServer);
         m_strMasterServer = m_settings.Get(kMasterServer, m_actions.defaultMasterServer);
         m_strHomePath = m_settings.Get(kHomePath);
+        m_strBrowserMasters = m_settings.Get(kBrowserMasters);
         m_bRecordDemos = ReadFlag(m_settings, kRecordDemos);
         m_strLaunchThrough = m_settings.Get(kLaunchThrough);
         m_strEnvironment = m_settings.Get(kLaunchEnvironment);
@@ -178,6 +183,12 @@ protected:
         control(IDC_OPT_HOME_PATH_LABEL).setToolTip(homeTip, kTipWidth);
         control(IDC_OPT_HOME_PATH).setToolTip(homeTip, kTipWidth);
         control(IDC_OPT_HOME_PATH_BROWSE).setToolTip("Choose the game's home folder.", kTipWidth);
+        const std::string_view mastersTip =
+            "Further master servers Find Servers asks for their lists, besides the game's own and "
+            "the master server above: host names or host:port, separated by blanks or commas "
+            "(such as 127.0.0.1:27950 for tools/fake-master).";
+        control(IDC_OPT_BROWSER_MASTERS_LABEL).setToolTip(mastersTip, kTipWidth);
+        control(IDC_OPT_BROWSER_MASTERS).setToolTip(mastersTip, kTipWidth);
         const std::string_view throughTip =
             "A command the game is started through, such as gamemoderun, mangohud or "
             "taskset -c 2,3 %command%. %command% stands for the game and its arguments; without "
@@ -204,6 +215,7 @@ protected:
                Fits(m_strServerExe, "The server program", IDC_OPT_SERVER_PROGRAM) &&
                Fits(m_strMasterServer, "The master server", IDC_OPT_MASTER_SERVER) &&
                Fits(m_strHomePath, "The home folder", IDC_OPT_HOME_PATH) &&
+               Fits(m_strBrowserMasters, "The further masters", IDC_OPT_BROWSER_MASTERS) &&
                Runs(m_strGameExe, "game program", "Game Program Not Found", IDC_OPT_GAME_PROGRAM) &&
                Runs(m_strServerExe, "server program", "Server Program Not Found",
                     IDC_OPT_SERVER_PROGRAM) &&
@@ -299,6 +311,7 @@ private:
     std::string m_strServerExe;
     std::string m_strMasterServer;
     bool m_bMasterServerSet = false;
+    std::string m_strBrowserMasters;
     std::string m_strHomePath;
     bool m_bRecordDemos = false;
     std::string m_strLaunchThrough;

@@ -17,7 +17,7 @@ const DialogTemplate& optionsGeneralTemplate()
         IDD_OPTIONS_GENERAL,
         "General",
         238,
-        256,
+        262,
         DialogStyle::Child,
         {
             {IDC_OPT_DEL_MAP_FILES, K::CheckBox, "Delete associate files with map (.bsp)", 17, 17,
@@ -36,26 +36,29 @@ const DialogTemplate& optionsGeneralTemplate()
              10},
             // The game this launcher starts and the program of its dedicated servers, where a
             // public server announces itself, and the engine's home folder.
-            {IDC_OPT_GAME_GROUP, K::GroupBox, "Game", 7, 115, 224, 78},
+            {IDC_OPT_GAME_GROUP, K::GroupBox, "Game", 7, 115, 224, 84},
             {IDC_OPT_GAME_PROGRAM_LABEL, K::Label, "Game &program:", 14, 128, 56, 8},
             {IDC_OPT_GAME_PROGRAM, K::Edit, "", 72, 126, 138, 12, CS::AutoHScroll},
             {IDC_OPT_GAME_PROGRAM_BROWSE, K::PushButton, "...", 214, 126, 11, 12},
-            {IDC_OPT_SERVER_PROGRAM_LABEL, K::Label, "&Server program:", 14, 144, 56, 8},
-            {IDC_OPT_SERVER_PROGRAM, K::Edit, "", 72, 142, 138, 12, CS::AutoHScroll},
-            {IDC_OPT_SERVER_PROGRAM_BROWSE, K::PushButton, "...", 214, 142, 11, 12},
-            {IDC_OPT_MASTER_SERVER_LABEL, K::Label, "&Master server:", 14, 160, 56, 8},
-            {IDC_OPT_MASTER_SERVER, K::Edit, "", 72, 158, 153, 12, CS::AutoHScroll},
-            {IDC_OPT_HOME_PATH_LABEL, K::Label, "&Home folder:", 14, 176, 56, 8},
-            {IDC_OPT_HOME_PATH, K::Edit, "", 72, 174, 138, 12, CS::AutoHScroll},
-            {IDC_OPT_HOME_PATH_BROWSE, K::PushButton, "...", 214, 174, 11, 12},
+            {IDC_OPT_SERVER_PROGRAM_LABEL, K::Label, "&Server program:", 14, 142, 56, 8},
+            {IDC_OPT_SERVER_PROGRAM, K::Edit, "", 72, 140, 138, 12, CS::AutoHScroll},
+            {IDC_OPT_SERVER_PROGRAM_BROWSE, K::PushButton, "...", 214, 140, 11, 12},
+            {IDC_OPT_MASTER_SERVER_LABEL, K::Label, "&Master server:", 14, 156, 56, 8},
+            {IDC_OPT_MASTER_SERVER, K::Edit, "", 72, 154, 153, 12, CS::AutoHScroll},
+            {IDC_OPT_HOME_PATH_LABEL, K::Label, "&Home folder:", 14, 170, 56, 8},
+            {IDC_OPT_HOME_PATH, K::Edit, "", 72, 168, 138, 12, CS::AutoHScroll},
+            {IDC_OPT_HOME_PATH_BROWSE, K::PushButton, "...", 214, 168, 11, 12},
+            // Further masters the server browser asks for their lists.
+            {IDC_OPT_BROWSER_MASTERS_LABEL, K::Label, "Mo&re masters:", 14, 184, 56, 8},
+            {IDC_OPT_BROWSER_MASTERS, K::Edit, "", 72, 182, 153, 12, CS::AutoHScroll},
             // How the game is started: a wrapper command, the environment and whether a game
             // joined is recorded.
-            {IDC_OPT_LAUNCH_GROUP, K::GroupBox, "Launch", 7, 196, 224, 56},
-            {IDC_OPT_LAUNCH_THROUGH_LABEL, K::Label, "Launch thro&ugh:", 14, 209, 56, 8},
-            {IDC_OPT_LAUNCH_THROUGH, K::Edit, "", 72, 207, 153, 12, CS::AutoHScroll},
-            {IDC_OPT_ENVIRONMENT_LABEL, K::Label, "&Environment:", 14, 223, 56, 8},
-            {IDC_OPT_ENVIRONMENT, K::Edit, "", 72, 221, 153, 12, CS::AutoHScroll},
-            {IDC_OPT_RECORD_DEMOS, K::CheckBox, "Record &Demos Of Games I Join", 14, 237, 150, 10},
+            {IDC_OPT_LAUNCH_GROUP, K::GroupBox, "Launch", 7, 202, 224, 56},
+            {IDC_OPT_LAUNCH_THROUGH_LABEL, K::Label, "Launch thro&ugh:", 14, 215, 56, 8},
+            {IDC_OPT_LAUNCH_THROUGH, K::Edit, "", 72, 213, 153, 12, CS::AutoHScroll},
+            {IDC_OPT_ENVIRONMENT_LABEL, K::Label, "&Environment:", 14, 229, 56, 8},
+            {IDC_OPT_ENVIRONMENT, K::Edit, "", 72, 227, 153, 12, CS::AutoHScroll},
+            {IDC_OPT_RECORD_DEMOS, K::CheckBox, "Record &Demos Of Games I Join", 14, 243, 150, 10},
         }};
     return tpl;
 }
@@ -66,7 +69,7 @@ const DialogTemplate& optionsConfigTemplate()
         IDD_OPTIONS_CONFIG,
         "Config",
         238,
-        256,
+        262,
         DialogStyle::Child,
         {
             {kStatic, K::GroupBox, "", 7, 7, 224, 125},
@@ -91,7 +94,7 @@ const DialogTemplate& optionsPluginTemplate()
         IDD_OPTIONS_PLUGIN,
         "Plugin",
         238,
-        256,
+        262,
         DialogStyle::Child,
         {
             {kStatic, K::GroupBox, "Tab Sort Order", 7, 7, 224, 61},

@@ -222,7 +222,7 @@ TEST_F(OptionsSheetTest, TabGoesFromTheTabsThroughThePageShownToTheButtons)
         pressKey(s, Qt::Key_Tab);
         EXPECT_TRUE(focused(general, IDC_OPT_DEL_MAP_FILES));
         // The Launch group follows the Game group; its check box is the page's last control.
-        general.control(IDC_OPT_HOME_PATH_BROWSE).setFocus();
+        general.control(IDC_OPT_BROWSER_MASTERS).setFocus();
         pressKey(s, Qt::Key_Tab);
         EXPECT_TRUE(focused(general, IDC_OPT_LAUNCH_THROUGH));
         general.control(IDC_OPT_ENVIRONMENT).setFocus();
