@@ -9,6 +9,13 @@
 
 class SettingsStore;
 
+// Where the game keeps its favourites: the configs to import them from (the ones that win
+// first), and the folder an exported config is offered in.
+struct GameConfigPlaces {
+    std::vector<std::string> configs;
+    std::string exportFolder;
+};
+
 // Edits the address book: entries are added, edited, removed and cleared in a working copy
 // that reaches the file only when the dialog closes with OK. While it is open, each entry's
 // server is asked what it plays (the status list under the book); nothing is asked without a
@@ -20,6 +27,7 @@ public:
     ~CAddressBookDlg() override;
 
     ServerList m_servers;
+    GameConfigPlaces m_gameConfigs;
 
 protected:
     void DoDataExchange(DataExchange& dx) override;
@@ -31,6 +39,8 @@ private:
     void OnEdit();
     void OnRemove();
     void OnClear();
+    void OnImportFromGame();
+    void OnExportToGame();
     void refill();
     void updateButtons();
     void askServers();

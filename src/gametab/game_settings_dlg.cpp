@@ -386,6 +386,7 @@ void CGameSettingsDlg::OnHostMenu()
 void CGameSettingsDlg::OnAddressBook()
 {
     CAddressBookDlg book(desktop(), m_settings, [this] { return m_owner.MakeServerFinder(); });
+    book.m_gameConfigs = m_owner.GameConfigs();
     book.runModal();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gametab/address_book_dlg.h"
 #include "gametab/game_settings.h"
 #include "platform/dialog.h"
 #include "servers/server_finder.h"
@@ -33,6 +34,8 @@ public:
     virtual void FindServers() = 0;
     // What asks servers for their status (the address book's live status).
     virtual std::unique_ptr<servers::ServerFinder> MakeServerFinder() = 0;
+    // Where the game keeps its favourites, for the address book; none by default.
+    virtual GameConfigPlaces GameConfigs() { return {}; }
 };
 
 // The built-in first page of the main window's tabs: host or join, limits, game type, server

@@ -74,18 +74,21 @@ const DialogTemplate& problemTemplate()
 const DialogTemplate& commandLineTemplate()
 {
     // Below the length, a line for the warning that the game would cut the command line short.
-    static const DialogTemplate tpl{IDD_COMMAND_LINE,
-                                    "Quake3 Command Line",
-                                    303,
-                                    58,
-                                    DialogStyle::SystemMenu,
-                                    {
-                                        {IDC_TEXT, K::Edit, "", 7, 7, 289, 14, CS::AutoHScroll},
-                                        {IDC_COMMAND_LENGTH, K::Label, "", 7, 32, 103, 8},
-                                        {IDOK, K::DefaultPushButton, "Launch", 191, 26, 50, 14},
-                                        {IDCANCEL, K::PushButton, "Cancel", 246, 26, 50, 14},
-                                        {IDC_COMMAND_WARNING, K::Label, "", 7, 44, 289, 8},
-                                    }};
+    static const DialogTemplate tpl{
+        IDD_COMMAND_LINE,
+        "Quake3 Command Line",
+        303,
+        72,
+        DialogStyle::SystemMenu,
+        {
+            {IDC_TEXT, K::Edit, "", 7, 7, 289, 14, CS::AutoHScroll},
+            {IDC_COMMAND_LENGTH, K::Label, "", 7, 32, 103, 8},
+            {IDOK, K::DefaultPushButton, "Launch", 191, 26, 50, 14},
+            {IDCANCEL, K::PushButton, "Cancel", 246, 26, 50, 14},
+            {IDC_COMMAND_WARNING, K::Label, "", 7, 44, 289, 8},
+            // The wrapper, environment or sandbox around the game.
+            {IDC_COMMAND_RUNS_AS, K::Edit, "", 7, 56, 289, 12, CS::ReadOnly | CS::AutoHScroll},
+        }};
     return tpl;
 }
 
@@ -143,24 +146,28 @@ const DialogTemplate& gameSettingsTemplate()
 
 const DialogTemplate& addressBookTemplate()
 {
-    static const DialogTemplate tpl{IDD_ADDRESS_BOOK,
-                                    "Address Book",
-                                    202,
-                                    266,
-                                    DialogStyle::SystemMenu,
-                                    {
-                                        {IDC_AB_LIST, K::ListBox, "", 7, 7, 134, 144, CS::VScroll},
-                                        {IDC_AB_ADD, K::PushButton, "&Add", 148, 7, 47, 14},
-                                        {IDC_AB_EDIT, K::PushButton, "&Edit", 148, 25, 47, 14},
-                                        {IDC_AB_REMOVE, K::PushButton, "&Remove", 148, 43, 47, 14},
-                                        {IDC_AB_CLEAR, K::PushButton, "&Clear", 148, 61, 47, 14},
-                                        // What each entry's server says about itself, asked
-                                        // while the book is open.
-                                        {IDC_AB_STATUS, K::ListView, "", 7, 155, 188, 80},
-                                        {IDC_STATIC, K::EtchedLine, "", 7, 240, 188, 1},
-                                        {IDOK, K::DefaultPushButton, "&OK", 91, 245, 50, 14},
-                                        {IDCANCEL, K::PushButton, "&Cancel", 145, 245, 50, 14},
-                                    }};
+    static const DialogTemplate tpl{
+        IDD_ADDRESS_BOOK,
+        "Address Book",
+        202,
+        266,
+        DialogStyle::SystemMenu,
+        {
+            {IDC_AB_LIST, K::ListBox, "", 7, 7, 134, 144, CS::VScroll},
+            {IDC_AB_ADD, K::PushButton, "&Add", 148, 7, 47, 14},
+            {IDC_AB_EDIT, K::PushButton, "&Edit", 148, 25, 47, 14},
+            {IDC_AB_REMOVE, K::PushButton, "&Remove", 148, 43, 47, 14},
+            {IDC_AB_CLEAR, K::PushButton, "&Clear", 148, 61, 47, 14},
+            // The game's own favourites, in its config.
+            {IDC_AB_IMPORT, K::PushButton, "&Import...", 148, 97, 47, 14},
+            {IDC_AB_EXPORT, K::PushButton, "E&xport...", 148, 115, 47, 14},
+            // What each entry's server says about itself, asked
+            // while the book is open.
+            {IDC_AB_STATUS, K::ListView, "", 7, 155, 188, 80},
+            {IDC_STATIC, K::EtchedLine, "", 7, 240, 188, 1},
+            {IDOK, K::DefaultPushButton, "&OK", 91, 245, 50, 14},
+            {IDCANCEL, K::PushButton, "&Cancel", 145, 245, 50, 14},
+        }};
     return tpl;
 }
 

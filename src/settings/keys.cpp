@@ -83,6 +83,10 @@ constexpr std::array kDeclared = {
     Declared(kLinkText),
     Declared(kLinkUrl),
     Declared(kCustomText),
+    Declared(kRecordDemos),
+    Declared(kRecordDemosTold),
+    Declared(kLaunchThrough),
+    Declared(kLaunchEnvironment),
 };
 
 } // namespace

@@ -147,6 +147,14 @@ inline constexpr ContextKey kGamePath{{"Q3Path", kOptionsSection, kPermanentSett
 inline constexpr TextKey kFirstGamePath{{"Q3Path", kSettingsSection, kApplicationFile},
                                         "/usr/local/games/quake3/"};
 
+// How the game is started: a wrapper command line ("gamemoderun %command%") and lines of
+// NAME=value for its environment. Kept here only, never in a profile: a profile someone shares
+// must not choose which program runs or with what environment.
+inline constexpr TextKey kLaunchThrough{{"LaunchThrough", kOptionsSection, kPermanentSettingsFile},
+                                        ""};
+inline constexpr TextKey kLaunchEnvironment{
+    {"LaunchEnvironment", kOptionsSection, kPermanentSettingsFile}, ""};
+
 // ---- KrovethPerm.ini: histories, the address book, the plug-in approvals -----------------------
 inline constexpr ListKey kExtraArgsHistory{{"AddCom", kSettingsSection, kPermanentSettingsFile}};
 inline constexpr ListKey kHostNameHistory{{"HostName", kGameSection, kPermanentSettingsFile}};
@@ -164,6 +172,13 @@ inline constexpr TextKey kAboutText{{"AboutText", kCustomisationSection, kCustom
 inline constexpr TextKey kLinkText{{"LinkText", kCustomisationSection, kCustomisationFile}, ""};
 inline constexpr TextKey kLinkUrl{{"LinkURL", kCustomisationSection, kCustomisationFile}, ""};
 inline constexpr TextKey kCustomText{{"CustomText", kCustomisationSection, kCustomisationFile}, ""};
+
+// ---- KrovethPerm.ini, section "Options": demos of joined games
+// -----------------------------------
+inline constexpr IntKey kRecordDemos{{"RecordDemos", kOptionsSection, kPermanentSettingsFile}, 0};
+// Set once the player was told where the recorded demos go.
+inline constexpr IntKey kRecordDemosTold{
+    {"RecordDemosTold", kOptionsSection, kPermanentSettingsFile}, 0};
 
 // Every declaration above, for the checks that keep the documentation and the sources in step.
 struct DeclaredKey {

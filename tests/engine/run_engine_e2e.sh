@@ -57,7 +57,7 @@ PACKAGED_BASEPATH=$(dirname "$(dirname "$GAME_MODULE")")
 LAYOUTS=${KROVETH_E2E_LAYOUTS:-installed writable}
 ALL_CASES="server_script map_cycle port dedicated server_program public private password mod
     capture_the_flag cheats bots extra_arguments map_with_extension single_player
-    program_outside_the_game_folder old_script_in_a_mod_archive find_servers"
+    program_outside_the_game_folder old_script_in_a_mod_archive find_servers launch_wrapper server_link"
 CASES=${KROVETH_E2E_CASES:-$ALL_CASES}
 KEEP=${KROVETH_E2E_KEEP:-0}
 WAIT_FOR_LIMIT=${KROVETH_E2E_WAIT_FOR_LIMIT:-0}
@@ -1051,6 +1051,71 @@ run_find_servers() {
         fail "find_servers_e2e ended with every check passed" "exit code $code; its output:" \
             "$(grep -v -E '^(PASS|FAIL) ' "$sandbox/browser.log" | tail -n 20)"
     fi
+}
+
+# The options Launch through and Environment: the launcher starts a recording wrapper of the
+# run's own, which gets the server program and its arguments where "%command%" stands and only
+# passes them on (exec, so the server keeps the process); the environment the launcher sets
+# reaches the server itself.
+run_launch_wrapper() {
+    local layout=$1
+    start_sandbox "$layout" || return
+    local wrapper="$sandbox/bin/record wrapper"
+    cat > "$wrapper" <<EOF
+#!/bin/sh
+# A launch wrapper: records how it was started, drops its own two words and runs the rest.
+{ for argument in "\$@"; do printf '%s\n' "\$argument"; done; } > '$sandbox/wrapper.args'
+[ "\$1" = --tag ] && [ "\$2" = "two words" ] || exit 3
+shift 2
+exec "\$@"
+EOF
+    chmod 755 "$wrapper"
+    write_options "LaunchThrough=KROVETH_E2E_INLINE=from_the_wrapper_line '$wrapper' --tag 'two words' %command%" \
+        "LaunchEnvironment=KROVETH_E2E_VAR='through the launcher' LANG="
+    write_server_setup "HostName=Kroveth Wrapped"
+    launch || return
+    check "the wrapper was started with its words first" \
+        eval '[ "$(head -n 2 "$sandbox/wrapper.args" | tr "\n" "|")" = "--tag|two words|" ]'
+    expect "the program in place of %command%" "$(sed -n 3p "$sandbox/wrapper.args")" "$server_program"
+    check_started "$server_program"
+    server_answers || return
+    local environment
+    environment=$(tr '\0' '\n' < "/proc/$engine_pid/environ" 2>/dev/null)
+    check "the server's environment has KROVETH_E2E_VAR=through the launcher" \
+        eval 'printf "%s\n" "$environment" | grep -q -x "KROVETH_E2E_VAR=through the launcher"'
+    check "the server's environment has KROVETH_E2E_INLINE=from_the_wrapper_line" \
+        eval 'printf "%s\n" "$environment" | grep -q -x "KROVETH_E2E_INLINE=from_the_wrapper_line"'
+    check "the server's environment has no LANG (LANG= removes it)" \
+        eval '! printf "%s\n" "$environment" | grep -q "^LANG="'
+    expect "sv_hostname" "$(value sv_hostname)" "Kroveth Wrapped"
+    check_network
+}
+
+# A quake3:// link with /go opens the launcher in client mode with the link's address, though the
+# set-up hosts a server, and the game's client (the stand-in) is told to connect there.
+run_server_link() {
+    local layout=$1
+    start_sandbox "$layout" || return
+    write_server_setup
+    if [ ${#run_as[@]} -gt 0 ]; then
+        chown -R "$nobody_uid:$nobody_gid" "$sandbox"
+    fi
+    local code=0 link="quake3://connect/127.0.0.1:$port"
+    in_background "$sandbox/launcher.log" \
+        timeout -k 5 "$LAUNCH_WAIT" "${run_as[@]}" env -i -C "$sandbox" \
+            PATH=/usr/local/bin:/usr/bin:/bin:/usr/games LANG=C.UTF-8 HOME="$sandbox/user" \
+            QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$sandbox/config" \
+            XDG_DATA_HOME="$sandbox/data" XDG_CACHE_HOME="$sandbox/cache" XDG_STATE_HOME="$sandbox/state" \
+            XDG_RUNTIME_DIR="$sandbox/runtime" \
+            "$launcher" "$link" /go || code=$?
+    expect "the launcher followed $link and closed (its exit code)" "$code" 0
+    wait_until "$PID_WAIT" test -e "$sandbox/client-started"
+    check "the client was started, not a server" test -e "$sandbox/client-started"
+    check "no server was started" test ! -s "$sandbox/engine.pid"
+    local arguments
+    arguments=$(tr '\n' ' ' < "$sandbox/client-started" 2>/dev/null)
+    check "the client was told +connect 127.0.0.1:$port ($arguments)" \
+        eval 'has_words "$arguments" "+connect 127.0.0.1:$port"'
 }
 
 # case_layouts <case>: the layouts a case runs in, of those asked for.
