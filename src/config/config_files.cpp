@@ -123,13 +123,12 @@ bool hasLine(std::string_view text, std::string_view line)
 
 std::string FindEditConfigName(const std::string& baseFolder)
 {
-    // The base folder may hold thousands of archives: it is read once, not once per name.
-    std::vector<platform::DirEntry> entries =
-        platform::listDirectory(platform::resolvePath(baseFolder));
+    // The base folder may hold thousands of archives: it is read once, not once per name, and
+    // only the few names that spell a config are taken from it.
+    const std::string folder = platform::resolvePath(baseFolder);
     for (const EditConfig& config : kEditConfigs)
-        for (const platform::DirEntry& entry : entries)
-            if (platform::equalsNoCase(entry.name, config.file) &&
-                fileExistsNoCase(baseFolder, entry.name))
+        for (const std::string& name : platform::spellingsInFolder(folder, config.file))
+            if (fileExistsNoCase(baseFolder, name))
                 return std::string(config.display);
     return {};
 }

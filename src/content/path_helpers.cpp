@@ -94,10 +94,15 @@ void ListFilesInVariants(std::string_view root, std::string_view relative,
 
 void FolderNames::Add(std::vector<std::string> names)
 {
-    size_t before = m_names.size();
+    if (names.empty())
+        return;
+    if (m_names.empty()) {
+        m_names = std::move(names);
+        return;
+    }
+    for (; m_indexed < m_names.size(); ++m_indexed)
+        m_listed.insert(UpperCopy(m_names[m_indexed]));
     for (std::string& name : names)
         if (!m_listed.contains(UpperCopy(name)))
             m_names.push_back(std::move(name));
-    for (size_t i = before; i < m_names.size(); ++i)
-        m_listed.insert(UpperCopy(m_names[i]));
 }

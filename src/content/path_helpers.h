@@ -1,8 +1,8 @@
 #pragma once
 
-#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // File-name helpers for the game folder. The launcher writes its relative paths with '\'
@@ -45,5 +45,9 @@ public:
 
 private:
     std::vector<std::string> m_names;
-    std::set<std::string> m_listed; // upper case, of the folders before
+    // Upper case, of the first m_indexed names. They are indexed only when a later folder has
+    // names to check against them: the homes are often empty, and a base folder of thousands of
+    // maps then costs nothing here.
+    std::unordered_set<std::string> m_listed;
+    size_t m_indexed = 0;
 };

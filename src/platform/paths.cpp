@@ -346,6 +346,17 @@ std::vector<DirEntry> listDirectory(std::string_view folder)
     return entries;
 }
 
+std::vector<std::string> spellingsInFolder(std::string_view folder, std::string_view name)
+{
+    std::string resolved = resolvePath(folder);
+    std::vector<std::string> found;
+    const std::shared_ptr<const Listing> listing = listingOf(resolved.empty() ? "." : resolved);
+    for (const RawEntry& entry : *listing)
+        if (equalsNoCase(entry.name, name))
+            found.push_back(entry.name);
+    return found;
+}
+
 std::vector<VariantEntry> listFolderVariants(std::string_view root, std::string_view relative)
 {
     std::vector<VariantEntry> entries;

@@ -36,6 +36,11 @@ struct DirEntry {
 // The entries of a folder in byte order, without "." and "..". Empty when it cannot be read.
 std::vector<DirEntry> listDirectory(std::string_view folder);
 
+// The names in a folder that spell `name` in any case, in no particular order; none when the
+// folder cannot be read. Cheaper than listDirectory over a large folder: nothing is copied or
+// sorted but the few names found.
+std::vector<std::string> spellingsInFolder(std::string_view folder, std::string_view name);
+
 // One operation (the start-up, a refresh of the lists) reads the same folders several times:
 // the base folder for its configs, its maps subfolder, its archives and its plug-ins, the game
 // folder for each path resolved in it. While a ListingScope lives on a thread, every folder that

@@ -174,4 +174,36 @@ TEST_F(FilesTest, ListFilesOfAMissingFolderAddsNothing)
     EXPECT_TRUE(names.empty());
 }
 
+// ---- names merged from several folders ------------------------------------------------------
+
+struct MergeCase {
+    const char* what;
+    std::vector<std::vector<std::string>> folders; // added in this order
+    std::vector<std::string> expected;
+};
+
+class FolderNamesTest : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(FolderNamesTest, LaterFoldersAddOnlyNamesNoFolderBeforeGave)
+{
+    FolderNames names;
+    for (const std::vector<std::string>& folder : GetParam().folders)
+        names.Add(folder);
+    EXPECT_EQ(names.Take(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Merge, FolderNamesTest,
+    ::testing::Values(
+        MergeCase{"one folder keeps its own twins", {{"b", "a", "A", "a"}}, {"b", "a", "A", "a"}},
+        MergeCase{"a home's names in another case are left out",
+                  {{"q3dm1", "Ctf1"}, {"Q3DM1", "ctf1", "extra"}},
+                  {"q3dm1", "Ctf1", "extra"}},
+        MergeCase{"empty folders before and between change nothing",
+                  {{}, {"a", "a"}, {}, {"A", "b"}, {"B", "c"}},
+                  {"a", "a", "b", "c"}},
+        MergeCase{
+            "a later folder's twins go in together", {{"a"}, {"b", "B"}, {"b"}}, {"a", "b", "B"}}),
+    CaseName());
+
 } // namespace

@@ -100,6 +100,21 @@ TEST_F(ResolvePathTest, ListsInByteOrderAndTellsFoldersApart)
     EXPECT_TRUE(platform::listDirectory(dir.file("missing")).empty());
 }
 
+TEST_F(ResolvePathTest, SpellingsInAFolderAreEveryCaseOfTheName)
+{
+    dir.write("d/user.cfg", "");
+    dir.write("d/USER.CFG", "");
+    dir.makeDir("d/User.cfg");
+    dir.write("d/user.cfg.bak", "");
+    dir.write("d/xuser.cfg", "");
+    std::vector<std::string> found = platform::spellingsInFolder(dir.file("D"), "User.Cfg");
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"USER.CFG", "User.cfg", "user.cfg"}))
+        << "folders too, and only whole names";
+    EXPECT_TRUE(platform::spellingsInFolder(dir.file("d"), "autoexec.cfg").empty());
+    EXPECT_TRUE(platform::spellingsInFolder(dir.file("missing"), "user.cfg").empty());
+}
+
 // ---- the spellings of a folder --------------------------------------------------------------
 
 // Writes the fixture: a name ending in '/' is an empty folder, any other a file.
