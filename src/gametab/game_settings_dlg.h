@@ -13,6 +13,17 @@
 class PasswordVault;
 class SettingsStore;
 
+// The stops of a launch whose rcon password cannot reach the server safely.
+inline constexpr std::string_view kRconPasswordRefused =
+    "The rcon password holds a blank, a double quote, a semicolon or a line break: the game "
+    "would take it as the end of the password, and run what follows as console commands.\n\n"
+    "Please correct it; the game was not started.";
+inline constexpr std::string_view kRconPasswordNeedsScript =
+    "The rcon password goes to the server only in its script (kro_bmap.cfg), never on the "
+    "command line, where every user of this computer could read it; the script cannot be "
+    "written here.\n\nClear the Rcon Password to start the server without a remote console; "
+    "the game was not started.";
+
 // What the "&General" tab needs of the main window around it.
 class GameTabOwner {
 public:

@@ -129,6 +129,8 @@ const DialogTemplate& gameSettingsTemplate()
             {IDC_GT_DEDICATED, K::CheckBox, "Dedic&ated", 14, 138, 72, 10},
             {IDC_GT_PURE, K::CheckBox, "Pure Server", 14, 150, 72, 10},
             {IDC_GT_PUBLIC, K::CheckBox, "Public Server (Show in Gamespy)", 14, 162, 140, 10},
+            {IDC_GT_RCON_LABEL, K::Label, "R&con Password:", 158, 163, 52, 8},
+            {IDC_GT_RCON_PASSWORD, K::Edit, "", 210, 161, 48, 12, CS::Password | CS::AutoHScroll},
             {IDC_GT_TEAM_BALANCE, K::CheckBox, "Team balancing", 92, 138, 76, 10},
             {IDC_GT_FRIENDLY_FIRE, K::CheckBox, "Friendly Fire", 92, 150, 76, 10},
             {IDC_GT_BOTS, K::CheckBox, "Enable Bots", 174, 138, 80, 10},

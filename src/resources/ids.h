@@ -81,6 +81,8 @@ enum ControlId : int {
     IDC_GT_BOTS = 1095,
     IDC_GT_CHEATS = 1098,
     IDC_GT_CUSTOM = 1114,
+    IDC_GT_RCON_LABEL = 1120,
+    IDC_GT_RCON_PASSWORD = 1121,
     // address book
     IDC_AB_ALIAS = 1013,
     IDC_AB_ADDRESS = 1014,

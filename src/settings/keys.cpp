@@ -38,6 +38,7 @@ constexpr std::array kDeclared = {
     Declared(kPort),
     Declared(kUsePassword),
     Declared(kPassword),
+    Declared(kRconPassword),
     Declared(kGameType),
     Declared(kPureServer),
     Declared(kPublicServer),

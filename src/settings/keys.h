@@ -87,6 +87,7 @@ inline constexpr IntKey kUsePort{{"UsePort", kGameSection, kSettingsFile}, 0};
 inline constexpr IntKey kPort{{"Port", kGameSection, kSettingsFile}, 27960};
 inline constexpr IntKey kUsePassword{{"UsePassword", kGameSection, kSettingsFile}, 0};
 inline constexpr TextKey kPassword{{"Password", kGameSection, kSettingsFile}, ""};
+inline constexpr TextKey kRconPassword{{"RconPassword", kGameSection, kSettingsFile}, ""};
 inline constexpr IntKey kGameType{{"GameType", kGameSection, kSettingsFile}, 0}; // free for all
 inline constexpr IntKey kPureServer{{"PureServer", kGameSection, kSettingsFile}, 1};
 inline constexpr IntKey kPublicServer{{"PublicServer", kGameSection, kSettingsFile}, 0};
