@@ -11,6 +11,7 @@
 #include "mapcycle/map_cycle.h"
 #include "platform/dialog.h"
 #include "plugins/plugin_host.h"
+#include "servers/server_console_dlg.h"
 #include "settings/password_vault.h"
 #include "widgets/menu_button.h"
 
@@ -113,6 +114,8 @@ public:
     void StopGame();
     void ShowGameLog();
     void pollGame();
+    // The remote console of the server this launcher started, when it has an rcon password.
+    void OpenServerConsole();
 
     // The tab pages (tabs.cpp)
     void SetUpTabs();
@@ -243,7 +246,9 @@ private:
         std::string log;
         std::chrono::steady_clock::time_point started;
         bool stopped = false; // the player stopped it
+        std::optional<ConsoleTarget> console;
     } m_game;
+    std::optional<ConsoleTarget> m_launchConsole; // what the last command line built hosts
     class QTimer* m_gameTimer = nullptr;
     std::string m_strStartFolder;
     bool m_bRunAbandoned = false;

@@ -5,6 +5,7 @@
 
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "resources/ids.h"
 #include "resources/version.h"
 
 #include <QTimer>
@@ -79,7 +80,8 @@ std::string CLauncherDlg::newGameLog()
 
 void CLauncherDlg::trackGame(int processId, const std::string& program, const std::string& log)
 {
-    m_game = {processId, fileName(program), log, std::chrono::steady_clock::now()};
+    m_game = {processId, fileName(program), log, std::chrono::steady_clock::now(),
+              false,     std::nullopt};
     if (!m_gameTimer) {
         m_gameTimer = new QTimer(window());
         QObject::connect(m_gameTimer, &QTimer::timeout, window(), [this] { pollGame(); });
@@ -138,4 +140,16 @@ void CLauncherDlg::ShowGameLog()
 {
     if (!m_game.log.empty())
         desktop().openWithSystem(m_game.log);
+}
+
+void CLauncherDlg::OpenServerConsole()
+{
+    if (!GameRunning() || !m_game.console)
+        return;
+    ConsoleTarget target = *m_game.console;
+    auto& maps = control<ComboBox>(IDC_MAP);
+    for (int i = 0; i < maps.count(); ++i)
+        target.maps.push_back(maps.itemText(i));
+    CServerConsoleDlg console(desktop(), m_settings, m_vault, std::move(target));
+    console.runModal(this);
 }

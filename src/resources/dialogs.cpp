@@ -227,3 +227,47 @@ const DialogTemplate& mapCycleTemplate()
         }};
     return tpl;
 }
+
+const DialogTemplate& serverConsoleTemplate()
+{
+    static const DialogTemplate tpl{
+        IDD_SERVER_CONSOLE,
+        "Server Console",
+        420,
+        250,
+        DialogStyle::SystemMenu,
+        {
+            {IDC_SC_OUTPUT, K::Edit, "", 7, 7, 250, 200,
+             CS::Multiline | CS::ReadOnly | CS::VScroll | CS::NoTabStop},
+            {IDC_SC_COMMAND, K::Edit, "", 7, 213, 198, 12, CS::AutoHScroll},
+            {IDOK, K::DefaultPushButton, "&Send", 209, 212, 48, 14},
+            {IDC_SC_PLAYERS, K::ListView, "", 264, 7, 149, 150},
+            {IDC_SC_KICK, K::PushButton, "&Kick", 264, 161, 45, 14},
+            {IDC_SC_SAY, K::PushButton, "Sa&y...", 313, 161, 45, 14},
+            {IDC_SC_MAP, K::ComboBox, "", 264, 185, 100, 80,
+             CS::AutoHScroll | CS::VScroll | CS::Sorted},
+            {IDC_SC_CHANGE_MAP, K::PushButton, "Change &Map", 368, 184, 45, 14},
+            {IDC_SC_STATE, K::Label, "", 264, 205, 149, 20},
+            {IDCANCEL, K::PushButton, "Close", 363, 229, 50, 14},
+        }};
+    return tpl;
+}
+
+const DialogTemplate& rconPasswordTemplate()
+{
+    static const DialogTemplate tpl{
+        IDD_RCON_PASSWORD,
+        "Rcon Password",
+        257,
+        70,
+        DialogStyle::SystemMenu,
+        {
+            {IDC_RP_LABEL, K::Label, "", 7, 7, 185, 24},
+            {IDC_TEXT, K::Edit, "", 7, 33, 185, 12, CS::Password | CS::AutoHScroll},
+            {IDC_RP_KEEP, K::CheckBox, "&Keep it in the password vault for this address", 7, 51,
+             185, 10},
+            {IDOK, K::DefaultPushButton, "OK", 200, 7, 50, 14},
+            {IDCANCEL, K::PushButton, "Cancel", 200, 25, 50, 14},
+        }};
+    return tpl;
+}

@@ -12,3 +12,5 @@ const DialogTemplate& addressBookTemplate();
 const DialogTemplate& addServerTemplate();
 const DialogTemplate& docViewerTemplate();
 const DialogTemplate& mapCycleTemplate();
+const DialogTemplate& serverConsoleTemplate();
+const DialogTemplate& rconPasswordTemplate();

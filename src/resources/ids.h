@@ -14,6 +14,8 @@ enum DialogId : int {
     IDD_MAP_CYCLE = 154,
     IDD_PROBLEM = 152,
     IDD_DOC_VIEWER = 156,
+    IDD_SERVER_CONSOLE = 170,
+    IDD_RCON_PASSWORD = 171,
 };
 
 enum IconId : int {
@@ -103,6 +105,18 @@ enum ControlId : int {
     IDC_MC_MAPS = 1112,
     IDC_MC_CYCLE = 1116,
     IDC_MC_APPLY = 1117,
+    // server console
+    IDC_SC_OUTPUT = 1130,
+    IDC_SC_PLAYERS = 1131,
+    IDC_SC_KICK = 1132,
+    IDC_SC_SAY = 1133,
+    IDC_SC_MAP = 1134,
+    IDC_SC_CHANGE_MAP = 1135,
+    IDC_SC_STATE = 1136,
+    IDC_SC_COMMAND = 1137,
+    // rcon password question (its field is IDC_TEXT)
+    IDC_RP_LABEL = 1140,
+    IDC_RP_KEEP = 1141,
     // documentation viewer
     IDC_DOC_LIST = 1115,
     // command-line view

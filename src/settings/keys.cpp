@@ -76,6 +76,8 @@ constexpr std::array kDeclared = {
     Declared(kHostNameHistory),
     Declared(kServerAddresses),
     Declared(kServerNames),
+    Declared(kConsoleHistory),
+    Declared(kKeptRconPassword),
     Declared(kPluginApproval),
     Declared(kWindowTitle),
     Declared(kAboutText),
