@@ -114,9 +114,9 @@ int main(int argc, char** argv)
 
     desktop.scripts[IDD_SERVER_CONSOLE] = [&](Dialog& console) {
         auto& dialog = static_cast<CServerConsoleDlg&>(console);
-        report(waitFor(20, [&] { return dialog.m_status.has_value(); }),
-               "the console shows the server's status (map " +
-                   (dialog.m_status ? dialog.m_status->map : std::string("?")) + ")");
+        bool shown = waitFor(20, [&] { return dialog.m_status.has_value(); });
+        report(shown, "the console shows the server's status (map " +
+                          (shown ? dialog.m_status->map : std::string("?")) + ")");
         console.control(IDC_SC_COMMAND).setText("addbot sarge");
         console.pressEnter();
         bool added = waitFor(25, [&] { return botRow(console).has_value(); });
