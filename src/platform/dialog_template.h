@@ -21,8 +21,9 @@ enum class ControlKind {
     ListBox,
     ListView, // rows of columns (a report view)
     TabControl,
-    SpinButton, // arrows that step the integer in the edit field before it
-    EtchedLine, // a horizontal separator
+    SpinButton,  // arrows that step the integer in the edit field before it
+    EtchedLine,  // a horizontal separator
+    ProgressBar, // how much of a task is done
 };
 
 namespace ControlStyle {

@@ -14,3 +14,4 @@ const DialogTemplate& docViewerTemplate();
 const DialogTemplate& mapCycleTemplate();
 const DialogTemplate& serverConsoleTemplate();
 const DialogTemplate& rconPasswordTemplate();
+const DialogTemplate& findServersTemplate();

@@ -8,6 +8,7 @@
 #include <QHostInfo>
 #include <QTimer>
 #include <QUdpSocket>
+#include <QVariant>
 
 #include <algorithm>
 #include <cstring>
@@ -24,6 +25,11 @@ namespace {
 constexpr int kTickMs = 20;
 // Datagrams read in one go before the event loop gets a turn, so a flood cannot hold it.
 constexpr int kMostDatagramsPerRead = 4096;
+// The receive buffer asked of the kernel for each socket (it grants at most net.core.rmem_max),
+// and what one answer takes of it: the kernel counts a datagram's whole buffer, not its bytes.
+constexpr int kWantedReceiveBuffer = 4 << 20;
+constexpr int kBufferPerAnswer = 4096;
+constexpr int kAnswersPerServer = 2; // infoResponse and statusResponse
 
 // The map key of an address: family, address bytes and port.
 std::string keyOf(const ServerAddress& address)
@@ -46,6 +52,7 @@ public:
     explicit UdpServerFinder(const QuerySettings& settings) : m_settings(settings)
     {
         m_settings.maxInFlight = std::max(1, m_settings.maxInFlight);
+        m_inFlight = m_settings.maxInFlight;
         m_settings.retries = std::clamp(m_settings.retries, 0, 10);
         m_settings.serverTimeoutMs = std::max(1, m_settings.serverTimeoutMs);
         m_settings.masterTimeoutMs = std::max(1, m_settings.masterTimeoutMs);
@@ -146,6 +153,22 @@ private:
         m_running = false;
     }
 
+    // Answers that arrive while the buffer is full are dropped by the kernel and cost a whole
+    // timeout before the retry: a burst of hundreds of answers on a fast network overflows a
+    // default buffer. So the buffer is enlarged, and the servers asked at once are as many as
+    // the buffer the kernel granted can hold the answers of.
+    void fitInFlightToBuffer(QUdpSocket& socket)
+    {
+        socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
+                               kWantedReceiveBuffer);
+        const int granted =
+            socket.socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
+        if (granted <= 0)
+            return;
+        const int fits = std::max(8, granted / (kBufferPerAnswer * kAnswersPerServer));
+        m_inFlight = std::min(m_inFlight, fits);
+    }
+
     bool openSockets()
     {
         if (!m_ipv4) {
@@ -156,6 +179,7 @@ private:
             }
             QUdpSocket* raw = socket.get();
             QObject::connect(raw, &QUdpSocket::readyRead, &m_context, [this, raw] { read(*raw); });
+            fitInFlightToBuffer(*raw);
             m_ipv4 = std::move(socket);
         }
         if (!m_ipv6 && !m_ipv6Failed) {
@@ -164,6 +188,7 @@ private:
                 QUdpSocket* raw = socket.get();
                 QObject::connect(raw, &QUdpSocket::readyRead, &m_context,
                                  [this, raw] { read(*raw); });
+                fitInFlightToBuffer(*raw);
                 m_ipv6 = std::move(socket);
             } else {
                 m_ipv6Failed = true; // no IPv6 here: its servers are left out
@@ -456,7 +481,7 @@ private:
     // looks whether the round is over.
     void pump()
     {
-        while (!m_queue.empty() && m_asking.size() < static_cast<size_t>(m_settings.maxInFlight)) {
+        while (!m_queue.empty() && m_asking.size() < static_cast<size_t>(m_inFlight)) {
             size_t index = m_queue.front();
             m_queue.pop_front();
             m_probes[index].state = Probe::State::Asking;
@@ -700,7 +725,8 @@ private:
     std::vector<Probe> m_probes;
     std::unordered_map<std::string, size_t> m_probeByKey;
     std::deque<size_t> m_queue;   // servers waiting for a place
-    std::vector<size_t> m_asking; // servers being asked, at most maxInFlight
+    std::vector<size_t> m_asking; // servers being asked, at most m_inFlight
+    int m_inFlight = 1;           // maxInFlight, or fewer where the receive buffer is small
     std::vector<int> m_serverLookups;
     int m_lookupsPending = 0;
     size_t m_done = 0;       // records done with: answered, given up or not found

@@ -60,6 +60,7 @@ constexpr std::array kDeclared = {
     Declared(kGameExe),
     Declared(kServerExe),
     Declared(kMasterServer),
+    Declared(kBrowserMasters),
     Declared(kHomePath),
     Declared(kIncAutoexecCommands),
     Declared(kAutoExecNewConfig),

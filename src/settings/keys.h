@@ -119,6 +119,9 @@ inline constexpr TextKey kServerExe{{"ServerExe", kOptionsSection, kPermanentSet
 // The default is the master server of the game found in the game folder.
 inline constexpr ContextKey kMasterServer{
     {"MasterServer", kOptionsSection, kPermanentSettingsFile}};
+// Masters the server browser asks besides the game's own and MasterServer.
+inline constexpr TextKey kBrowserMasters{
+    {"BrowserMasters", kOptionsSection, kPermanentSettingsFile}, ""};
 inline constexpr TextKey kHomePath{{"HomePath", kOptionsSection, kPermanentSettingsFile}, ""};
 inline constexpr IntKey kIncAutoexecCommands{
     {"IncAutoexecCommands", kOptionsSection, kPermanentSettingsFile}, 0};
