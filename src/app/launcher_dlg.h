@@ -134,6 +134,9 @@ public:
     void pollGame();
     // The remote console of the server this launcher started, when it has an rcon password.
     void OpenServerConsole();
+    // Any server's console, opened from the address book and the server browser.
+    void OpenServerConsole(Dialog& over, const std::string& address, int gameType) override;
+    void runServerConsole(Dialog& over, ConsoleTarget target);
 
     // The tab pages (tabs.cpp)
     // The plug-ins' tabs after the General one, for the plug-in files PluginFiles found.

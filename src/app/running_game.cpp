@@ -146,10 +146,22 @@ void CLauncherDlg::OpenServerConsole()
 {
     if (!GameRunning() || !m_game.console)
         return;
-    ConsoleTarget target = *m_game.console;
+    runServerConsole(*this, *m_game.console);
+}
+
+void CLauncherDlg::OpenServerConsole(Dialog& over, const std::string& address, int gameType)
+{
+    // The engine's g_gametype 2 is single player, whose maps change with spmap.
+    constexpr int kEngineSinglePlayer = 2;
+    runServerConsole(over, ConsoleTarget{address, {}, {}, gameType == kEngineSinglePlayer});
+}
+
+// "Change Map" offers the map box's list.
+void CLauncherDlg::runServerConsole(Dialog& over, ConsoleTarget target)
+{
     auto& maps = control<ComboBox>(IDC_MAP);
     for (int i = 0; i < maps.count(); ++i)
         target.maps.push_back(maps.itemText(i));
     CServerConsoleDlg console(desktop(), m_settings, m_vault, std::move(target));
-    console.runModal(this);
+    console.runModal(&over);
 }

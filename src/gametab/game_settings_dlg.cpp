@@ -404,6 +404,9 @@ void CGameSettingsDlg::OnHostMenu()
 void CGameSettingsDlg::OnAddressBook()
 {
     CAddressBookDlg book(desktop(), m_settings, [this] { return m_owner.MakeServerFinder(); });
+    book.m_openConsole = [this](Dialog& over, const std::string& address, int gameType) {
+        m_owner.OpenServerConsole(over, address, gameType);
+    };
     book.runModal();
 }
 

@@ -44,6 +44,9 @@ public:
     virtual void FindServers() = 0;
     // What asks servers for their status (the address book's live status).
     virtual std::unique_ptr<servers::ServerFinder> MakeServerFinder() = 0;
+    // Opens the remote console of an address over `over`, asking for its password; gameType is
+    // the engine's g_gametype the server reported, -1 when unknown.
+    virtual void OpenServerConsole(Dialog& over, const std::string& address, int gameType) = 0;
 };
 
 // The built-in first page of the main window's tabs: host or join, limits, game type, server

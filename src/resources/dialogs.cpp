@@ -145,24 +145,26 @@ const DialogTemplate& gameSettingsTemplate()
 
 const DialogTemplate& addressBookTemplate()
 {
-    static const DialogTemplate tpl{IDD_ADDRESS_BOOK,
-                                    "Address Book",
-                                    202,
-                                    266,
-                                    DialogStyle::SystemMenu,
-                                    {
-                                        {IDC_AB_LIST, K::ListBox, "", 7, 7, 134, 144, CS::VScroll},
-                                        {IDC_AB_ADD, K::PushButton, "&Add", 148, 7, 47, 14},
-                                        {IDC_AB_EDIT, K::PushButton, "&Edit", 148, 25, 47, 14},
-                                        {IDC_AB_REMOVE, K::PushButton, "&Remove", 148, 43, 47, 14},
-                                        {IDC_AB_CLEAR, K::PushButton, "&Clear", 148, 61, 47, 14},
-                                        // What each entry's server says about itself, asked
-                                        // while the book is open.
-                                        {IDC_AB_STATUS, K::ListView, "", 7, 155, 188, 80},
-                                        {IDC_STATIC, K::EtchedLine, "", 7, 240, 188, 1},
-                                        {IDOK, K::DefaultPushButton, "&OK", 91, 245, 50, 14},
-                                        {IDCANCEL, K::PushButton, "&Cancel", 145, 245, 50, 14},
-                                    }};
+    static const DialogTemplate tpl{
+        IDD_ADDRESS_BOOK,
+        "Address Book",
+        202,
+        266,
+        DialogStyle::SystemMenu,
+        {
+            {IDC_AB_LIST, K::ListBox, "", 7, 7, 134, 144, CS::VScroll},
+            {IDC_AB_ADD, K::PushButton, "&Add", 148, 7, 47, 14},
+            {IDC_AB_EDIT, K::PushButton, "&Edit", 148, 25, 47, 14},
+            {IDC_AB_REMOVE, K::PushButton, "&Remove", 148, 43, 47, 14},
+            {IDC_AB_CLEAR, K::PushButton, "&Clear", 148, 61, 47, 14},
+            {IDC_AB_CONSOLE, K::PushButton, "Co&nsole...", 148, 79, 47, 14},
+            // What each entry's server says about itself, asked
+            // while the book is open.
+            {IDC_AB_STATUS, K::ListView, "", 7, 155, 188, 80},
+            {IDC_STATIC, K::EtchedLine, "", 7, 240, 188, 1},
+            {IDOK, K::DefaultPushButton, "&OK", 91, 245, 50, 14},
+            {IDCANCEL, K::PushButton, "&Cancel", 145, 245, 50, 14},
+        }};
     return tpl;
 }
 
@@ -296,7 +298,8 @@ const DialogTemplate& findServersTemplate()
             {IDC_STATIC, K::Label, "Players", 233, 177, 100, 8},
             {IDC_FS_PLAYERS, K::ListView, "", 233, 187, 220, 80},
             {IDC_FS_PROGRESS, K::ProgressBar, "", 7, 274, 50, 10},
-            {IDC_FS_COUNT, K::Label, "", 61, 275, 172, 8},
+            {IDC_FS_COUNT, K::Label, "", 61, 275, 124, 8},
+            {IDC_FS_CONSOLE, K::PushButton, "Co&nsole...", 188, 272, 44, 14},
             {IDC_FS_REFRESH, K::PushButton, "&Refresh", 236, 272, 44, 14},
             {IDOK, K::DefaultPushButton, "&Join", 284, 272, 44, 14},
             {IDC_FS_ADD_TO_BOOK, K::PushButton, "&Add to Address Book", 332, 272, 74, 14},

@@ -95,6 +95,7 @@ enum ControlId : int {
     IDC_AB_REMOVE = 1063,
     IDC_AB_CLEAR = 1064,
     IDC_AB_STATUS = 1065,
+    IDC_AB_CONSOLE = 1067,
     // find servers (Join is IDOK, Close IDCANCEL)
     IDC_FS_FILTER = 1150,
     IDC_FS_HIDE_EMPTY = 1151,
@@ -109,6 +110,7 @@ enum ControlId : int {
     IDC_FS_REFRESH = 1160,
     IDC_FS_ADD_TO_BOOK = 1161,
     IDC_FS_FILTER_LABEL = 1162,
+    IDC_FS_CONSOLE = 1163,
     // map cycle editor
     IDC_MC_LIMIT = 1013,
     IDC_MC_TIME = 1014,
