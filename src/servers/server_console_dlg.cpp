@@ -71,28 +71,53 @@ public:
     }
 };
 
-// Up and Down in the command line step through the history.
-class HistoryKeys : public QObject {
+// The command line's keys (it is the parent): Up and Down step through the history, Tab opens
+// the list of the commands that start with what is typed. While that list is open it has the
+// keys, so Up and Down move in it and Enter or Tab chooses; otherwise completion is only the
+// inline suggestion, which leaves Up and Down to the history.
+class CommandLineKeys : public QObject {
 public:
-    HistoryKeys(QObject* parent, std::function<void(int)> step)
-        : QObject(parent), m_step(std::move(step))
+    CommandLineKeys(QObject* parent, std::function<void(int)> step, std::function<bool()> suggest)
+        : QObject(parent), m_step(std::move(step)), m_suggest(std::move(suggest))
     {
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+            if (watched != parent()) {
+                // In the open list Tab chooses, as Enter does, rather than moving on.
+                if (plain && key->key() == Qt::Key_Tab) {
+                    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                    QCoreApplication::sendEvent(watched, &enter);
+                    return true;
+                }
+                return false;
+            }
+            if (plain && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
                 m_step(key->key() == Qt::Key_Up ? -1 : 1);
                 return true;
             }
+            if (plain && key->key() == Qt::Key_Tab && m_suggest())
+                return true;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     std::function<void(int)> m_step;
+    std::function<bool()> m_suggest;
 };
+
+// What the player typed: the line without the inline suggestion (the selected rest).
+QString typedPart(const QLineEdit& line)
+{
+    const QString text = line.text();
+    if (line.hasSelectedText() && line.selectionEnd() == text.size())
+        return text.left(line.selectionStart());
+    return text;
+}
 
 // A map name the command can carry: one word, nothing that would start another command.
 bool isMapWord(std::string_view name)
@@ -183,11 +208,23 @@ bool CServerConsoleDlg::OnInitDialog()
     QStringList commands;
     for (const std::string& command : ConsoleCommands())
         commands << qText(command);
-    auto* completer = new QCompleter(commands, line);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    line->setCompleter(completer);
-    m_keys = new HistoryKeys(line, [this](int delta) { stepHistory(delta); });
+    commands.sort(Qt::CaseInsensitive);
+    QObject::connect(line, &QLineEdit::textEdited, line,
+                     [this](const QString& text) { suggestInline(text); });
+    m_choices = new QCompleter(commands, line);
+    m_choices->setCaseSensitivity(Qt::CaseInsensitive);
+    m_choices->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    m_choices->setCompletionMode(QCompleter::PopupCompletion);
+    m_choices->setWidget(line);
+    QObject::connect(m_choices, qOverload<const QString&>(&QCompleter::activated), line,
+                     [this, line](const QString& command) {
+                         m_typed = command + QLatin1Char(' ');
+                         line->setText(m_typed);
+                     });
+    m_keys = new CommandLineKeys(
+        line, [this](int delta) { stepHistory(delta); }, [this] { return showChoices(); });
     line->installEventFilter(m_keys);
+    m_choices->popup()->installEventFilter(m_keys);
     control(IDC_SC_COMMAND).setFocus();
 
     RconClient::Events events;
@@ -223,6 +260,7 @@ void CServerConsoleDlg::OnOK()
     if (command.empty())
         return;
     control(IDC_SC_COMMAND).setText("");
+    m_typed.clear();
     rememberCommand(command);
     sendCommand(command);
 }
@@ -258,13 +296,59 @@ void CServerConsoleDlg::stepHistory(int delta)
     if (m_history.empty())
         return;
     if (m_historyAt == m_history.size())
-        m_typing = control(IDC_SC_COMMAND).text();
+        m_typing =
+            typedPart(*qobject_cast<QLineEdit*>(control(IDC_SC_COMMAND).widget())).toStdString();
     long at = long(m_historyAt) + delta;
     if (at < 0 || at > long(m_history.size()))
         return;
     m_historyAt = size_t(at);
-    control(IDC_SC_COMMAND)
-        .setText(m_historyAt == m_history.size() ? m_typing : m_history[m_historyAt]);
+    const std::string& shown = m_historyAt == m_history.size() ? m_typing : m_history[m_historyAt];
+    control(IDC_SC_COMMAND).setText(shown);
+    m_typed = qText(shown);
+}
+
+// As a command's first letters are typed, its rest is suggested, selected, after the cursor:
+// typing on replaces it, Enter sends the whole command. Only when the player added to the end,
+// so that Backspace takes the suggestion away rather than bringing it back.
+void CServerConsoleDlg::suggestInline(const QString& text)
+{
+    auto* line = qobject_cast<QLineEdit*>(control(IDC_SC_COMMAND).widget());
+    const bool added = text.size() > m_typed.size() && text.startsWith(m_typed);
+    m_typed = text;
+    if (!added || text.contains(QLatin1Char(' ')) || line->cursorPosition() != text.size())
+        return;
+    std::vector<std::string> found = CompleteCommand(text.toStdString());
+    // The shortest first, so that "map" typed whole is not made "map_restart".
+    auto best = std::min_element(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    if (best == found.end())
+        return;
+    const QString rest = qText(*best).mid(text.size());
+    if (rest.isEmpty())
+        return;
+    line->setText(text + rest);
+    line->setSelection(int(text.size()), int(rest.size()));
+}
+
+// Tab: the commands that start with the first word typed, in a list that has the keys until
+// one is chosen or Escape closes it. Nothing to offer, and Tab moves on as usual.
+bool CServerConsoleDlg::showChoices()
+{
+    auto* line = qobject_cast<QLineEdit*>(control(IDC_SC_COMMAND).widget());
+    const QString typed = typedPart(*line);
+    if (typed.isEmpty() || typed.contains(QLatin1Char(' ')))
+        return false;
+    m_choices->setCompletionPrefix(typed);
+    if (m_choices->completionCount() == 0)
+        return false;
+    m_choices->complete();
+    return true;
+}
+
+bool CServerConsoleDlg::choicesOpen() const
+{
+    return m_choices && m_choices->popup()->isVisible();
 }
 
 void CServerConsoleDlg::answered(const RconClient::Reply& reply)

@@ -3,6 +3,8 @@
 #include "platform/dialog.h"
 #include "servers/rcon_client.h"
 
+#include <QString>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +54,8 @@ public:
     std::optional<servers::RconStatus> m_status;
     servers::RconClient& client() { return m_client; }
     const std::vector<std::string>& history() const { return m_history; }
+    // Whether the list of commands Tab opens is showing.
+    bool choicesOpen() const;
 
 protected:
     bool OnInitDialog() override;
@@ -71,6 +75,8 @@ private:
     void onSay();
     void onChangeMap();
     void stepHistory(int delta);
+    bool showChoices();
+    void suggestInline(const QString& text);
     void keepPassword(const std::string& password);
     void rememberCommand(const std::string& command);
 
@@ -83,6 +89,8 @@ private:
     std::string m_typing;               // what was typed before the history was stepped into
     QTimer* m_refresh = nullptr;
     class QObject* m_keys = nullptr;
+    class QCompleter* m_choices = nullptr; // Tab's list of commands
+    QString m_typed;                       // the command line as last edited by the player
     bool m_toldInClear = false;
 };
 

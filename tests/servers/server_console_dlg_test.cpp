@@ -11,7 +11,9 @@
 #include "support/scripted_desktop.h"
 #include "support/temp_dir.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -146,6 +148,88 @@ TEST_F(ServerConsoleTest, SaysWhenTheServerDoesNotAnswer)
         press(d, IDCANCEL);
     });
     console.runModal();
+}
+
+// Up and Down go through the history even while what is typed starts a command, whose rest is
+// only suggested inline; Tab opens the list of matching commands, and while it is open Up and
+// Down choose in it.
+TEST_F(ServerConsoleTest, UpAndDownStepTheHistoryUnlessTabOpenedTheCommandList)
+{
+    std::vector<std::string> history{"addbot sarge", "kick 3"};
+    store.WriteStringList(history, kConsoleHistory, int(CServerConsoleDlg::kHistoryLimit), false);
+    CServerConsoleDlg console(desktop, store, vault, {server.address(), "s3cret", {}, false},
+                              quick());
+    desktop.expectModal(IDD_SERVER_CONSOLE, [&](Dialog& d) {
+        auto* line = qobject_cast<QLineEdit*>(d.control(IDC_SC_COMMAND).widget());
+        line->setFocus();
+        QTest::keyClicks(line, QStringLiteral("st"));
+        EXPECT_EQ(d.control(IDC_SC_COMMAND).text(), "status") << "suggested inline";
+        EXPECT_EQ(line->selectedText().toStdString(), "atus");
+        EXPECT_FALSE(console.choicesOpen());
+
+        QTest::keyClick(line, Qt::Key_Up);
+        EXPECT_EQ(d.control(IDC_SC_COMMAND).text(), "kick 3");
+        QTest::keyClick(line, Qt::Key_Up);
+        EXPECT_EQ(d.control(IDC_SC_COMMAND).text(), "addbot sarge");
+        QTest::keyClick(line, Qt::Key_Up);
+        EXPECT_EQ(d.control(IDC_SC_COMMAND).text(), "addbot sarge") << "the oldest stays";
+        QTest::keyClick(line, Qt::Key_Down);
+        QTest::keyClick(line, Qt::Key_Down);
+        EXPECT_EQ(d.control(IDC_SC_COMMAND).text(), "st")
+            << "back to what was typed, without the suggestion";
+
+        line->clear();
+        QTest::keyClicks(line, QStringLiteral("ma"));
+        QTest::keyClick(line, Qt::Key_Tab);
+        ASSERT_TRUE(console.choicesOpen());
+        QWidget* list = QApplication::activePopupWidget();
+        ASSERT_NE(list, nullptr);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Tab);
+        EXPECT_FALSE(console.choicesOpen());
+        EXPECT_EQ(d.control(IDC_SC_COMMAND).text(), "map_restart ")
+            << "the second of map, map_restart";
+        QTest::keyClick(line, Qt::Key_Up);
+        EXPECT_EQ(d.control(IDC_SC_COMMAND).text(), "kick 3") << "the history again";
+
+        // Enter in the list chooses there; nothing is sent until Enter in the line.
+        line->clear();
+        QTest::keyClicks(line, QStringLiteral("ad"));
+        QTest::keyClick(line, Qt::Key_Tab);
+        ASSERT_TRUE(console.choicesOpen());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+        EXPECT_FALSE(console.choicesOpen());
+        EXPECT_EQ(d.control(IDC_SC_COMMAND).text(), "addbot ");
+        QTest::keyClicks(line, QStringLiteral("grunt"));
+        QTest::keyClick(line, Qt::Key_Return);
+        ASSERT_TRUE(runUntil([&] { return received("addbot grunt"); }));
+        EXPECT_FALSE(received("addbot"));
+
+        // The inline suggestion: a whole command stays itself, Backspace takes the rest away,
+        // Enter sends the suggested command.
+        line->clear();
+        QTest::keyClicks(line, QStringLiteral("map"));
+        EXPECT_EQ(d.control(IDC_SC_COMMAND).text(), "map");
+        line->clear();
+        QTest::keyClicks(line, QStringLiteral("sta"));
+        QTest::keyClick(line, Qt::Key_Backspace);
+        EXPECT_EQ(d.control(IDC_SC_COMMAND).text(), "sta");
+        line->clear();
+        QTest::keyClicks(line, QStringLiteral("serv"));
+        QTest::keyClick(line, Qt::Key_Return);
+        ASSERT_TRUE(runUntil([&] { return received("serverinfo"); }));
+
+        line->clear();
+        QTest::keyClicks(line, QStringLiteral("zz"));
+        QTest::keyClick(line, Qt::Key_Tab);
+        EXPECT_FALSE(console.choicesOpen()) << "nothing to offer: Tab is left to the dialog";
+        EXPECT_EQ(d.control(IDC_SC_COMMAND).text(), "zz");
+        press(d, IDCANCEL);
+    });
+    console.runModal();
+    EXPECT_TRUE(desktop.done());
 }
 
 } // namespace
