@@ -5,7 +5,7 @@ JOBS         ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
 BUILD_PACKAGES := cmake make g++ pkg-config zlib1g-dev libminizip-dev qt6-base-dev libsodium-dev fonts-dejavu-core
-TEST_PACKAGES  := libgtest-dev libgmock-dev clang-format
+TEST_PACKAGES  := libgtest-dev libgmock-dev clang-format desktop-file-utils
 # strace counts the folder listings of one start of the launcher; qstat is the server browser's
 # reference.
 BENCH_PACKAGES := libbenchmark-dev strace qstat

@@ -6,7 +6,10 @@
 //   - quakestat (Debian's qstat), the usual command-line tool for the same protocol, at its
 //     fastest settings for loopback and, once, at its defaults.
 // The launcher's round is the finder the Find Servers dialog uses (MakeUdpServerFinder, its
-// default settings: the same code path distant servers get), on this process's event loop.
+// default settings: the same code path distant servers get), on this process's event loop; the
+// dialog's round is the same through the Find Servers dialog itself (CFindServersDlg with that
+// finder, its window shown offscreen), from its opening until every server is a row of its
+// table.
 // While it runs a timer ticks every 2 ms; the longest gap between two ticks is the longest the
 // event loop was held. How many servers have a question out at once is counted from the
 // datagrams themselves (datagram_count.h). Medians over the rounds; the goals end in PASS or
@@ -15,8 +18,13 @@
 #include "bare_client.h"
 #include "datagram_count.h"
 
+#include "platform/controls.h"
+#include "platform/qt_desktop.h"
+#include "resources/ids.h"
+#include "servers/find_servers_dlg.h"
 #include "servers/server_finder.h"
 #include "servers/udp_server_finder.h"
+#include "settings/settings_store.h"
 #include "support/fake_servers_process.h"
 #include "support/temp_dir.h"
 
@@ -184,6 +192,62 @@ LauncherRound runLauncherRound(const std::string& master, const servers::QuerySe
     return round;
 }
 
+// ---- the Find Servers dialog ----
+
+struct DialogRound {
+    double seconds = 0;     // the dialog's creation to every server a row of its table
+    double openSeconds = 0; // the creation of its window, round started
+    bool complete = false;
+    std::set<std::string> listed;
+    double longestGapMs = 0; // after the window is up
+};
+
+DialogRound runDialogRound(Desktop& desktop, SettingsStore& settings, const std::string& master)
+{
+    DialogRound round;
+    CFindServersDlg dialog(desktop, settings, MakeUdpServerFinder());
+    dialog.m_masters = {master};
+    dialog.m_nProtocol = kProtocol;
+    dialog.m_strBaseDir = "BASEQ3";
+    QEventLoop loop;
+    QElapsedTimer clock;
+    qint64 lastTick = 0, longestGap = 0, allShown = 0;
+    ListView* list = nullptr;
+    // One timer both looks at the table and measures the event loop's gaps.
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        qint64 now = clock.nsecsElapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+        if (list && list->count() >= kServers) {
+            allShown = now;
+            round.complete = true;
+            loop.quit();
+        }
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+
+    clock.start();
+    dialog.create(); // its first round starts here
+    dialog.window()->show();
+    list = &dialog.control<ListView>(IDC_FS_LIST);
+    round.openSeconds = double(clock.nsecsElapsed()) / 1e9;
+    lastTick = clock.nsecsElapsed();
+    ticker.start();
+    limit.start(kRoundLimitMs);
+    loop.exec();
+    ticker.stop();
+    round.seconds = double(round.complete ? allShown : clock.nsecsElapsed()) / 1e9;
+    round.longestGapMs = double(longestGap) / 1e6;
+    for (const servers::ServerRecord& record : dialog.listedServers())
+        round.listed.insert(record.address);
+    return round;
+}
+
 // ---- quakestat ----
 
 struct QuakestatRound {
@@ -329,6 +393,9 @@ int main(int argc, char** argv)
             return std::set<std::string>(all.begin(), all.end());
         }();
         const servers::QuerySettings settings; // as the dialog uses it
+        QtDesktop desktop;
+        TempDir settingsFolder;
+        SettingsStore store(settingsFolder.path(), "kroveth.ini");
         const bool quakestat = haveQuakestat();
         std::printf("master %s, servers on ports %d-%d; finder settings: %d servers asked at "
                     "once, %d ms a try, %d retry\n",
@@ -340,6 +407,8 @@ int main(int argc, char** argv)
         std::fflush(stdout);
 
         std::vector<double> bareTimes, launcherTimes, launcherLastAnswer, quakestatTimes;
+        std::vector<double> dialogTimes, dialogOpenTimes;
+        double dialogLongestGapMs = 0;
         long bareDrops = 0, launcherDrops = 0;
         double longestGapMs = 0;
         size_t peakInFlight = 0;
@@ -361,8 +430,8 @@ int main(int argc, char** argv)
         // Round 0 warms up every side (page cache, first sockets) and is not counted.
         for (int round = 0; round <= kRounds; ++round) {
             // The order turns from round to round, so a slow drift of the machine falls on all.
-            for (int turn = 0; turn < 3; ++turn) {
-                int who = (turn + round) % 3;
+            for (int turn = 0; turn < 4; ++turn) {
+                int who = (turn + round) % 4;
                 const long dropsBefore = udpReceiveBufferDrops();
                 if (who == 0) {
                     BareRound bare = RunBareRound(fake.masterPort(), kProtocol, kBareTimeoutMs);
@@ -384,6 +453,15 @@ int main(int argc, char** argv)
                         peakInFlight = std::max(peakInFlight, launcher.peakInFlight);
                         questions = launcher.questions;
                     }
+                } else if (who == 2) {
+                    DialogRound shown = runDialogRound(desktop, store, master);
+                    check("dialog", round, shown.listed);
+                    allFinished = allFinished && shown.complete;
+                    if (round > 0) {
+                        dialogTimes.push_back(shown.seconds);
+                        dialogOpenTimes.push_back(shown.openSeconds);
+                        dialogLongestGapMs = std::max(dialogLongestGapMs, shown.longestGapMs);
+                    }
                 } else if (quakestat) {
                     QuakestatRound fastest = runQuakestat(quakestatFastest(master));
                     check("quakestat", round, fastest.answered);
@@ -400,6 +478,7 @@ int main(int argc, char** argv)
 
         const double bare = median(bareTimes);
         const double launcher = median(launcherTimes);
+        const double dialog = median(dialogTimes);
         std::printf("\nOne round: the master's list of %d, then getinfo and getstatus to every "
                     "server; median of %d rounds\n",
                     kServers, kRounds);
@@ -407,6 +486,9 @@ int main(int argc, char** argv)
         std::printf("  %-44s %9.1f ms  %5.1fx bare  (last answer at %.1f ms)\n",
                     "launcher (MakeUdpServerFinder)", launcher * 1e3, launcher / bare,
                     median(launcherLastAnswer) * 1e3);
+        std::printf("  %-44s %9.1f ms  %5.1fx bare  (its window up at %.1f ms)\n",
+                    "dialog (Find Servers, every row in its table)", dialog * 1e3, dialog / bare,
+                    median(dialogOpenTimes) * 1e3);
         if (quakestat) {
             const double fastest = median(quakestatTimes);
             std::printf("  %-44s %9.1f ms  %5.1fx bare  %5.1fx the launcher's time\n",
@@ -428,8 +510,11 @@ int main(int argc, char** argv)
         std::printf("\nGoals\n");
         std::printf("  %s  launcher round %.1f ms <= %.0fx the bare client's %.1f ms\n",
                     verdict(launcher <= kRoundGoal * bare), launcher * 1e3, kRoundGoal, bare * 1e3);
-        std::printf("  %s  the same %d servers found by the launcher, the bare client%s in every "
-                    "round, and each launcher round finished\n",
+        std::printf("  %s  dialog round %.1f ms <= %.0fx the bare client's %.1f ms\n",
+                    verdict(dialog <= kRoundGoal * bare), dialog * 1e3, kRoundGoal, bare * 1e3);
+        std::printf("  %s  the same %d servers found by the launcher, listed by the dialog, found "
+                    "by the bare client%s in every round, and each launcher and dialog round "
+                    "finished\n",
                     verdict(sameServers && allFinished), kServers,
                     quakestat ? " and quakestat" : " (quakestat missing)");
         for (const std::string& line : mismatches)
@@ -439,6 +524,9 @@ int main(int argc, char** argv)
         std::printf("  %s  longest event-loop stall while the answers came in: %.1f ms (goal "
                     "<= %.0f ms, a %d ms timer ticking)\n",
                     verdict(longestGapMs <= kStallGoalMs), longestGapMs, kStallGoalMs, kTickMs);
+        std::printf("  %s  longest event-loop stall in the dialog, its window up, while the "
+                    "answers came in and its table filled: %.1f ms (goal <= %.0f ms)\n",
+                    verdict(dialogLongestGapMs <= kStallGoalMs), dialogLongestGapMs, kStallGoalMs);
         if (peakInFlight == 0) {
             std::printf("  FAIL  servers with a question in flight: not measured (no datagram "
                         "was seen)\n");

@@ -1,5 +1,5 @@
-// The launcher as the handler of its profiles and of map files, registered for the user at
-// every start, with the icons the file manager shows for them.
+// The launcher as the handler of its profiles, of map files and of server links, registered for
+// the user at every start, with the icons the file manager shows for them.
 
 #include "app/launcher_dlg.h"
 
@@ -37,6 +37,13 @@ void CLauncherDlg::RegisterFileTypes()
     if (folders.dataHome.empty() || launcher.empty())
         return;
     const RegisteredTypes registered = ::RegisterFileTypes(m_settings, launcher, folders);
+    // Server links from web pages: quake3://, and openarena:// when the game is OpenArena.
+    // Turned off, both file types, the launcher leaves the desktop's handlers alone altogether.
+    RegistrationChanges links;
+    if ((registered.profiles || registered.maps) &&
+        ::RegisterLinkHandler(launcher, m_strBaseDir == "BASEOA", folders, &links) == 0 &&
+        links.desktopEntry)
+        RunInstalledProgram({"update-desktop-database", folders.dataHome + "/applications"});
     // Failures are of no consequence here: the launcher runs the same without them.
     const std::string theme = folders.dataHome + "/icons/hicolor/scalable/";
     if (registered.profiles || registered.maps)

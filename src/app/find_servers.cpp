@@ -21,7 +21,8 @@ void CLauncherDlg::FindServers()
     CFindServersDlg dlg(desktop(), m_settings, MakeServerFinder());
     const std::string masterServer = m_settings.Get(kMasterServer, std::string());
     dlg.m_masters =
-        servers::BrowserMasterList(m_strBaseDir, masterServer, m_settings.Get(kBrowserMasters));
+        servers::BrowserMasterList(m_strBaseDir, masterServer, m_settings.Get(kBrowserMasters),
+                                   m_settings.Get(kBrowserGameMaster) != 0);
     dlg.m_nProtocol = servers::BrowserProtocol(m_strBaseDir);
     dlg.m_strBaseDir = m_strBaseDir;
     dlg.m_strChosenMod = m_strGameDir;

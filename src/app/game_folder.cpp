@@ -21,6 +21,8 @@ bool isAbsolute(std::string_view path)
 
 std::string CLauncherDlg::GameProgram() const
 {
+    if (m_launch)
+        return m_launch->gameProgram;
     std::string program = m_settings.Get(kGameExe);
     return program.empty() ? std::string(kGameExe.defaultValue) : program;
 }

@@ -47,6 +47,9 @@ bool endsWithNoCase(std::string_view text, std::string_view suffix)
 
 void CLauncherDlg::OnLaunch()
 {
+    // One reading of each folder serves every step of the launch (the homes, the script's
+    // place, the map's spelling); a question, a plug-in's call or a file written drops them.
+    platform::ListingScope oneReadingEach;
     std::string commandLine;
     if (!m_btnLaunch.arrowPressed()) {
         if (BuildCommandLine(commandLine))
@@ -74,6 +77,9 @@ void CLauncherDlg::OnLaunch()
     case ID_MAKE_BATCH_FILE:
         if (BuildCommandLine(commandLine))
             MakeBatchFile(commandLine);
+        break;
+    case ID_MAKE_DESKTOP_SHORTCUT:
+        MakeDesktopShortcut();
         break;
     default:
         break;
@@ -139,7 +145,8 @@ bool CLauncherDlg::BuildCommandLine(std::string& out)
 {
     UpdateData(true);
     std::string homePath = m_settings.Get(kHomePath);
-    m_launch = LaunchOptions{homePath, layoutWith(homePath)};
+    std::string gameProgram = GameProgram();
+    m_launch = LaunchOptions{homePath, gameProgram, layoutWith(homePath, gameProgram)};
     struct EndOfLaunch {
         std::optional<LaunchOptions>& launch;
         ~EndOfLaunch() { launch.reset(); }
@@ -185,6 +192,7 @@ bool CLauncherDlg::buildCommandLine(std::string& out)
     }
     if (!AddAfterMapText(command.afterMap))
         return false;
+    AddDemoRecording(command.afterMap, program->program, mode);
     command.extraArgs = m_strExtraArgs;
     enginePart(command, *program, mode);
     // What the player typed and what the plug-ins add win over the tab's script on the real
@@ -211,7 +219,8 @@ void CLauncherDlg::enginePart(LaunchCommand& command, const ProgramChoice& progr
 {
     const std::string gameFolder = platform::currentDirectory();
     if (!ProgramReadsGameFolder(platform::absolutePathOnDisk(program.program), gameFolder))
-        command.basePath = gameFolder;
+        // A Flatpak app sees its own files at /app.
+        command.basePath = PathInSandbox(SandboxOf(program.program), gameFolder);
     command.homePath = homePathOption();
     const GameSettings& tab = m_gameTab.m_values;
     if (program.dedicated)
@@ -271,13 +280,34 @@ bool CLauncherDlg::AddAfterMapText(std::string& s)
     return true;
 }
 
+GameStart CLauncherDlg::gameStart(const std::string& program,
+                                  const std::vector<std::string>& arguments)
+{
+    GameStartInput input;
+    input.program = program;
+    input.arguments = arguments;
+    input.gameFolder = platform::currentDirectory();
+    input.launchThrough = m_settings.Get(kLaunchThrough);
+    input.environment = m_settings.Get(kLaunchEnvironment);
+    input.searchFolders = m_programFolders ? m_programFolders() : std::vector<std::string>{};
+    input.insideFlatpak = RunsInsideFlatpak(m_flatpakInfoFile);
+    input.home = std::getenv("HOME");
+    return PlanGameStart(input);
+}
+
 void CLauncherDlg::LaunchGame(const std::string& commandLine)
 {
     UpdateData(true);
+    std::string program = m_strLaunchProgram.empty() ? GameProgram() : m_strLaunchProgram;
+    // A wrapper that is not there is named before anything starts.
+    GameStart start = gameStart(platform::absolutePathOnDisk(program), GameArguments(commandLine));
+    if (!start.error.empty()) {
+        messageBox(start.error, "Can't Start Quake3", MessageIcon::Error);
+        return;
+    }
     if (!StartAll())
         return;
     AddComboHistory(m_strExtraArgs, control<ComboBox>(IDC_EXTRA_ARGS), kHistoryLimit);
-    std::string program = m_strLaunchProgram.empty() ? GameProgram() : m_strLaunchProgram;
     if (!FileExists(program)) {
         CProblemDlg problem(desktop());
         problem.m_strText = kGameMissingText + platform::currentDirectory().substr(0, 260) + "'";
@@ -289,9 +319,17 @@ void CLauncherDlg::LaunchGame(const std::string& commandLine)
                                        MessageIcon::Warning, MessageButtons::YesNo) != IDYES)
         return;
 
+    if (!start.grantedFolder.empty() && !m_bGrantNoticeShown) {
+        m_bGrantNoticeShown = true;
+        messageBox(GrantedFolderNotice(SandboxOf(program).appId, start.grantedFolder),
+                   "Folder Shared With the Game", MessageIcon::Information);
+    }
+
     platform::ProcessSpec spec;
-    spec.program = platform::absolutePathOnDisk(program);
-    spec.arguments = GameArguments(commandLine);
+    spec.program = start.program;
+    spec.arguments = start.arguments;
+    for (const EnvironmentChange& change : start.environment)
+        spec.environment.emplace_back(change.name, change.value);
     spec.workingFolder = platform::currentDirectory();
     // Its output goes into a log of its own, and the window follows it while it runs.
     spec.outputFile = newGameLog();
@@ -304,7 +342,7 @@ void CLauncherDlg::LaunchGame(const std::string& commandLine)
         return;
     }
     if (started.processId > 0) {
-        trackGame(started.processId, spec.program, spec.outputFile);
+        trackGame(started.processId, platform::absolutePathOnDisk(program), spec.outputFile);
         m_game.console = m_launchConsole;
     }
     if (m_bExitOnLaunch)
@@ -315,6 +353,13 @@ void CLauncherDlg::ShowCommandLine(const std::string& commandLine)
 {
     CCommandLineDlg view(desktop());
     view.m_strCommandLine = commandLine;
+    std::string program = platform::absolutePathOnDisk(
+        m_strLaunchProgram.empty() ? GameProgram() : m_strLaunchProgram);
+    GameStart start = gameStart(program, GameArguments(commandLine));
+    if (!start.error.empty())
+        view.m_strRunsAs = start.error.substr(0, start.error.find('\n'));
+    else if (!StartsGameAsItIs(start, program, GameArguments(commandLine)))
+        view.m_strRunsAs = GameStartShellLine(start, false);
     if (view.runModal(this) == IDOK)
         LaunchGame(view.m_strCommandLine);
 }
@@ -344,7 +389,18 @@ void CLauncherDlg::WriteBatchFile(const std::string& file, const std::string& co
                                   bool shellScript)
 {
     std::string program = m_strLaunchProgram.empty() ? GameProgram() : m_strLaunchProgram;
-    if (!WriteExportFile(file, m_strGamePath, program, commandLine, shellScript, g_strVersion))
+    std::string absolute = platform::absolutePathOnDisk(program);
+    GameStart start = gameStart(absolute, GameArguments(commandLine));
+    if (!start.error.empty()) {
+        messageBox(start.error, "Error Writing Batch File", MessageIcon::Error);
+        return;
+    }
+    ExportLaunch how;
+    if (!StartsGameAsItIs(start, absolute, GameArguments(commandLine))) {
+        how.start = &start;
+        how.launchThrough = m_settings.Get(kLaunchThrough);
+    }
+    if (!WriteExportFile(file, m_strGamePath, program, commandLine, shellScript, g_strVersion, how))
         messageBox("Error opening batch file\nPlease check disk is not full or read only\n",
                    "Error Writing Batch File", MessageIcon::Error);
     FindGameFolder();

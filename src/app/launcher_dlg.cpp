@@ -60,6 +60,11 @@ void CLauncherDlg::DoDataExchange(DataExchange& dx)
 
 bool CLauncherDlg::OnInitDialog()
 {
+    // One reading of each folder serves the whole start-up: the settings folder for every
+    // file of the set-up, the base folder for the config button, the map and mod boxes and the
+    // plug-ins' discovery, the homes. A question, a plug-in's call or a file written drops
+    // what was read, so nothing read before them is trusted after.
+    platform::ListingScope oneReadingEach;
     window()->setWindowIcon(applicationIcon());
     m_btnCmdMenu.attach(*this, IDC_CMD_MENU);
     m_btnMapMenu.attach(*this, IDC_MAP_MENU);
@@ -69,17 +74,10 @@ bool CLauncherDlg::OnInitDialog()
     FindGameFolder();
     if (m_bRunAbandoned)
         return true;
-    std::vector<std::string> pluginFiles;
-    {
-        // One reading of each folder serves the config button, the map and mod boxes and the
-        // plug-ins' discovery. Nothing in here changes a folder; the plug-ins are asked about
-        // and loaded after it.
-        platform::ListingScope oneReadingEach;
-        FindEditConfig();
-        ShowAllMaps();
-        RefreshMods();
-        pluginFiles = PluginFiles();
-    }
+    FindEditConfig();
+    ShowAllMaps();
+    RefreshMods();
+    const std::vector<std::string> pluginFiles = PluginFiles();
     SetUpTabs(pluginFiles);
     LoadSettings(kSettingsFile);
     if (m_bRunAbandoned)

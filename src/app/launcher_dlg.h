@@ -5,6 +5,7 @@
 #include "content/menu_item_list.h"
 #include "gametab/game_settings_dlg.h"
 #include "launch/engine_programs.h"
+#include "launch/game_start.h"
 #include "launch/installed_engines.h"
 #include "launch/launch_command.h"
 #include "launch/startup_arguments.h"
@@ -107,6 +108,8 @@ public:
     std::function<std::vector<InstalledEngine>()> m_findEngines = FindSystemEngines;
     // The folders a client program's server program is looked for in, after the client's own.
     std::function<std::vector<std::string>()> m_programFolders = SystemProgramFolders;
+    // The file that is there when the launcher itself runs inside a Flatpak sandbox.
+    std::string m_flatpakInfoFile = "/.flatpak-info";
 
     // The launch (launch.cpp)
     void OnLaunch();
@@ -175,6 +178,22 @@ public:
     void LoadProfile();
     void SaveProfile();
     void ProcessStartupArguments();
+    // The save of a profile: the chosen file, nothing when the player cancelled or the save
+    // failed.
+    std::optional<std::string> SaveProfileAs();
+    std::string m_strProfilePath; // the profile loaded or saved last in this run
+
+    // Server links, menu entries for a set-up, demos of joined games (links.cpp)
+    // Takes a quake3:// or openarena:// link into the General tab as a client's address and,
+    // with `ask`, asks to join: true when the game is to start. A link that is not a server's
+    // address is refused with a message and changes nothing.
+    bool JoinLinkedServer(const std::string& link, bool ask);
+    // Writes a desktop entry that starts the current profile with /go, saving the set-up as a
+    // profile first when it has none.
+    void MakeDesktopShortcut();
+    // A client launch of an engine that can records a demo when "RecordDemos" is on; the first
+    // time, the player is told where the demos go.
+    void AddDemoRecording(std::string& afterMap, const std::string& program, int mode);
 
     std::string m_strGamePath;
     std::string
@@ -213,6 +232,7 @@ private:
     bool UsesMapCycle() override { return m_bUseMapCycle; }
     std::string BaseDir() override { return m_strBaseDir; }
     std::optional<std::string> ScriptPath(std::string_view fileName, bool ask) override;
+    GameConfigPlaces GameConfigs() override; // links.cpp
     // The folder a new config of the base folder (or of `mod`) goes into: the game folder's, or
     // the home folder's when the game folder's cannot be written; a mod that the game folder
     // lacks and a home holds, the first such home's.
@@ -261,16 +281,21 @@ private:
     SettingsStore& m_settings;
     StartupRequest m_startup;
     std::string m_strLaunchProgram; // what the last command line built is for
+    // What runs for the game: its program through the engine's sandbox, the player's wrapper and
+    // environment (launch.cpp).
+    GameStart gameStart(const std::string& program, const std::vector<std::string>& arguments);
+    bool m_bGrantNoticeShown = false; // a Flatpak app's folder permission was told of this run
     bool buildCommandLine(std::string& out);
     // What building a command line reads of the options and the home folders, read once when
     // it begins, so that every step of one launch (checks, script places, the engine's part,
     // the map's spelling) sees the same and the settings file is not read again for each.
     struct LaunchOptions {
         std::string homePath;
+        std::string gameProgram; // whose sandbox, if any, holds the home folders
         GameLayout layout;
     };
     std::optional<LaunchOptions> m_launch;
-    GameLayout layoutWith(const std::string& homeOption) const;
+    GameLayout layoutWith(const std::string& homeOption, const std::string& gameProgram) const;
     std::string newGameLog();
     void trackGame(int processId, const std::string& program, const std::string& log);
     void showGameState(const std::string& state);

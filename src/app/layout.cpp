@@ -17,17 +17,27 @@ std::string CLauncherDlg::homePathOption() const
 
 GameLayout CLauncherDlg::gameLayout() const
 {
-    return m_launch ? m_launch->layout : layoutWith(m_settings.Get(kHomePath));
+    return m_launch ? m_launch->layout : layoutWith(m_settings.Get(kHomePath), GameProgram());
 }
 
-GameLayout CLauncherDlg::layoutWith(const std::string& option) const
+GameLayout CLauncherDlg::layoutWith(const std::string& option, const std::string& gameProgram) const
 {
     GameLayout layout{platform::currentDirectory(), m_strBaseDir, {}};
-    layout.homes = HomeFolders(option, m_strBaseDir, std::getenv("HOME"),
-                               std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CONFIG_HOME"));
+    const char* home = std::getenv("HOME");
+    const char* xdgData = std::getenv("XDG_DATA_HOME");
+    const char* xdgConfig = std::getenv("XDG_CONFIG_HOME");
+    // An engine in a sandbox keeps its home folders inside it, where the sandbox points its
+    // HOME or its XDG folders.
+    SandboxHomes sandbox = SandboxHomesOf(SandboxOf(gameProgram), home);
+    if (!sandbox.home.empty()) {
+        home = sandbox.home.c_str();
+        xdgData = sandbox.xdgDataHome.empty() ? nullptr : sandbox.xdgDataHome.c_str();
+        xdgConfig = sandbox.xdgConfigHome.empty() ? nullptr : sandbox.xdgConfigHome.c_str();
+    }
+    layout.homes = HomeFolders(option, m_strBaseDir, home, xdgData, xdgConfig);
     // A game that has no home folder yet gets the usual one once something must be written.
     if (layout.homes.empty()) {
-        std::string fallback = DefaultHomeFolder(option, m_strBaseDir, std::getenv("HOME"));
+        std::string fallback = DefaultHomeFolder(option, m_strBaseDir, home);
         if (!fallback.empty())
             layout.homes.push_back(fallback);
     }

@@ -23,6 +23,7 @@ namespace {
 
 const char* const kUsage =
     "Usage: kroveth [/load: <profile or settings file>] [/map: <map file>] [/go] [--servers]\n"
+    "              [<server link>]\n"
     "\n"
     "Starts the Kroveth launcher for Quake III-engine games.\n"
     "  /load: FILE   load a set-up (a .kvp profile) after the saved one\n"
@@ -31,6 +32,8 @@ const char* const kUsage =
     "  --servers     open Find Servers, the server browser, with the window: it asks the\n"
     "                game's master servers (and those of the options MasterServer and\n"
     "                BrowserMasters) for their servers\n"
+    "  quake3://connect/HOST[:PORT][?password=PASSWORD]\n"
+    "                join that server (asked first); openarena:// links alike\n"
     "  --help        show this text\n"
     "  --version     show the version\n"
     "  --quit-when-shown  close as soon as the window is painted, saving nothing\n"

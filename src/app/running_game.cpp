@@ -67,6 +67,7 @@ std::string CLauncherDlg::newGameLog()
     std::sort(logs.begin(), logs.end());
     while (logs.size() >= kLogsKept) {
         std::remove((folder + "/" + logs.front()).c_str());
+        platform::forgetListings();
         logs.erase(logs.begin());
     }
     std::time_t now = std::time(nullptr);

@@ -213,20 +213,30 @@ void CLauncherDlg::LoadProfile()
                    MessageIcon::Error);
         return;
     }
-    if (isProfile(chosen->path))
+    if (isProfile(chosen->path)) {
         LoadSettings(chosen->path);
+        m_strProfilePath = chosen->path;
+    }
 }
 
 void CLauncherDlg::SaveProfile()
+{
+    SaveProfileAs();
+}
+
+std::optional<std::string> CLauncherDlg::SaveProfileAs()
 {
     FileChoice choice = profileChoice(FileChoice::Kind::Save);
     choice.initialFolder = chooserFolder(kLastFolderProfiles);
     std::optional<ChosenFile> chosen = desktop().chooseFile(this, choice);
     if (!chosen)
-        return;
+        return std::nullopt;
     rememberChooserFolder(kLastFolderProfiles, chosen->path);
     // A fresh file: the sections of plug-ins that are no longer there do not linger in it.
-    saveSetup(chosen->path, true, true);
+    if (!saveSetup(chosen->path, true, true))
+        return std::nullopt;
+    m_strProfilePath = chosen->path;
+    return chosen->path;
 }
 
 void CLauncherDlg::ProcessStartupArguments()
@@ -238,6 +248,7 @@ void CLauncherDlg::ProcessStartupArguments()
             if (!isProfile(path))
                 return; // nothing of what it asked for is done with another set-up
             LoadSettings(path);
+            m_strProfilePath = path;
         } else
             messageBox("Cant load '" + *request.load + "'\nFile not found", "File Not Found",
                        MessageIcon::Error);
@@ -253,7 +264,15 @@ void CLauncherDlg::ProcessStartupArguments()
         UpdateData(false);
         UpdateMapDemoCaption();
     }
-    if (request.go) {
+    // A server link joins that server: asked first, and then launched as "/go" launches. A link
+    // always comes alone from a browser; "/go" beside it is the player's own command to join.
+    bool go = request.go;
+    if (request.link) {
+        if (!JoinLinkedServer(*request.link, !request.go))
+            return;
+        go = true;
+    }
+    if (go) {
         std::string commandLine;
         if (BuildCommandLine(commandLine))
             LaunchGame(commandLine);

@@ -1,6 +1,8 @@
 #include "gametab/address_book_dlg.h"
 
 #include "platform/data_exchange.h"
+#include "platform/file_io.h"
+#include "platform/paths.h"
 #include "resources/dialogs.h"
 #include "resources/ids.h"
 #include "servers/colour_text.h"
@@ -40,6 +42,8 @@ CAddressBookDlg::CAddressBookDlg(Desktop& desktop, SettingsStore& settings,
     onClick(IDC_AB_REMOVE, [this] { OnRemove(); });
     onClick(IDC_AB_CLEAR, [this] { OnClear(); });
     onClick(IDC_AB_CONSOLE, [this] { OnConsole(); });
+    onClick(IDC_AB_IMPORT, [this] { OnImportFromGame(); });
+    onClick(IDC_AB_EXPORT, [this] { OnExportToGame(); });
     on(IDC_AB_LIST, Notification::DoubleClick, [this] { OnEdit(); });
     on(IDC_AB_LIST, Notification::SelChange, [this] { updateButtons(); });
 }
@@ -65,6 +69,14 @@ bool CAddressBookDlg::OnInitDialog()
     status.insertColumn(4, "Ping", 40);
     refill();
     askServers();
+    control(IDC_AB_IMPORT)
+        .setToolTip("Import From Game: adds the favourites of the game's q3config.cfg (server1 "
+                    "to server16) that the list does not hold yet.",
+                    300);
+    control(IDC_AB_EXPORT)
+        .setToolTip("Export To Game Config: writes the list as the game's favourites into a "
+                    "config that you exec in the game's console.",
+                    300);
     return true;
 }
 
@@ -201,6 +213,76 @@ void CAddressBookDlg::OnConsole()
     const servers::ServerRecord* record = recordOf(entry);
     const bool answered = record && record->state == servers::ServerRecord::State::Answered;
     m_openConsole(*this, entry.address, answered ? record->summary.gameType : -1);
+}
+
+void CAddressBookDlg::OnImportFromGame()
+{
+    std::vector<std::string> read;
+    size_t added = 0;
+    for (const std::string& config : m_gameConfigs.configs) {
+        // A config is a few kilobytes; a FIFO, a device or anything far larger is none.
+        constexpr size_t kMaxConfigSize = 1 << 20;
+        platform::FileDescriptor fd = platform::openRegularFile(config, kMaxConfigSize);
+        std::optional<std::string> text =
+            fd.valid() ? platform::readWhole(fd.get(), kMaxConfigSize) : std::nullopt;
+        if (!text)
+            continue;
+        read.push_back(config);
+        added += AddGameFavourites(m_servers, GameFavourites(*text));
+    }
+    if (read.empty()) {
+        std::string looked;
+        for (const std::string& config : m_gameConfigs.configs)
+            looked += "  " + platform::displayPath(config) + "\n";
+        messageBox("The game's config with its favourites was not found. Kroveth looked for:\n" +
+                       looked,
+                   "Import From Game", MessageIcon::Information);
+        return;
+    }
+    refill();
+    std::string from;
+    for (const std::string& config : read)
+        from += "  " + platform::displayPath(config) + "\n";
+    messageBox(std::to_string(added) + (added == 1 ? " server was" : " servers were") +
+                   " added from\n" + from +
+                   (added == 0 ? "\nThe list holds every favourite of the game already." : ""),
+               "Import From Game", MessageIcon::Information);
+}
+
+void CAddressBookDlg::OnExportToGame()
+{
+    FileChoice choice;
+    choice.kind = FileChoice::Kind::Save;
+    choice.title = "Export To Game Config";
+    choice.initialName = "kro_favourites.cfg";
+    choice.defaultExtension = "cfg";
+    choice.filters = {{"Config File (*.cfg)", "*.cfg"}, {"All Files (*.*)", "*"}};
+    choice.confirmOverwrite = true;
+    choice.initialFolder = m_gameConfigs.exportFolder;
+    std::optional<ChosenFile> chosen = desktop().chooseFile(this, choice);
+    if (!chosen)
+        return;
+    GameFavouritesExport exported = GameFavouritesConfig(m_servers);
+    if (!platform::replaceFile(chosen->path, exported.text)) {
+        messageBox("The config could not be written to\n  " + chosen->path +
+                       "\nPlease check that the folder exists and can be written.",
+                   "Export To Game Config", MessageIcon::Error);
+        return;
+    }
+    std::string name = chosen->path.substr(chosen->path.rfind('/') + 1);
+    std::string text = std::to_string(exported.written) +
+                       (exported.written == 1 ? " server was" : " servers were") +
+                       " written to\n  " + platform::displayPath(chosen->path) +
+                       "\nIn the game's console, \"exec " + name +
+                       "\" makes them its favourites (the file must be in the game's base "
+                       "folder or a mod's).";
+    if (!exported.leftOut.empty()) {
+        text += "\n\nLeft out (the game holds 16 favourites, and an address with a quote, \";\" "
+                "or a line break cannot go into a config):\n";
+        for (const std::string& entry : exported.leftOut)
+            text += "  " + entry + "\n";
+    }
+    messageBox(text, "Export To Game Config", MessageIcon::Information);
 }
 
 // ---- one server ---------------------------------------------------------------------------------

@@ -9,6 +9,13 @@
 
 class SettingsStore;
 
+// Where the game keeps its favourites: the configs to import them from (the ones that win
+// first), and the folder an exported config is offered in.
+struct GameConfigPlaces {
+    std::vector<std::string> configs;
+    std::string exportFolder;
+};
+
 // Edits the address book: entries are added, edited, removed and cleared in a working copy
 // that reaches the file only when the dialog closes with OK. While it is open, each entry's
 // server is asked what it plays (the status list under the book); nothing is asked without a
@@ -24,6 +31,7 @@ public:
     // Opens the remote console of an address over the given dialog; the game type is the one
     // the server's status gave, -1 when unknown. Without it "Console" stays disabled.
     std::function<void(Dialog& over, const std::string& address, int gameType)> m_openConsole;
+    GameConfigPlaces m_gameConfigs;
 
 protected:
     void DoDataExchange(DataExchange& dx) override;
@@ -37,6 +45,8 @@ private:
     void OnClear();
     void OnConsole();
     const servers::ServerRecord* recordOf(const ServerEntry& entry) const;
+    void OnImportFromGame();
+    void OnExportToGame();
     void refill();
     void updateButtons();
     void askServers();

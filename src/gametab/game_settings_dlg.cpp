@@ -407,6 +407,7 @@ void CGameSettingsDlg::OnAddressBook()
     book.m_openConsole = [this](Dialog& over, const std::string& address, int gameType) {
         m_owner.OpenServerConsole(over, address, gameType);
     };
+    book.m_gameConfigs = m_owner.GameConfigs();
     book.runModal();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gametab/address_book_dlg.h"
 #include "gametab/game_settings.h"
 #include "platform/dialog.h"
 #include "servers/server_finder.h"
@@ -47,6 +48,8 @@ public:
     // Opens the remote console of an address over `over`, asking for its password; gameType is
     // the engine's g_gametype the server reported, -1 when unknown.
     virtual void OpenServerConsole(Dialog& over, const std::string& address, int gameType) = 0;
+    // Where the game keeps its favourites, for the address book; none by default.
+    virtual GameConfigPlaces GameConfigs() { return {}; }
 };
 
 // The built-in first page of the main window's tabs: host or join, limits, game type, server

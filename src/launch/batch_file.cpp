@@ -1,5 +1,6 @@
 #include "launch/batch_file.h"
 #include "launch/game_arguments.h"
+#include "launch/game_start.h"
 #include "launch/launch_command.h"
 #include "platform/file_io.h"
 
@@ -80,13 +81,62 @@ std::string ShellScriptContent(std::string_view gameFolder, std::string_view pro
     return content;
 }
 
+std::string WrappedShellScriptContent(std::string_view gameFolder, const GameStart& start,
+                                      std::string_view version)
+{
+    std::string content = "#!/bin/sh\n# Created with Kroveth v";
+    content += version;
+    content += "\ncd ";
+    content += ShellQuote(gameFolder);
+    content += " || exit 1\nexec ";
+    content += GameStartShellLine(start, true);
+    content += '\n';
+    return content;
+}
+
+std::string WrappedBatchFileContent(std::string_view gameFolder, std::string_view commandLine,
+                                    std::string_view version, const ExportLaunch& how)
+{
+    std::string content = BatchFileContent(gameFolder, commandLine, version);
+    if (!how.start)
+        return content;
+    std::string lines;
+    for (const EnvironmentChange& change : how.start->environment) {
+        std::string value = change.value.value_or("");
+        if (value.find_first_of(std::string_view("\"\r\n\0", 4)) != std::string::npos) {
+            lines += "rem The variable " + change.name +
+                     " is left out: its value cannot be written in a batch file.\r\n";
+            continue;
+        }
+        std::string escaped;
+        for (char c : value)
+            escaped += c == '%' ? std::string("%%") : std::string(1, c);
+        lines += "set \"" + change.name + "=" + escaped + "\"\r\n";
+    }
+    if (!how.launchThrough.empty() &&
+        how.launchThrough.find_first_of("\r\n") == std::string::npos) {
+        bool onlyEnvironment = true;
+        for (const ShellWord& word : SplitShellWords(how.launchThrough).words)
+            onlyEnvironment = onlyEnvironment && !AssignmentName(word).empty();
+        if (!onlyEnvironment)
+            lines += "rem Not in this file: the launch wrapper " + how.launchThrough +
+                     ", a program of the system the file was made on.\r\n";
+    }
+    // After the "rem Created with" line.
+    size_t at = content.find('\n', content.find("rem Created with"));
+    content.insert(at + 1, lines);
+    return content;
+}
+
 bool WriteExportFile(const std::string& file, std::string_view gameFolder,
                      const std::string& program, const std::string& commandLine, bool shellScript,
-                     std::string_view version)
+                     std::string_view version, const ExportLaunch& how)
 {
     std::string content =
-        shellScript ? ShellScriptContent(gameFolder, program, GameArguments(commandLine), version)
-                    : BatchFileContent(gameFolder, commandLine, version);
+        how.start     ? shellScript ? WrappedShellScriptContent(gameFolder, *how.start, version)
+                                    : WrappedBatchFileContent(gameFolder, commandLine, version, how)
+            : shellScript ? ShellScriptContent(gameFolder, program, GameArguments(commandLine), version)
+                      : BatchFileContent(gameFolder, commandLine, version);
     std::set<std::string> cvars = CvarsSetBy(commandLine);
     bool secret = false;
     for (const char* name : {"password", "g_password", "rconpassword", "sv_privatepassword"})

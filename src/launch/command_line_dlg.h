@@ -11,6 +11,9 @@ public:
     explicit CCommandLineDlg(Desktop& desktop);
 
     std::string m_strCommandLine;
+    // The whole command as it runs, when a wrapper, an environment or a sandbox changes it
+    // (or why it cannot run); empty hides the line.
+    std::string m_strRunsAs;
 
 protected:
     void DoDataExchange(DataExchange& dx) override;

@@ -1,5 +1,6 @@
 #include "launch/startup_arguments.h"
 
+#include "launch/game_link.h"
 #include "platform/ascii.h"
 
 namespace {
@@ -137,6 +138,11 @@ StartupRequest ParseStartupArgv(const std::vector<std::string>& arguments)
     };
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];
+        if (LooksLikeGameLink(argument)) {
+            if (!request.link)
+                request.link = std::string(argument);
+            continue;
+        }
         if (sameText(argument, "/go", false)) {
             request.go = true;
             continue;

@@ -31,6 +31,7 @@ struct StartupRequest {
                                      // extension cut off at "/" or "\\" and the last ".")
     std::string mapFile;             // the "/map" value as given (a file's path)
     bool go = false;                 // "/go" was given
+    std::optional<std::string> link; // a quake3:// or openarena:// link, as given (unchecked)
     bool servers = false;            // "--servers": the server browser opens with the window
 };
 
@@ -40,7 +41,8 @@ StartupRequest ParseStartupArguments(std::string_view text);
 // is exactly one argument, whatever it holds (blanks, double quotes, text that looks like a
 // switch): the one after "/load:" or "/map:" (or after "/load" or "/map" and a lone ":"), or
 // the rest of an argument that starts with "/load:" or "/map:" ("/load:/home/me/my duel.kvp",
-// as a shell passes /load:"...").
+// as a shell passes /load:"..."). An argument that is a quake3:// or openarena:// link (a
+// browser passes one alone) is the link, the first one when there are several.
 StartupRequest ParseStartupArgv(const std::vector<std::string>& arguments);
 
 // What the launcher was started with: the command text of the Windows form, or the program's

@@ -1,5 +1,6 @@
 #include "options/file_associations.h"
 
+#include "launch/desktop_shortcut.h"
 #include "platform/ascii.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
@@ -96,29 +97,6 @@ std::string xmlEscaped(std::string_view text)
     return out;
 }
 
-// A value as a desktop entry's string: backslashes and control characters escaped, and a
-// leading blank kept from being trimmed.
-std::string keyFileEscaped(std::string_view value)
-{
-    std::string out;
-    for (size_t i = 0; i < value.size(); ++i) {
-        char c = value[i];
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\t')
-            out += "\\t";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == ' ' && i == 0)
-            out += "\\s";
-        else
-            out += c;
-    }
-    return out;
-}
-
 // A name fit for a desktop file id: ASCII letters in lower case, anything unsafe in a file name
 // as '-'.
 std::string idPart(std::string_view text)
@@ -130,30 +108,6 @@ std::string idPart(std::string_view text)
                     lower == '_' || lower == '.';
         out += safe ? lower : '-';
     }
-    return out;
-}
-
-// ---- Exec --------------------------------------------------------------------------------------
-
-// One argument of an Exec value before the key file's string escaping. An argument holding a
-// reserved character is quoted, and inside the quotes the characters a shell would still act on
-// are escaped; a literal '%' would otherwise read as a field code.
-std::string execArgument(std::string_view argument)
-{
-    bool quote = argument.empty() || argument.find_first_of(" \t\n\r\"'\\><~|&;$*?#()`") != npos;
-    std::string out;
-    if (quote)
-        out += '"';
-    for (char c : argument) {
-        if (c == '%')
-            out += "%%";
-        else if (quote && (c == '"' || c == '`' || c == '$' || c == '\\'))
-            out += {'\\', c};
-        else
-            out += c;
-    }
-    if (quote)
-        out += '"';
     return out;
 }
 
@@ -234,10 +188,10 @@ std::string desktopEntry(const CFileAssociation& association)
 {
     std::string entry = "[Desktop Entry]\n"
                         "Type=Application\n";
-    entry += "Name=" + keyFileEscaped("Kroveth (" + association.m_strVerb + ")") + "\n";
+    entry += "Name=" + DesktopStringValue("Kroveth (" + association.m_strVerb + ")") + "\n";
     entry += "Icon=kroveth\n";
     entry += "Exec=" + DesktopExecLine(association) + "\n";
-    entry += "MimeType=" + keyFileEscaped(association.m_strMimeType) + ";\n";
+    entry += "MimeType=" + DesktopStringValue(association.m_strMimeType) + ";\n";
     entry += "NoDisplay=true\n"
              "Terminal=false\n";
     return entry;
@@ -441,11 +395,12 @@ std::string DesktopExecLine(const CFileAssociation& association)
 {
     // The verb's arguments are command-line text as Windows writes it; split the same way, each
     // becomes one argument of the entry, and "%1" the one file the desktop passes.
-    std::string exec = execArgument(association.m_strAppPath);
+    std::string exec = DesktopExecArgument(association.m_strAppPath);
     for (const platform::CommandLineArgument& argument :
          platform::splitCommandLine(association.m_strVerbArgs))
-        exec += " " + (argument.text == "%1" ? std::string("%f") : execArgument(argument.text));
-    return keyFileEscaped(exec);
+        exec +=
+            " " + (argument.text == "%1" ? std::string("%f") : DesktopExecArgument(argument.text));
+    return DesktopStringValue(exec);
 }
 
 int RegisterFileType(const CFileAssociation& association, bool makeDefault,
@@ -535,4 +490,62 @@ RegisteredTypes RegisterFileTypes(const SettingsStore& settings, const std::stri
     if (changes.desktopEntry)
         run({"update-desktop-database", folders.dataHome + "/applications"});
     return registered;
+}
+
+std::vector<std::string> LinkSchemes(bool openArena)
+{
+    std::vector<std::string> schemes{"x-scheme-handler/quake3"};
+    if (openArena)
+        schemes.push_back("x-scheme-handler/openarena");
+    return schemes;
+}
+
+std::string LinkHandlerEntry(const std::string& appPath, bool openArena)
+{
+    std::string entry = "[Desktop Entry]\n"
+                        "Type=Application\n"
+                        "Name=Kroveth (Join Server)\n"
+                        "Icon=kroveth\n";
+    // The desktop passes the link as one argument where the entry says %u.
+    entry += "Exec=" + DesktopStringValue(DesktopExecArgument(appPath) + " %u") + "\n";
+    entry += "MimeType=";
+    for (const std::string& scheme : LinkSchemes(openArena))
+        entry += scheme + ";";
+    entry += "\nNoDisplay=true\n"
+             "Terminal=false\n";
+    return entry;
+}
+
+int RegisterLinkHandler(const std::string& appPath, bool openArena, const XdgFolders& folders,
+                        RegistrationChanges* changes)
+{
+    if (appPath.empty() || !isAbsolute(folders.dataHome) || !isAbsolute(folders.configHome))
+        return kErrorInvalidParameter;
+    RegistrationChanges ignored;
+    RegistrationChanges& changed = changes ? *changes : ignored;
+    std::string current;
+    std::string entry = folders.dataHome + "/applications/" + std::string(kLinkHandlerId);
+    if (int error = readCurrent(entry, current))
+        return error;
+    if (int error =
+            updateFile(entry, current, LinkHandlerEntry(appPath, openArena), changed.desktopEntry))
+        return error;
+
+    std::string defaults = folders.configHome + "/mimeapps.list";
+    if (int error = readCurrent(defaults, current))
+        return error;
+    std::vector<Line> lines = splitLines(current);
+    const std::string id(kLinkHandlerId);
+    for (const std::string& scheme : LinkSchemes(openArena)) {
+        setKey(lines, "Added Associations", scheme,
+               [&](std::string_view value) { return withListed(value, id); });
+        // A browser or another game's launcher the player chose keeps the links.
+        setKey(lines, "Default Applications", scheme, [&](std::string_view value) {
+            return trimmed(value).empty() ? id + ";" : std::string(value);
+        });
+    }
+    std::string text;
+    for (const Line& line : lines)
+        text += line.text + line.end;
+    return updateFile(defaults, current, text, changed.defaults);
 }

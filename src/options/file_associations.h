@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class SettingsStore;
@@ -80,3 +81,13 @@ struct RegisteredTypes {
 RegisteredTypes RegisterFileTypes(const SettingsStore& settings, const std::string& appPath,
                                   const XdgFolders& folders,
                                   const CommandRunner& run = RunInstalledProgram);
+
+// The launcher as the handler of server links (quake3://connect/..., and openarena:// with
+// `openArena`): the desktop entry "kroveth-links.desktop", whose Exec passes the link, listed for
+// each scheme in mimeapps.list and made its default only where there is none yet. 0 on success,
+// else as RegisterFileType.
+inline constexpr std::string_view kLinkHandlerId = "kroveth-links.desktop";
+std::vector<std::string> LinkSchemes(bool openArena);
+std::string LinkHandlerEntry(const std::string& appPath, bool openArena);
+int RegisterLinkHandler(const std::string& appPath, bool openArena, const XdgFolders& folders,
+                        RegistrationChanges* changes = nullptr);

@@ -2,6 +2,7 @@
 
 #include "config/config_files.h"
 #include "launch/game_install.h"
+#include "launch/launch_wrapper.h"
 #include "options/options_ids.h"
 #include "options/options_templates.h"
 #include "platform/data_exchange.h"
@@ -85,6 +86,15 @@ public:
         // Written once there is something to say: most players never set it.
         if (!m_strBrowserMasters.empty() || !m_settings.Get(kBrowserMasters).empty())
             m_settings.Set(kBrowserMasters, m_strBrowserMasters);
+        // Off and never set, the option stays out of the file, as before it existed.
+        if (m_bRecordDemos || m_settings.HasOption(kRecordDemos.name))
+            WriteFlag(m_settings, kRecordDemos, m_bRecordDemos);
+        // Written only when changed, so that a sheet confirmed without them leaves the file as
+        // it was.
+        for (const auto& [key, value] : {std::pair{&kLaunchThrough, &m_strLaunchThrough},
+                                         std::pair{&kLaunchEnvironment, &m_strEnvironment}})
+            if (m_settings.Get(*key) != *value)
+                m_settings.Set(*key, *value);
     }
 
     bool m_bLoaded = false;
@@ -102,6 +112,9 @@ protected:
         dx.text(IDC_OPT_MASTER_SERVER, m_strMasterServer);
         dx.text(IDC_OPT_HOME_PATH, m_strHomePath);
         dx.text(IDC_OPT_BROWSER_MASTERS, m_strBrowserMasters);
+        dx.text(IDC_OPT_LAUNCH_THROUGH, m_strLaunchThrough);
+        dx.text(IDC_OPT_ENVIRONMENT, m_strEnvironment);
+        dx.check(IDC_OPT_RECORD_DEMOS, m_bRecordDemos);
     }
 
     bool OnInitDialog() override
@@ -119,7 +132,15 @@ protected:
         m_strMasterServer = m_settings.Get(kMasterServer, m_actions.defaultMasterServer);
         m_strHomePath = m_settings.Get(kHomePath);
         m_strBrowserMasters = m_settings.Get(kBrowserMasters);
+        m_bRecordDemos = ReadFlag(m_settings, kRecordDemos);
+        m_strLaunchThrough = m_settings.Get(kLaunchThrough);
+        m_strEnvironment = m_settings.Get(kLaunchEnvironment);
         UpdateData(false);
+        control(IDC_OPT_RECORD_DEMOS)
+            .setToolTip("A game you join (client mode) records a demo of each match "
+                        "(cl_autoRecordDemo, on ioquake3 and OpenArena) into the home folder's "
+                        "demos folder of the mod, where the map menu's Demos list finds it.",
+                        kTipWidth);
 
         control(IDC_OPT_DEL_MAP_FILES)
             .setToolTip("Deletes the .nav, .map, etc files with the .bsp if they exist.",
@@ -168,6 +189,20 @@ protected:
             "(such as 127.0.0.1:27950 for tools/fake-master).";
         control(IDC_OPT_BROWSER_MASTERS_LABEL).setToolTip(mastersTip, kTipWidth);
         control(IDC_OPT_BROWSER_MASTERS).setToolTip(mastersTip, kTipWidth);
+        const std::string_view throughTip =
+            "A command the game is started through, such as gamemoderun, mangohud or "
+            "taskset -c 2,3 %command%. %command% stands for the game and its arguments; without "
+            "it they follow the command. NAME=value words in front set the environment. Quotes "
+            "and backslashes work as in a shell; nothing else does ($, ~ and * are plain "
+            "characters).";
+        control(IDC_OPT_LAUNCH_THROUGH_LABEL).setToolTip(throughTip, kTipWidth);
+        control(IDC_OPT_LAUNCH_THROUGH).setToolTip(throughTip, kTipWidth);
+        const std::string_view environmentTip =
+            "Environment variables for the game: NAME=value words separated by blanks, such as "
+            "SDL_VIDEODRIVER=wayland __GL_SYNC_TO_VBLANK=0. NAME= with nothing after it removes "
+            "the variable. Values may be quoted as in a shell.";
+        control(IDC_OPT_ENVIRONMENT_LABEL).setToolTip(environmentTip, kTipWidth);
+        control(IDC_OPT_ENVIRONMENT).setToolTip(environmentTip, kTipWidth);
         m_bLoaded = true;
         return true;
     }
@@ -183,10 +218,23 @@ protected:
                Fits(m_strBrowserMasters, "The further masters", IDC_OPT_BROWSER_MASTERS) &&
                Runs(m_strGameExe, "game program", "Game Program Not Found", IDC_OPT_GAME_PROGRAM) &&
                Runs(m_strServerExe, "server program", "Server Program Not Found",
-                    IDC_OPT_SERVER_PROGRAM);
+                    IDC_OPT_SERVER_PROGRAM) &&
+               Readable();
     }
 
 private:
+    // The wrapper and the environment must split into words; what they run is checked at the
+    // launch, where PATH is searched.
+    bool Readable()
+    {
+        LaunchPlan plan = PlanLaunch(m_strLaunchThrough, m_strEnvironment, "game", {});
+        if (plan.error.empty())
+            return true;
+        int id = plan.error.find("Environment") != std::string::npos ? IDC_OPT_ENVIRONMENT
+                                                                     : IDC_OPT_LAUNCH_THROUGH;
+        return Refuse(id, plan.error + "\n\nPlease correct it.", "Value Not Allowed");
+    }
+
     bool Fits(const std::string& value, std::string_view what, int id)
     {
         if (Storable(value))
@@ -265,6 +313,9 @@ private:
     bool m_bMasterServerSet = false;
     std::string m_strBrowserMasters;
     std::string m_strHomePath;
+    bool m_bRecordDemos = false;
+    std::string m_strLaunchThrough;
+    std::string m_strEnvironment;
 };
 
 // ---- Config -------------------------------------------------------------------------------------

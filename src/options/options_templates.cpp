@@ -17,7 +17,7 @@ const DialogTemplate& optionsGeneralTemplate()
         IDD_OPTIONS_GENERAL,
         "General",
         238,
-        206,
+        262,
         DialogStyle::Child,
         {
             {IDC_OPT_DEL_MAP_FILES, K::CheckBox, "Delete associate files with map (.bsp)", 17, 17,
@@ -51,6 +51,14 @@ const DialogTemplate& optionsGeneralTemplate()
             // Further masters the server browser asks for their lists.
             {IDC_OPT_BROWSER_MASTERS_LABEL, K::Label, "Mo&re masters:", 14, 184, 56, 8},
             {IDC_OPT_BROWSER_MASTERS, K::Edit, "", 72, 182, 153, 12, CS::AutoHScroll},
+            // How the game is started: a wrapper command, the environment and whether a game
+            // joined is recorded.
+            {IDC_OPT_LAUNCH_GROUP, K::GroupBox, "Launch", 7, 202, 224, 56},
+            {IDC_OPT_LAUNCH_THROUGH_LABEL, K::Label, "Launch thro&ugh:", 14, 215, 56, 8},
+            {IDC_OPT_LAUNCH_THROUGH, K::Edit, "", 72, 213, 153, 12, CS::AutoHScroll},
+            {IDC_OPT_ENVIRONMENT_LABEL, K::Label, "&Environment:", 14, 229, 56, 8},
+            {IDC_OPT_ENVIRONMENT, K::Edit, "", 72, 227, 153, 12, CS::AutoHScroll},
+            {IDC_OPT_RECORD_DEMOS, K::CheckBox, "Record &Demos Of Games I Join", 14, 243, 150, 10},
         }};
     return tpl;
 }
@@ -61,7 +69,7 @@ const DialogTemplate& optionsConfigTemplate()
         IDD_OPTIONS_CONFIG,
         "Config",
         238,
-        206,
+        262,
         DialogStyle::Child,
         {
             {kStatic, K::GroupBox, "", 7, 7, 224, 125},
@@ -86,7 +94,7 @@ const DialogTemplate& optionsPluginTemplate()
         IDD_OPTIONS_PLUGIN,
         "Plugin",
         238,
-        206,
+        262,
         DialogStyle::Child,
         {
             {kStatic, K::GroupBox, "Tab Sort Order", 7, 7, 224, 61},

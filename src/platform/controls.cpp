@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 
@@ -133,10 +134,58 @@ bool Control::hasFocus() const
     return m_widget->hasFocus() || m_widget->isAncestorOf(m_widget->focusWidget());
 }
 
+namespace {
+
+// Wraps a control's tip when it is about to be shown: measuring the words of every tip of a
+// window when it is built costs more than the rest of the window's start-up logic. Until then
+// the widget holds the tip unwrapped (accessibility tools read it from there).
+class ToolTipWrapper : public QObject {
+public:
+    ToolTipWrapper(QWidget* widget, int maxWidth) : QObject(widget), m_maxWidth(maxWidth) {}
+    void setMaxWidth(int maxWidth)
+    {
+        m_maxWidth = maxWidth;
+        m_wrapped = false;
+    }
+    void wrap(QWidget* widget)
+    {
+        if (m_wrapped)
+            return;
+        m_wrapped = true;
+        widget->setToolTip(wrapToWidth(widget->toolTip(), widget->font(), m_maxWidth));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip)
+            wrap(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    int m_maxWidth;
+    bool m_wrapped = false;
+};
+
+} // namespace
+
 void Control::setToolTip(std::string_view text, int maxWidth)
 {
     m_toolTip = text;
-    m_widget->setToolTip(wrapToWidth(toQString(text), m_widget->font(), maxWidth));
+    m_widget->setToolTip(toQString(text));
+    if (!m_toolTipWrapper) {
+        m_toolTipWrapper = new ToolTipWrapper(m_widget, maxWidth);
+        m_widget->installEventFilter(m_toolTipWrapper);
+    }
+    static_cast<ToolTipWrapper*>(m_toolTipWrapper)->setMaxWidth(maxWidth);
+}
+
+QString Control::shownToolTip() const
+{
+    if (m_toolTipWrapper)
+        static_cast<ToolTipWrapper*>(m_toolTipWrapper)->wrap(m_widget);
+    return m_widget->toolTip();
 }
 
 Button::Button(Dialog& dialog, const ControlTemplate& tpl, QAbstractButton* button)
@@ -365,6 +414,26 @@ void ComboBox::resetContent()
         combo()->lineEdit()->clear();
 }
 
+namespace {
+
+// Whether an entry's text can begin with `first`, the first byte of a text looked for, judged by
+// the entry's first character alone. A byte below 0x80 comes out of exactly that character (a
+// byte shown with kByteMark is always 0x80 or above), so an entry whose first character is
+// another letter is passed over without turning its whole text into bytes: finding a map among
+// thousands then converts only the few that share its first letter.
+bool mayBeginWith(const QString& entry, std::string_view text)
+{
+    if (text.empty())
+        return true;
+    const auto first = static_cast<unsigned char>(text.front());
+    if (first >= 0x80)
+        return true;
+    return !entry.isEmpty() && entry.front().unicode() < 0x80 &&
+           platform::upperAscii(char(entry.front().unicode())) == platform::upperAscii(char(first));
+}
+
+} // namespace
+
 int ComboBox::findString(std::string_view prefix, int start) const
 {
     int n = count();
@@ -372,7 +441,8 @@ int ComboBox::findString(std::string_view prefix, int start) const
         int i = (start + step) % n;
         if (i < 0)
             i += n;
-        if (platform::startsWithNoCase(itemText(i), prefix))
+        const QString entry = combo()->itemText(i);
+        if (mayBeginWith(entry, prefix) && platform::startsWithNoCase(fromQString(entry), prefix))
             return i;
     }
     return -1;
@@ -383,7 +453,8 @@ int ComboBox::findStringExact(std::string_view text, int start) const
     int n = count();
     for (int step = 1; step <= n; ++step) {
         int i = ((start + step) % n + n) % n;
-        if (platform::equalsNoCase(itemText(i), text))
+        const QString entry = combo()->itemText(i);
+        if (mayBeginWith(entry, text) && platform::equalsNoCase(fromQString(entry), text))
             return i;
     }
     return -1;

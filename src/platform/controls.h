@@ -9,7 +9,9 @@
 #include <vector>
 
 class Dialog;
+class QObject;
 class QWidget;
+class QString;
 class QComboBox;
 class QListWidget;
 class QTabBar;
@@ -46,15 +48,18 @@ public:
     void setFocus();
     bool hasFocus() const;
 
-    // Tooltips wrap at the given width in pixels.
+    // Tooltips wrap at the given width in pixels, when they are first shown.
     void setToolTip(std::string_view text, int maxWidth = 300);
     const std::string& toolTip() const { return m_toolTip; }
+    // The tip as the player sees it, wrapped.
+    QString shownToolTip() const;
 
 private:
     Dialog& m_dialog;
     const ControlTemplate& m_tpl;
     QWidget* m_widget;
     std::string m_toolTip;
+    QObject* m_toolTipWrapper = nullptr; // a child of the widget, made by the first setToolTip
 };
 
 class Button : public Control {

@@ -2,6 +2,7 @@
 
 #include "platform/data_exchange.h"
 #include "platform/dialog_units.h"
+#include "platform/paths.h"
 #include "platform/qt_text.h"
 
 #include <QApplication>
@@ -337,6 +338,7 @@ void Dialog::create(Dialog* parent)
 int Dialog::runModal(Dialog* owner)
 {
     create(owner);
+    platform::forgetListings(); // as for a question: the folders may change while it is up
     int result = m_desktop.runModal(*this);
     destroyWindow();
     return result;
@@ -462,6 +464,9 @@ int Dialog::messageBox(std::string_view text, std::string_view caption, MessageI
 {
     if (m_desktop.unattended)
         return IDCANCEL;
+    // While a question waits the player may change any folder: what was read of them before
+    // is read again after it.
+    platform::forgetListings();
     return m_desktop.messageBox(this, text, caption, icon, buttons);
 }
 

@@ -315,6 +315,22 @@ ListingScope::~ListingScope()
         forgetListings();
 }
 
+namespace {
+
+void forgetRelativeListings()
+{
+    for (auto kept = t_memo.folders.begin(); kept != t_memo.folders.end();) {
+        if (kept->first.starts_with('/')) {
+            ++kept;
+            continue;
+        }
+        t_memo.keptEntries -= kept->second->size();
+        kept = t_memo.folders.erase(kept);
+    }
+}
+
+} // namespace
+
 void forgetListings()
 {
     t_memo.folders.clear();
@@ -370,13 +386,18 @@ bool makeDirectories(std::string_view folder)
     if (path.empty())
         return false;
     bool made = true;
+    bool created = false;
     for (size_t pos = 1; pos <= path.size() && made; ++pos) {
         if (pos < path.size() && path[pos] != '/')
             continue;
         std::string prefix = path.substr(0, pos);
-        made = ::mkdir(prefix.c_str(), 0777) == 0 || errno == EEXIST;
+        bool now = ::mkdir(prefix.c_str(), 0777) == 0;
+        created = created || now;
+        made = now || errno == EEXIST;
     }
-    forgetListings();
+    // Folders that were all there already change no listing.
+    if (created || !made)
+        forgetListings();
     return made && isDirectory(path);
 }
 
@@ -395,8 +416,9 @@ std::string currentDirectory()
 bool changeDirectory(std::string_view folder)
 {
     std::string path = resolvePath(folder);
-    // The kept listings are known by paths that may be relative to the folder left.
-    forgetListings();
+    // The kept listings of relative paths name other folders from the new one; those of
+    // absolute paths stay what they were.
+    forgetRelativeListings();
     return !path.empty() && ::chdir(path.c_str()) == 0;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include "platform/paths.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace platform {
 
@@ -158,6 +161,32 @@ void reapWhenEnded(pid_t child)
     }
 }
 
+// The launcher's environment with the changes applied, as "NAME=value" entries.
+std::vector<std::string>
+changedEnvironment(const std::vector<std::pair<std::string, std::optional<std::string>>>& changes)
+{
+    std::vector<std::string> entries;
+    if (changes.empty())
+        return entries;
+    std::unordered_map<std::string, std::optional<std::string>> changed;
+    for (const auto& [name, value] : changes)
+        changed[name] = value;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string_view text(*entry);
+        if (!changed.contains(std::string(text.substr(0, text.find('=')))))
+            entries.emplace_back(text);
+    }
+    for (const auto& [name, value] : changes) {
+        auto at = changed.find(name);
+        if (at == changed.end())
+            continue; // set already, by its last change
+        if (at->second)
+            entries.push_back(name + "=" + *at->second);
+        changed.erase(at);
+    }
+    return entries;
+}
+
 } // namespace
 
 // One posix_spawn, which in glibc is a clone(CLONE_VM | CLONE_VFORK): the launcher is not
@@ -172,11 +201,21 @@ void reapWhenEnded(pid_t child)
 StartResult startDetached(const ProcessSpec& spec)
 {
     std::vector<char*> argv = argumentVector(spec);
+    // Without changes the program gets the launcher's own environment, as it is.
+    std::vector<std::string> environment = changedEnvironment(spec.environment);
+    std::vector<char*> envp;
+    if (!spec.environment.empty()) {
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+    }
+    char* const* envpData = spec.environment.empty() ? environ : envp.data();
     int outputFd = -1;
     if (!spec.outputFile.empty()) {
         // Opened here, not in the child, so that a log that cannot be written is told apart.
         outputFd = ::open(spec.outputFile.c_str(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        forgetListings(); // its folder holds one file more
         if (outputFd < 0)
             return {false, "cannot write its log " + spec.outputFile + ": " + describeError(errno)};
     }
@@ -197,7 +236,7 @@ StartResult startDetached(const ProcessSpec& spec)
 
     pid_t child = -1;
     int error = posix_spawn(&child, spec.program.c_str(), actions.get(), attributes.get(),
-                            argv.data(), environ);
+                            argv.data(), envpData);
     if (outputFd >= 0)
         ::close(outputFd);
     if (error != 0) {

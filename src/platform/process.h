@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Starting programs: splitting a command text into arguments the way the Windows C runtime
@@ -33,6 +34,9 @@ struct ProcessSpec {
     // The program stays the launcher's child, so that the launcher can tell when it ends and
     // stop it; the launcher must then reap it (reapIfEnded). Else nothing is left to reap.
     bool keepAsChild = false;
+    // Changes to the launcher's environment for the program: a name with a value sets it, a
+    // name without removes it; the last change of a name wins. None: the launcher's own.
+    std::vector<std::pair<std::string, std::optional<std::string>>> environment{};
 };
 
 struct StartResult {

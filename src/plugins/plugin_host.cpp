@@ -110,6 +110,9 @@ void CPlugin::FreeModule()
 
 void* CPlugin::symbol(const char* name) const
 {
+    // A plug-in's code may change any folder: what was read of them before it runs is read
+    // again after it.
+    platform::forgetListings();
     return m_module ? ::dlsym(m_module, name) : nullptr;
 }
 

@@ -74,18 +74,21 @@ const DialogTemplate& problemTemplate()
 const DialogTemplate& commandLineTemplate()
 {
     // Below the length, a line for the warning that the game would cut the command line short.
-    static const DialogTemplate tpl{IDD_COMMAND_LINE,
-                                    "Quake3 Command Line",
-                                    303,
-                                    58,
-                                    DialogStyle::SystemMenu,
-                                    {
-                                        {IDC_TEXT, K::Edit, "", 7, 7, 289, 14, CS::AutoHScroll},
-                                        {IDC_COMMAND_LENGTH, K::Label, "", 7, 32, 103, 8},
-                                        {IDOK, K::DefaultPushButton, "Launch", 191, 26, 50, 14},
-                                        {IDCANCEL, K::PushButton, "Cancel", 246, 26, 50, 14},
-                                        {IDC_COMMAND_WARNING, K::Label, "", 7, 44, 289, 8},
-                                    }};
+    static const DialogTemplate tpl{
+        IDD_COMMAND_LINE,
+        "Quake3 Command Line",
+        303,
+        72,
+        DialogStyle::SystemMenu,
+        {
+            {IDC_TEXT, K::Edit, "", 7, 7, 289, 14, CS::AutoHScroll},
+            {IDC_COMMAND_LENGTH, K::Label, "", 7, 32, 103, 8},
+            {IDOK, K::DefaultPushButton, "Launch", 191, 26, 50, 14},
+            {IDCANCEL, K::PushButton, "Cancel", 246, 26, 50, 14},
+            {IDC_COMMAND_WARNING, K::Label, "", 7, 44, 289, 8},
+            // The wrapper, environment or sandbox around the game.
+            {IDC_COMMAND_RUNS_AS, K::Edit, "", 7, 56, 289, 12, CS::ReadOnly | CS::AutoHScroll},
+        }};
     return tpl;
 }
 
@@ -158,6 +161,9 @@ const DialogTemplate& addressBookTemplate()
             {IDC_AB_REMOVE, K::PushButton, "&Remove", 148, 43, 47, 14},
             {IDC_AB_CLEAR, K::PushButton, "&Clear", 148, 61, 47, 14},
             {IDC_AB_CONSOLE, K::PushButton, "Co&nsole...", 148, 79, 47, 14},
+            // The game's own favourites, in its config.
+            {IDC_AB_IMPORT, K::PushButton, "&Import...", 148, 97, 47, 14},
+            {IDC_AB_EXPORT, K::PushButton, "E&xport...", 148, 115, 47, 14},
             // What each entry's server says about itself, asked
             // while the book is open.
             {IDC_AB_STATUS, K::ListView, "", 7, 155, 188, 80},

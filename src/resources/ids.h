@@ -96,6 +96,8 @@ enum ControlId : int {
     IDC_AB_CLEAR = 1064,
     IDC_AB_STATUS = 1065,
     IDC_AB_CONSOLE = 1067,
+    IDC_AB_IMPORT = 1277, // the game's favourites in and out, clear of 1066 (the host menu's)
+    IDC_AB_EXPORT = 1278,
     // find servers (Join is IDOK, Close IDCANCEL)
     IDC_FS_FILTER = 1150,
     IDC_FS_HIDE_EMPTY = 1151,
@@ -140,6 +142,7 @@ enum ControlId : int {
     // command-line view
     IDC_COMMAND_LENGTH = 1096,
     IDC_COMMAND_WARNING = 1097,
+    IDC_COMMAND_RUNS_AS = 1275,
     // about box (its credits text is IDC_TEXT)
     IDC_ABOUT_EMAIL = 1038,
     IDC_ABOUT_WEB = 1039,

@@ -55,6 +55,7 @@ const MenuTemplate& launchMenu()
     static const MenuTemplate menu{
         {ID_VIEW_COMMAND_LINE, "View Command Line"},
         {ID_MAKE_BATCH_FILE, "Make Batch File"},
+        {ID_MAKE_DESKTOP_SHORTCUT, "Make Desktop Shortcut"},
         kSeparator,
         {ID_SHOW_GAME_LOG, "Show Game Log"},
         {ID_STOP_GAME, "Stop Game"},

@@ -46,6 +46,8 @@ enum MenuCommand : int {
     ID_SERVER_CONSOLE = 32853,
     // The server browser, in the main menu and the host name's menu.
     ID_FIND_SERVERS = 32852,
+    // (32853 belongs to the Server Console.)
+    ID_MAKE_DESKTOP_SHORTCUT = 32854,
     // The mods of the Game Dir list in "Open Dir": this id plus the entry's index.
     ID_OPEN_MOD_FOLDER_FIRST = 15000,
 };

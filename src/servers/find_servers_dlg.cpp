@@ -81,13 +81,12 @@ bool CFindServersDlg::OnInitDialog()
     if (m_finder) {
         servers::ServerFinder::Events events;
         events.changed = [this](size_t) { scheduleRefresh(); };
+        // The bar and the count line follow the table's refreshes: redrawn for each of a
+        // thousand answers they would hold up the answers behind them.
         events.progress = [this](size_t done, size_t total) {
             m_nDone = done;
             m_nTotal = total;
-            auto& bar = control<ProgressBar>(IDC_FS_PROGRESS);
-            bar.setRange(0, int(std::min<size_t>(total, 1000000)));
-            bar.setPosition(int(std::min(done, total)));
-            showCount();
+            scheduleRefresh();
         };
         events.problem = [this](const std::string& master, const std::string& text) {
             m_strProblem = master.empty() ? text : master + ": " + text;
@@ -206,6 +205,16 @@ void CFindServersDlg::refreshTable()
     if (keep >= 0)
         list.setSelected(keep, true);
     showDetails();
+    showProgress();
+}
+
+void CFindServersDlg::showProgress()
+{
+    if (m_nTotal > 0 || m_bFinished) {
+        auto& bar = control<ProgressBar>(IDC_FS_PROGRESS);
+        bar.setRange(0, int(std::min<size_t>(m_nTotal, 1000000)));
+        bar.setPosition(int(std::min(m_nDone, m_nTotal)));
+    }
     showCount();
 }
 

@@ -79,6 +79,7 @@ private:
     void scheduleRefresh();
     void refreshTable();
     void showDetails();
+    void showProgress(); // the bar and the count line
     void showCount();
     const servers::ServerRecord* selectedRecord() const;
     std::vector<servers::ServerRecord> currentList() const;

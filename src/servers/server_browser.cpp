@@ -158,7 +158,7 @@ std::vector<std::string> RowTexts(const ServerRecord& record)
 }
 
 std::vector<std::string> BrowserMasterList(std::string_view baseDir, std::string_view masterServer,
-                                           std::string_view furtherMasters)
+                                           std::string_view furtherMasters, bool withGameMaster)
 {
     std::vector<std::string> masters;
     auto add = [&masters](std::string_view master) {
@@ -170,7 +170,8 @@ std::vector<std::string> BrowserMasterList(std::string_view baseDir, std::string
                 return;
         masters.push_back(std::move(full));
     };
-    add(GameMaster(baseDir));
+    if (withGameMaster)
+        add(GameMaster(baseDir));
     add(masterServer);
     size_t start = 0;
     while (start <= furtherMasters.size()) {

@@ -55,11 +55,13 @@ std::vector<std::string> RowTexts(const ServerRecord& record);
 // own name).
 std::string ServerMod(const ServerSummary& summary, std::string_view baseDir);
 
-// The masters asked for the game of base folder `baseDir`: the game's own, the option
-// MasterServer when it names another, and the further ones of BrowserMasters (separated by
-// blanks, commas or semicolons); each once, without regard to case.
+// The masters asked for the game of base folder `baseDir`: the game's own (unless
+// `withGameMaster` is false), the option MasterServer when it names another, and the further
+// ones of BrowserMasters (separated by blanks, commas or semicolons); each once, without regard
+// to case.
 std::vector<std::string> BrowserMasterList(std::string_view baseDir, std::string_view masterServer,
-                                           std::string_view furtherMasters);
+                                           std::string_view furtherMasters,
+                                           bool withGameMaster = true);
 // The master protocol of the game: 71 for OpenArena, 68 for Quake III and ioquake3.
 int BrowserProtocol(std::string_view baseDir);
 

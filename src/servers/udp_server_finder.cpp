@@ -24,7 +24,7 @@ namespace {
 // How often deadlines are looked at while a round runs.
 constexpr int kTickMs = 20;
 // Datagrams read in one go before the event loop gets a turn, so a flood cannot hold it.
-constexpr int kMostDatagramsPerRead = 4096;
+constexpr int kMostDatagramsPerRead = 256;
 // The receive buffer asked of the kernel for each socket (it grants at most net.core.rmem_max),
 // and what one answer takes of it: the kernel counts a datagram's whole buffer, not its bytes.
 constexpr int kWantedReceiveBuffer = 4 << 20;

@@ -61,6 +61,7 @@ constexpr std::array kDeclared = {
     Declared(kServerExe),
     Declared(kMasterServer),
     Declared(kBrowserMasters),
+    Declared(kBrowserGameMaster),
     Declared(kHomePath),
     Declared(kIncAutoexecCommands),
     Declared(kAutoExecNewConfig),
@@ -85,6 +86,10 @@ constexpr std::array kDeclared = {
     Declared(kLinkText),
     Declared(kLinkUrl),
     Declared(kCustomText),
+    Declared(kRecordDemos),
+    Declared(kRecordDemosTold),
+    Declared(kLaunchThrough),
+    Declared(kLaunchEnvironment),
 };
 
 } // namespace

@@ -122,6 +122,10 @@ inline constexpr ContextKey kMasterServer{
 // Masters the server browser asks besides the game's own and MasterServer.
 inline constexpr TextKey kBrowserMasters{
     {"BrowserMasters", kOptionsSection, kPermanentSettingsFile}, ""};
+// 0: the server browser leaves out the game's own master (a LAN, a test) and asks only
+// MasterServer and BrowserMasters.
+inline constexpr IntKey kBrowserGameMaster{
+    {"BrowserGameMaster", kOptionsSection, kPermanentSettingsFile}, 1};
 inline constexpr TextKey kHomePath{{"HomePath", kOptionsSection, kPermanentSettingsFile}, ""};
 inline constexpr IntKey kIncAutoexecCommands{
     {"IncAutoexecCommands", kOptionsSection, kPermanentSettingsFile}, 0};
@@ -143,6 +147,14 @@ inline constexpr TextKey kLastFolderExports{
 inline constexpr ContextKey kGamePath{{"Q3Path", kOptionsSection, kPermanentSettingsFile}};
 inline constexpr TextKey kFirstGamePath{{"Q3Path", kSettingsSection, kApplicationFile},
                                         "/usr/local/games/quake3/"};
+
+// How the game is started: a wrapper command line ("gamemoderun %command%") and lines of
+// NAME=value for its environment. Kept here only, never in a profile: a profile someone shares
+// must not choose which program runs or with what environment.
+inline constexpr TextKey kLaunchThrough{{"LaunchThrough", kOptionsSection, kPermanentSettingsFile},
+                                        ""};
+inline constexpr TextKey kLaunchEnvironment{
+    {"LaunchEnvironment", kOptionsSection, kPermanentSettingsFile}, ""};
 
 // ---- KrovethPerm.ini: histories, the address book, the plug-in approvals -----------------------
 inline constexpr ListKey kExtraArgsHistory{{"AddCom", kSettingsSection, kPermanentSettingsFile}};
@@ -166,6 +178,13 @@ inline constexpr TextKey kAboutText{{"AboutText", kCustomisationSection, kCustom
 inline constexpr TextKey kLinkText{{"LinkText", kCustomisationSection, kCustomisationFile}, ""};
 inline constexpr TextKey kLinkUrl{{"LinkURL", kCustomisationSection, kCustomisationFile}, ""};
 inline constexpr TextKey kCustomText{{"CustomText", kCustomisationSection, kCustomisationFile}, ""};
+
+// ---- KrovethPerm.ini, section "Options": demos of joined games
+// -----------------------------------
+inline constexpr IntKey kRecordDemos{{"RecordDemos", kOptionsSection, kPermanentSettingsFile}, 0};
+// Set once the player was told where the recorded demos go.
+inline constexpr IntKey kRecordDemosTold{
+    {"RecordDemosTold", kOptionsSection, kPermanentSettingsFile}, 0};
 
 // Every declaration above, for the checks that keep the documentation and the sources in step.
 struct DeclaredKey {

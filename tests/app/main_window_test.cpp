@@ -210,7 +210,7 @@ TEST_F(MainWindowTest, TooltipsOnExactlyTheTenControls)
         }
         EXPECT_EQ(control->toolTip(), found->second);
         QFontMetrics metrics(control->widget()->font());
-        for (const QString& line : control->widget()->toolTip().split(QLatin1Char('\n')))
+        for (const QString& line : control->shownToolTip().split(QLatin1Char('\n')))
             EXPECT_LE(metrics.horizontalAdvance(line), 300) << "tips wrap at 300 pixels";
     }
 }

@@ -1,5 +1,6 @@
 #include "gametab/address_book_dlg.h"
 
+#include "platform/paths.h"
 #include "resources/ids.h"
 #include "settings/settings_store.h"
 
@@ -361,6 +362,60 @@ TEST_F(AddServerDlgTest, AnEmptyAddressIsRefusedEvenWithAnAlias)
 } // namespace
 
 namespace {
+
+// ---- the game's favourites --------------------------------------------------------------------
+
+TEST_F(AddressBookDlgTest, ImportFromGameAddsTheNewFavouritesOfEachConfig)
+{
+    SaveAddressBook(store, {{"Duel", "10.0.0.1"}});
+    std::string home =
+        dir.write("home/baseq3/q3config.cfg",
+                  "seta server1 \"10.0.0.1\"\r\nseta server2 \"q3.example.org\"\r\n");
+    std::string game = dir.write("game/baseq3/q3config.cfg", "seta\tserver1\t\"q3.example.org\"\n"
+                                                             "seta server3 \"10.0.0.9:27961\"\n");
+    book.m_gameConfigs.configs = {home, dir.file("missing/q3config.cfg"), game};
+    desktop.expectModal(IDD_ADDRESS_BOOK, [&](Dialog& d) {
+        desktop.expectMessage("2 servers were added from\n  " + platform::displayPath(home) +
+                                  "\n  " + platform::displayPath(game) + "\n",
+                              IDOK, "Import From Game");
+        press(d, IDC_AB_IMPORT);
+        EXPECT_EQ(listed(d),
+                  (std::vector<std::string>{"Duel [10.0.0.1]", "q3.example.org [q3.example.org]",
+                                            "10.0.0.9:27961 [10.0.0.9:27961]"}));
+        desktop.expectMessage("0 servers were added from\n  " + platform::displayPath(home) +
+                                  "\n  " + platform::displayPath(game) +
+                                  "\n\nThe list holds every favourite of the game already.",
+                              IDOK);
+        press(d, IDC_AB_IMPORT);
+        EXPECT_EQ(listed(d).size(), 3u) << "nothing doubled";
+        press(d, IDOK);
+    });
+    EXPECT_EQ(book.runModal(), IDOK);
+    EXPECT_EQ(stored().size(), 3u);
+}
+
+TEST_F(AddressBookDlgTest, ExportToGameConfigWritesTheFavouritesTheGameExecs)
+{
+    SaveAddressBook(store, {{"Duel", "10.0.0.1"}, {"evil", "1.2.3.4;quit"}});
+    book.m_gameConfigs.exportFolder = dir.makeDir("home/baseq3");
+    const std::string file = dir.file("home/baseq3/kro_favourites.cfg");
+    desktop.expectModal(IDD_ADDRESS_BOOK, [&](Dialog& d) {
+        desktop.expectFile(file).expectMessage(
+            "1 server was written to\n  " + platform::displayPath(file) +
+                "\nIn the game's console, \"exec kro_favourites.cfg\" makes them its favourites "
+                "(the file must be in the game's base folder or a mod's).\n\nLeft out (the game "
+                "holds 16 favourites, and an address with a quote, \";\" or a line break cannot "
+                "go into a config):\n  evil [1.2.3.4;quit]\n",
+            IDOK, "Export To Game Config");
+        press(d, IDC_AB_EXPORT);
+        press(d, IDCANCEL);
+    });
+    book.runModal();
+    ASSERT_FALSE(desktop.fileChoices.empty());
+    EXPECT_EQ(desktop.fileChoices[0].initialFolder, dir.file("home/baseq3"));
+    EXPECT_EQ(GameFavourites(dir.read("home/baseq3/kro_favourites.cfg")),
+              std::vector<std::string>{"10.0.0.1"});
+}
 
 std::vector<std::string> statusColumn(Dialog& d, int col)
 {

@@ -168,4 +168,114 @@ TEST_F(InstalledEnginesTest, NothingInstalledFindsNothing)
     EXPECT_TRUE(find(dir.file("bin")).empty());
 }
 
+// ---- sandboxed engines --------------------------------------------------------------------------
+
+struct SandboxCase {
+    const char* what;
+    const char* program;
+    SandboxKind kind;
+    const char* appId;
+    const char* installation;
+};
+
+class SandboxOfTest : public ::testing::TestWithParam<SandboxCase> {};
+
+TEST_P(SandboxOfTest, TellsTheExportedCommandsOfFlatpakAndSnap)
+{
+    const SandboxCase& c = GetParam();
+    SandboxedProgram sandboxed = SandboxOf(c.program);
+    EXPECT_EQ(sandboxed.kind, c.kind);
+    EXPECT_EQ(sandboxed.appId, c.appId);
+    EXPECT_EQ(sandboxed.installation, c.installation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SandboxOfTest,
+    ::testing::Values(
+        SandboxCase{"system flatpak", "/var/lib/flatpak/exports/bin/org.ioquake3.ioquake3",
+                    SandboxKind::Flatpak, "org.ioquake3.ioquake3", "/var/lib/flatpak"},
+        SandboxCase{"user flatpak",
+                    "/home/p/.local/share/flatpak/exports/bin/ws.openarena.OpenArena",
+                    SandboxKind::Flatpak, "ws.openarena.OpenArena", "/home/p/.local/share/flatpak"},
+        SandboxCase{"a snap", "/snap/bin/ioquake3", SandboxKind::Snap, "ioquake3", ""},
+        SandboxCase{"a packaged program", "/usr/games/ioquake3", SandboxKind::None, "", ""},
+        SandboxCase{"no app id", "/var/lib/flatpak/exports/bin/ioquake3", SandboxKind::None, "",
+                    ""},
+        SandboxCase{"below the snap folder", "/snap/bin/x/ioquake3", SandboxKind::None, "", ""}),
+    [](const ::testing::TestParamInfo<SandboxCase>& param) {
+        std::string name = param.param.what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+TEST(SandboxHomes, AreTheSandboxFoldersOfTheApp)
+{
+    SandboxHomes flatpak = SandboxHomesOf(SandboxOf("/var/lib/flatpak/exports/bin/a.b.c"), "/h/");
+    EXPECT_EQ(flatpak.home, "/h/.var/app/a.b.c");
+    EXPECT_EQ(flatpak.xdgDataHome, "/h/.var/app/a.b.c/data");
+    EXPECT_EQ(flatpak.xdgConfigHome, "/h/.var/app/a.b.c/config");
+    EXPECT_EQ(SandboxHomesOf(SandboxOf("/snap/bin/openarena"), "/h").home,
+              "/h/snap/openarena/current");
+    EXPECT_EQ(SandboxHomesOf(SandboxOf("/snap/bin/openarena"), nullptr).home, "");
+    EXPECT_EQ(PathInSandbox(SandboxOf("/i/flatpak/exports/bin/a.b.c"),
+                            "/i/flatpak/app/a.b.c/current/active/files/share/oa"),
+              "/app/share/oa");
+    EXPECT_EQ(PathInSandbox(SandboxOf("/i/flatpak/exports/bin/a.b.c"), "/srv/q3"), "/srv/q3");
+}
+
+// Two installations as Flatpak lays them out, without Flatpak: the exported .desktop file and
+// command of each app, and the game's data where each app keeps it.
+TEST_F(InstalledEnginesTest, FlatpakAppsAreFoundByTheirExportedDesktopFiles)
+{
+    const std::string system = dir.makeDir("var/lib/flatpak");
+    const std::string user = dir.makeDir("home/.local/share/flatpak");
+    const std::string home = dir.makeDir("home");
+    dir.write("home/.local/share/flatpak/exports/share/applications/org.ioquake3.ioquake3.desktop",
+              "[Desktop Entry]\n");
+    dir.makeDir("home/.var/app/org.ioquake3.ioquake3/data/Quake3/baseq3");
+    dir.write("var/lib/flatpak/exports/share/applications/ws.openarena.OpenArena.desktop",
+              "[Desktop Entry]\n");
+    dir.makeDir("var/lib/flatpak/app/ws.openarena.OpenArena/current/active/files/share/games/"
+                "openarena/baseoa");
+
+    std::vector<InstalledEngine> engines = FindFlatpakEngines({system, user}, home.c_str());
+    ASSERT_EQ(engines.size(), 2u);
+    EXPECT_EQ(engines[0].program, user + "/exports/bin/org.ioquake3.ioquake3");
+    EXPECT_EQ(engines[0].dataFolder, home + "/.var/app/org.ioquake3.ioquake3/data/Quake3");
+    EXPECT_EQ(engines[1].program, system + "/exports/bin/ws.openarena.OpenArena");
+    EXPECT_EQ(engines[1].dataFolder,
+              system + "/app/ws.openarena.OpenArena/current/active/files/share/games/openarena");
+
+    fs::remove_all(dir.file("home/.var"));
+    EXPECT_EQ(FindFlatpakEngines({system, user}, home.c_str()).size(), 1u)
+        << "an app without the game's data is not offered";
+    EXPECT_TRUE(
+        FindFlatpakEngines({dir.file("nowhere"), "relative/flatpak"}, home.c_str()).empty());
+}
+
+TEST_F(InstalledEnginesTest, SnapsAreFoundInTheSnapBinFolder)
+{
+    const std::string home = dir.makeDir("home");
+    program("snap/bin/ioquake3");
+    program("snap/bin/openarena");
+    dir.makeDir("home/snap/ioquake3/current/.q3a/baseq3");
+    std::vector<InstalledEngine> engines =
+        FindSnapEngines(dir.file("snap/bin"), home.c_str(), {{"openarena", openArenaData()}});
+    ASSERT_EQ(engines.size(), 1u) << "OpenArena's snap has no data yet";
+    EXPECT_EQ(engines[0].dataFolder, home + "/snap/ioquake3/current/.q3a");
+    dir.makeDir("share/openarena/baseoa");
+    EXPECT_EQ(FindSnapEngines(dir.file("snap/bin"), home.c_str(), {{"openarena", openArenaData()}})
+                  .size(),
+              2u);
+}
+
+TEST(RunsInsideFlatpak, ByTheSandboxInfoFile)
+{
+    TempDir dir;
+    EXPECT_FALSE(RunsInsideFlatpak(dir.file(".flatpak-info")));
+    EXPECT_TRUE(RunsInsideFlatpak(dir.write(".flatpak-info", "[Application]\n")));
+}
+
 } // namespace

@@ -221,7 +221,13 @@ TEST_F(OptionsSheetTest, TabGoesFromTheTabsThroughThePageShownToTheButtons)
         s.tabControl().setFocus();
         pressKey(s, Qt::Key_Tab);
         EXPECT_TRUE(focused(general, IDC_OPT_DEL_MAP_FILES));
-        general.control(IDC_OPT_BROWSER_MASTERS).setFocus(); // the page's last control
+        // The Launch group follows the Game group; its check box is the page's last control.
+        general.control(IDC_OPT_BROWSER_MASTERS).setFocus();
+        pressKey(s, Qt::Key_Tab);
+        EXPECT_TRUE(focused(general, IDC_OPT_LAUNCH_THROUGH));
+        general.control(IDC_OPT_ENVIRONMENT).setFocus();
+        pressKey(s, Qt::Key_Tab);
+        EXPECT_TRUE(focused(general, IDC_OPT_RECORD_DEMOS));
         pressKey(s, Qt::Key_Tab);
         EXPECT_TRUE(focused(s, IDOK));
         pressKey(s, Qt::Key_Tab);
@@ -1118,7 +1124,7 @@ TEST_F(OptionsSheetTest, TooltipsExplainTheOptionsWithinTheirWidth)
             else
                 EXPECT_GT(control.toolTip().size(), 20u) << tip.id;
             QFontMetrics metrics(control.widget()->font());
-            for (const QString& line : control.widget()->toolTip().split(QLatin1Char('\n')))
+            for (const QString& line : control.shownToolTip().split(QLatin1Char('\n')))
                 EXPECT_LE(metrics.horizontalAdvance(line), 250)
                     << tip.id << ": " << line.toStdString();
         }

@@ -1,20 +1,26 @@
+#include "platform/ascii.h"
 #include "platform/data_exchange.h"
 #include "platform/dialog.h"
 #include "platform/dialog_units.h"
+#include "platform/paths.h"
 #include "resources/dialogs.h"
 
 #include "support/scripted_desktop.h"
+#include "support/temp_dir.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +153,25 @@ TEST_F(DialogTest, EnterOnAFocusedButtonPressesThatButton)
     EXPECT_EQ(dialog.result(), IDCANCEL);
 }
 
+TEST_F(DialogTest, AQuestionDropsTheFoldersReadBeforeIt)
+{
+    TempDir dir;
+    dir.write("base/a.cfg", "");
+    platform::ListingScope operation;
+    auto names = [&] {
+        std::vector<std::string> found;
+        for (const platform::DirEntry& entry : platform::listDirectory(dir.file("base")))
+            found.push_back(entry.name);
+        return found;
+    };
+    ASSERT_EQ(names(), (std::vector<std::string>{"a.cfg"}));
+    // While the question waits, the player changes the folder.
+    dir.write("base/b.cfg", "");
+    desktop.expectMessage("Go on?", IDYES);
+    dialog.messageBox("Go on?", "Question", MessageIcon::Question, MessageButtons::YesNo);
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.cfg", "b.cfg"}));
+}
+
 TEST_F(DialogTest, CloseBoxCancels)
 {
     showActive(dialog);
@@ -175,6 +200,67 @@ TEST_F(DialogTest, SortedComboBoxSortsWithoutCase)
     EXPECT_EQ(combo.findString("c", 1), 1) << "searches after the start and wraps round to it";
     EXPECT_EQ(combo.findString("zzz"), -1);
     EXPECT_EQ(combo.findStringExact("cpma"), 1);
+}
+
+TEST_F(DialogTest, ComboBoxFindsPrefixesAmongBytesAsAByteScanDoes)
+{
+    // Entries that begin with letters, raw cp1252 bytes, UTF-8 and nothing at all: each search
+    // must find what comparing every entry's bytes finds.
+    auto& combo = dialog.control<ComboBox>(30);
+    const std::vector<std::string> entries = {"q3dm17",
+                                              "\xe9t\xe9",
+                                              "\xc3\xa9t\xc3\xa9",
+                                              "",
+                                              "Q3CTF1",
+                                              "\x80"
+                                              "euro",
+                                              "a",
+                                              "qqq",
+                                              "e"};
+    for (const std::string& entry : entries)
+        combo.insertString(-1, entry);
+    ASSERT_EQ(combo.count(), int(entries.size()));
+    auto byteScan = [&](std::string_view text, int start, bool exact) {
+        int n = combo.count();
+        for (int step = 1; step <= n; ++step) {
+            int i = ((start + step) % n + n) % n;
+            std::string entry = combo.itemText(i);
+            if (exact ? platform::equalsNoCase(entry, text)
+                      : platform::startsWithNoCase(entry, text))
+                return i;
+        }
+        return -1;
+    };
+    for (const char* text :
+         {"q3", "Q3C", "\xe9", "\xc3", "\xc3\xa9t", "\x80", "E", "A", "z", "qqq", "\xe9t\xe9"})
+        for (int start : {-1, 0, 3, 7}) {
+            EXPECT_EQ(combo.findString(text, start), byteScan(text, start, false))
+                << text << " from " << start;
+            EXPECT_EQ(combo.findStringExact(text, start), byteScan(text, start, true))
+                << text << " from " << start;
+        }
+}
+
+TEST_F(DialogTest, ToolTipIsWrappedWhenItIsShown)
+{
+    Control& control = dialog.control(31);
+    const std::string tip = "A tip long enough to need several lines at a width of eighty pixels "
+                            "in any font a desktop is likely to use";
+    control.setToolTip(tip, 80);
+    EXPECT_EQ(control.toolTip(), tip);
+    QWidget* widget = control.widget();
+    QHelpEvent shown(QEvent::ToolTip, QPoint(1, 1), widget->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(widget, &shown);
+    const QString wrapped = widget->toolTip();
+    EXPECT_GT(wrapped.count(QLatin1Char('\n')), 1);
+    EXPECT_EQ(QString(wrapped).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString(), tip);
+    QFontMetrics metrics(widget->font());
+    for (const QString& line : wrapped.split(QLatin1Char('\n')))
+        if (line.contains(QLatin1Char(' '))) {
+            EXPECT_LE(metrics.horizontalAdvance(line), 80) << line.toStdString();
+        }
+    EXPECT_EQ(control.shownToolTip(), wrapped);
+    QToolTip::hideText();
 }
 
 TEST_F(DialogTest, ComboTextSelectsOnlyAnEqualEntry)

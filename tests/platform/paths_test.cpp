@@ -397,4 +397,21 @@ TEST_F(ResolvePathTest, ChangingTheCurrentFolderDropsRelativeListings)
     ASSERT_TRUE(platform::changeDirectory(before));
 }
 
+TEST_F(ResolvePathTest, AbsoluteListingsOutliveAMoveAndFoldersThatWereThere)
+{
+    dir.write("one/base/a.pk3", "");
+    const std::string before = platform::currentDirectory();
+    platform::ListingScope operation;
+    ASSERT_EQ(namesIn(dir.file("one/base")), (Names{"a.pk3"}));
+    // Behind the launcher's back: a listing still kept shows the folder as it was.
+    dir.write("one/base/b.pk3", "");
+    ASSERT_TRUE(platform::changeDirectory(dir.file("one")));
+    EXPECT_EQ(namesIn(dir.file("one/base")), (Names{"a.pk3"})) << "kept across the move";
+    ASSERT_TRUE(platform::makeDirectories(dir.file("one/base")));
+    EXPECT_EQ(namesIn(dir.file("one/base")), (Names{"a.pk3"})) << "nothing was made";
+    platform::forgetListings();
+    EXPECT_EQ(namesIn(dir.file("one/base")), (Names{"a.pk3", "b.pk3"}));
+    ASSERT_TRUE(platform::changeDirectory(before));
+}
+
 } // namespace

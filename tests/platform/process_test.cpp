@@ -223,6 +223,27 @@ TEST_F(ProcessStartTest, WithoutAFolderRunsInTheLaunchersCurrentOne)
               recorded(program, {"+map", "q3dm1"}, fs::current_path().string()));
 }
 
+TEST_F(ProcessStartTest, TheEnvironmentChangesReachTheProgramAndNothingElseChanges)
+{
+    ::setenv("KROVETH_TEST_KEPT", "kept", 1);
+    ::setenv("KROVETH_TEST_GONE", "there", 1);
+    std::string program =
+        makeProgram(dir, "env-record",
+                    "#!/bin/sh\nenv | grep '^KROVETH_TEST_' | sort > '" + dir.file("env.tmp") +
+                        "'\nmv '" + dir.file("env.tmp") + "' '" + dir.file("env") + "'\n");
+    platform::ProcessSpec spec{program, {}, ""};
+    spec.environment = {{"KROVETH_TEST_GONE", std::nullopt},
+                        {"KROVETH_TEST_NEW", "a b=c"},
+                        {"KROVETH_TEST_KEPT", "first"},
+                        {"KROVETH_TEST_KEPT", std::nullopt},
+                        {"KROVETH_TEST_KEPT", "last"}};
+    ASSERT_TRUE(platform::startDetached(spec).started);
+    EXPECT_EQ(awaitFile(dir, "env"), "KROVETH_TEST_KEPT=last\nKROVETH_TEST_NEW=a b=c\n");
+    EXPECT_STREQ(::getenv("KROVETH_TEST_GONE"), "there") << "the launcher's own stays";
+    ::unsetenv("KROVETH_TEST_KEPT");
+    ::unsetenv("KROVETH_TEST_GONE");
+}
+
 TEST_F(ProcessStartTest, DoesNotWaitForTheProgram)
 {
     // The program goes on only once the test has seen startDetached return, and gives up (saying

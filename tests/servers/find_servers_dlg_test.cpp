@@ -144,6 +144,14 @@ TEST_F(FindServersTest, AsksTheMastersOfTheOptionsToo)
     EXPECT_EQ(finders.log->finds[0].masters,
               (std::vector<std::string>{"master.ioquake3.org:27950", "master.example.org:27950",
                                         "127.0.0.1:27950", "127.0.0.1:27951"}));
+
+    settings.Set(kBrowserGameMaster, 0);
+    openFromMainMenu([](CFindServersDlg& d, ScriptedFinder&) { press(d, IDCANCEL); });
+    ASSERT_EQ(finders.log->finds.size(), 2u);
+    EXPECT_EQ(finders.log->finds[1].masters,
+              (std::vector<std::string>{"master.example.org:27950", "127.0.0.1:27950",
+                                        "127.0.0.1:27951"}))
+        << "BrowserGameMaster=0 leaves out the game's own master";
 }
 
 TEST_F(FindServersTest, FiltersAndSortsTheTable)

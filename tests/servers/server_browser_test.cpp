@@ -132,6 +132,10 @@ TEST(BrowserMastersTest, TheGamesOwnThenTheOptionsEachOnce)
                                          "127.0.0.1:27950, ,m.example.org:27951;[::1]"),
               (std::vector<std::string>{"master.ioquake3.org:27950", "m.example.org:27951",
                                         "127.0.0.1:27950", "[::1]:27950"}));
+    EXPECT_EQ(servers::BrowserMasterList("BASEOA", "", "127.0.0.1:27950", false),
+              std::vector<std::string>{"127.0.0.1:27950"})
+        << "without the game's own master only the options' are asked";
+    EXPECT_TRUE(servers::BrowserMasterList("BASEOA", "", "", false).empty());
     EXPECT_EQ(servers::BrowserProtocol("BASEOA"), 71);
     EXPECT_EQ(servers::BrowserProtocol("BASEQ3"), 68);
     EXPECT_EQ(servers::BrowserProtocol("DEMOQ3"), 68);
