@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -191,6 +192,12 @@ bool CServerConsoleDlg::OnInitDialog()
     auto* output = qobject_cast<QPlainTextEdit*>(control(IDC_SC_OUTPUT).widget());
     output->setMaximumBlockCount(kMostOutputLines);
     output->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The engine lays out its answers (status, serverinfo) in columns of spaces, which line up
+    // only in a fixed-pitch font; it keeps the size of the dialog's own font.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (output->font().pointSizeF() > 0)
+        fixed.setPointSizeF(output->font().pointSizeF());
+    output->setFont(fixed);
 
     auto& players = control<ListView>(IDC_SC_PLAYERS);
     int width = dialogRect(0, 0, 149, 0).width();

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
 
@@ -63,6 +64,13 @@ TEST_F(ServerConsoleTest, ShowsThePlayersAndSendsWhatThePlayerDoes)
         EXPECT_EQ(table.itemText(0, 3), "Red Bot") << "drawn in its colours, listed plain";
         EXPECT_EQ(table.itemText(0, 4), "bot");
         EXPECT_EQ(d.control(IDC_SC_STATE).text(), "Map oa_dm1, 1 player");
+        // The engine's status table lines up in columns of spaces: the pane's letters are all
+        // as wide as its blank.
+        const QFontMetrics pane(d.control(IDC_SC_OUTPUT).widget()->font());
+        EXPECT_EQ(pane.horizontalAdvance(QStringLiteral("W")),
+                  pane.horizontalAdvance(QLatin1Char(' ')));
+        EXPECT_EQ(pane.horizontalAdvance(QStringLiteral("i")),
+                  pane.horizontalAdvance(QLatin1Char(' ')));
 
         typeInto(d, IDC_SC_COMMAND, "addbot sarge");
         d.pressEnter();
