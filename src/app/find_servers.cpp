@@ -30,6 +30,9 @@ void CLauncherDlg::FindServers()
     for (int i = 0; i < mods.count(); ++i)
         dlg.m_installedMods.push_back(mods.itemText(i));
     dlg.m_lastList = m_lastServers;
+    dlg.m_openConsole = [this](Dialog& over, const std::string& address, int gameType) {
+        OpenServerConsole(over, address, gameType);
+    };
     int result = dlg.runModal(this);
     m_lastServers = std::move(dlg.m_lastList);
     if (result != IDOK || !dlg.m_joined)

@@ -59,12 +59,16 @@ void CLauncherDlg::OnLaunch()
     Menu menu = LoadPopupMenu(IDR_LAUNCH_MENU);
     menu.enable(ID_SHOW_GAME_LOG, !m_game.log.empty());
     menu.enable(ID_STOP_GAME, GameRunning());
+    menu.enable(ID_SERVER_CONSOLE, GameRunning() && m_game.console.has_value());
     switch (m_btnLaunch.TrackMenu(menu, false)) {
     case ID_SHOW_GAME_LOG:
         ShowGameLog();
         break;
     case ID_STOP_GAME:
         StopGame();
+        break;
+    case ID_SERVER_CONSOLE:
+        OpenServerConsole();
         break;
     case ID_VIEW_COMMAND_LINE:
         if (BuildCommandLine(commandLine))
@@ -153,6 +157,7 @@ bool CLauncherDlg::BuildCommandLine(std::string& out)
 bool CLauncherDlg::buildCommandLine(std::string& out)
 {
     m_strLaunchProgram.clear();
+    m_launchConsole.reset();
     if (!checkQuotedValues())
         return false;
     std::string gameDir = m_strGameDir;
@@ -196,6 +201,15 @@ bool CLauncherDlg::buildCommandLine(std::string& out)
         CvarsSetBy(command.beforeMap + " " + command.afterMap + " " + m_strExtraArgs));
     out += AssembleCommandLine(command);
     m_strLaunchProgram = program->program;
+    const GameSettings& tab = m_gameTab.m_values;
+    if (mode != 0 && !tab.rconPassword.empty()) {
+        // The server listens on every address of this computer; the loopback reaches it.
+        int port = tab.usePort && tab.port > 0 ? tab.port : 27960;
+        m_launchConsole = ConsoleTarget{"127.0.0.1:" + std::to_string(port),
+                                        tab.rconPassword,
+                                        {},
+                                        tab.gameType == SinglePlayer};
+    }
     return true;
 }
 
@@ -327,8 +341,10 @@ void CLauncherDlg::LaunchGame(const std::string& commandLine)
                    "Can't Start Quake3", MessageIcon::Error);
         return;
     }
-    if (started.processId > 0)
+    if (started.processId > 0) {
         trackGame(started.processId, platform::absolutePathOnDisk(program), spec.outputFile);
+        m_game.console = m_launchConsole;
+    }
     if (m_bExitOnLaunch)
         ExitLauncher(true);
 }

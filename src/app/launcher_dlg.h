@@ -12,6 +12,7 @@
 #include "mapcycle/map_cycle.h"
 #include "platform/dialog.h"
 #include "plugins/plugin_host.h"
+#include "servers/server_console_dlg.h"
 #include "servers/server_finder.h"
 #include "settings/password_vault.h"
 #include "widgets/menu_button.h"
@@ -134,6 +135,11 @@ public:
     void StopGame();
     void ShowGameLog();
     void pollGame();
+    // The remote console of the server this launcher started, when it has an rcon password.
+    void OpenServerConsole();
+    // Any server's console, opened from the address book and the server browser.
+    void OpenServerConsole(Dialog& over, const std::string& address, int gameType) override;
+    void runServerConsole(Dialog& over, ConsoleTarget target);
 
     // The tab pages (tabs.cpp)
     // The plug-ins' tabs after the General one, for the plug-in files PluginFiles found.
@@ -299,7 +305,9 @@ private:
         std::string log;
         std::chrono::steady_clock::time_point started;
         bool stopped = false; // the player stopped it
+        std::optional<ConsoleTarget> console;
     } m_game;
+    std::optional<ConsoleTarget> m_launchConsole; // what the last command line built hosts
     class QTimer* m_gameTimer = nullptr;
     std::string m_strStartFolder;
     bool m_bRunAbandoned = false;

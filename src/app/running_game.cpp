@@ -5,6 +5,7 @@
 
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "resources/ids.h"
 #include "resources/version.h"
 
 #include <QTimer>
@@ -80,7 +81,8 @@ std::string CLauncherDlg::newGameLog()
 
 void CLauncherDlg::trackGame(int processId, const std::string& program, const std::string& log)
 {
-    m_game = {processId, fileName(program), log, std::chrono::steady_clock::now()};
+    m_game = {processId, fileName(program), log, std::chrono::steady_clock::now(),
+              false,     std::nullopt};
     if (!m_gameTimer) {
         m_gameTimer = new QTimer(window());
         QObject::connect(m_gameTimer, &QTimer::timeout, window(), [this] { pollGame(); });
@@ -139,4 +141,28 @@ void CLauncherDlg::ShowGameLog()
 {
     if (!m_game.log.empty())
         desktop().openWithSystem(m_game.log);
+}
+
+void CLauncherDlg::OpenServerConsole()
+{
+    if (!GameRunning() || !m_game.console)
+        return;
+    runServerConsole(*this, *m_game.console);
+}
+
+void CLauncherDlg::OpenServerConsole(Dialog& over, const std::string& address, int gameType)
+{
+    // The engine's g_gametype 2 is single player, whose maps change with spmap.
+    constexpr int kEngineSinglePlayer = 2;
+    runServerConsole(over, ConsoleTarget{address, {}, {}, gameType == kEngineSinglePlayer});
+}
+
+// "Change Map" offers the map box's list.
+void CLauncherDlg::runServerConsole(Dialog& over, ConsoleTarget target)
+{
+    auto& maps = control<ComboBox>(IDC_MAP);
+    for (int i = 0; i < maps.count(); ++i)
+        target.maps.push_back(maps.itemText(i));
+    CServerConsoleDlg console(desktop(), m_settings, m_vault, std::move(target));
+    console.runModal(&over);
 }

@@ -41,6 +41,7 @@ CAddressBookDlg::CAddressBookDlg(Desktop& desktop, SettingsStore& settings,
     onClick(IDC_AB_EDIT, [this] { OnEdit(); });
     onClick(IDC_AB_REMOVE, [this] { OnRemove(); });
     onClick(IDC_AB_CLEAR, [this] { OnClear(); });
+    onClick(IDC_AB_CONSOLE, [this] { OnConsole(); });
     onClick(IDC_AB_IMPORT, [this] { OnImportFromGame(); });
     onClick(IDC_AB_EXPORT, [this] { OnExportToGame(); });
     on(IDC_AB_LIST, Notification::DoubleClick, [this] { OnEdit(); });
@@ -105,18 +106,19 @@ void CAddressBookDlg::showStatus()
     if (!isCreated())
         return;
     std::vector<std::vector<std::string>> rows;
-    for (const ServerEntry& entry : m_servers) {
-        const servers::ServerRecord* found = nullptr;
-        if (m_finder)
-            for (const servers::ServerRecord& record : m_finder->servers())
-                if (record.requestedAs == entry.address || record.address == entry.address) {
-                    found = &record;
-                    break;
-                }
-        rows.push_back(m_finder ? StatusRow(entry, found)
+    for (const ServerEntry& entry : m_servers)
+        rows.push_back(m_finder ? StatusRow(entry, recordOf(entry))
                                 : std::vector<std::string>{entry.alias, "", "", "", ""});
-    }
     control<ListView>(IDC_AB_STATUS).setRows(rows);
+}
+
+const servers::ServerRecord* CAddressBookDlg::recordOf(const ServerEntry& entry) const
+{
+    if (m_finder)
+        for (const servers::ServerRecord& record : m_finder->servers())
+            if (record.requestedAs == entry.address || record.address == entry.address)
+                return &record;
+    return nullptr;
 }
 
 void CAddressBookDlg::OnOK()
@@ -140,6 +142,7 @@ void CAddressBookDlg::updateButtons()
     bool selected = control<ListBox>(IDC_AB_LIST).currentIndex() >= 0;
     control(IDC_AB_EDIT).enable(selected);
     control(IDC_AB_REMOVE).enable(selected);
+    control(IDC_AB_CONSOLE).enable(selected && m_openConsole);
 }
 
 void CAddressBookDlg::OnAdd()
@@ -198,6 +201,18 @@ void CAddressBookDlg::OnClear()
         return;
     m_servers.clear();
     refill();
+}
+
+// The console of the selected entry, as the player typed its address; its password is asked for.
+void CAddressBookDlg::OnConsole()
+{
+    UpdateData(true);
+    if (!m_openConsole || m_nSelected < 0 || size_t(m_nSelected) >= m_servers.size())
+        return;
+    const ServerEntry entry = m_servers[size_t(m_nSelected)];
+    const servers::ServerRecord* record = recordOf(entry);
+    const bool answered = record && record->state == servers::ServerRecord::State::Answered;
+    m_openConsole(*this, entry.address, answered ? record->summary.gameType : -1);
 }
 
 void CAddressBookDlg::OnImportFromGame()

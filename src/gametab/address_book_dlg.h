@@ -19,7 +19,8 @@ struct GameConfigPlaces {
 // Edits the address book: entries are added, edited, removed and cleared in a working copy
 // that reaches the file only when the dialog closes with OK. While it is open, each entry's
 // server is asked what it plays (the status list under the book); nothing is asked without a
-// finder, and nothing once the dialog is closed.
+// finder, and nothing once the dialog is closed. "Console" opens the selected entry's remote
+// console over the book.
 class CAddressBookDlg : public Dialog {
 public:
     using FinderFactory = std::function<std::unique_ptr<servers::ServerFinder>()>;
@@ -27,6 +28,9 @@ public:
     ~CAddressBookDlg() override;
 
     ServerList m_servers;
+    // Opens the remote console of an address over the given dialog; the game type is the one
+    // the server's status gave, -1 when unknown. Without it "Console" stays disabled.
+    std::function<void(Dialog& over, const std::string& address, int gameType)> m_openConsole;
     GameConfigPlaces m_gameConfigs;
 
 protected:
@@ -39,6 +43,8 @@ private:
     void OnEdit();
     void OnRemove();
     void OnClear();
+    void OnConsole();
+    const servers::ServerRecord* recordOf(const ServerEntry& entry) const;
     void OnImportFromGame();
     void OnExportToGame();
     void refill();

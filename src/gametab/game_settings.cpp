@@ -37,6 +37,7 @@ const GameField kGameFields[] = {
     {kBotEnable, &GameSettings::bots},
     {kCheats, &GameSettings::cheats},
     {kCustomGameType, &GameSettings::customGameType, kMinCustomGameType, kMaxCustomGameType},
+    {kRconPassword, &GameSettings::rconPassword, 0, 0, true},
 };
 
 } // namespace

@@ -19,6 +19,7 @@ struct GameSettings {
     bool dedicated = false;
     std::string password;
     bool usePassword = false;
+    std::string rconPassword; // the server's remote console; empty: none
     int port = 0;
     int gameType = -1;
     int serverMode = -1;

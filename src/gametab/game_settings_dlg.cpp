@@ -10,6 +10,7 @@
 #include "resources/ids.h"
 #include "resources/menus.h"
 #include "resources/strings.h"
+#include "servers/rcon.h"
 #include "settings/combo_history.h"
 #include "settings/settings_store.h"
 
@@ -54,6 +55,7 @@ void CGameSettingsDlg::DoDataExchange(DataExchange& dx)
     dx.check(IDC_GT_DEDICATED, v.dedicated);
     dx.text(IDC_GT_PASSWORD, v.password);
     dx.check(IDC_GT_USE_PASSWORD, v.usePassword);
+    dx.text(IDC_GT_RCON_PASSWORD, v.rconPassword);
     dx.radio(IDC_GT_FFA, v.gameType);
     dx.radio(IDC_GT_SERVER, v.serverMode);
     dx.check(IDC_GT_PUBLIC, v.publicServer);
@@ -84,12 +86,12 @@ bool CGameSettingsDlg::OnInitDialog()
     for (int id : {IDC_GT_FRAG_SPIN, IDC_GT_TIME_SPIN, IDC_GT_CAPTURE_SPIN})
         control<SpinButton>(id).setRange(0, kMaxLimit);
     control<SpinButton>(IDC_GT_CLIENTS_SPIN).setRange(kMinClients, kMaxClients);
-    for (int id : {IDC_GT_HOST_MENU, IDC_GT_HOST_NAME,  IDC_GT_SERVER,        IDC_GT_CLIENT,
-                   IDC_GT_FRAG,      IDC_GT_TIME,       IDC_GT_CAPTURE,       IDC_GT_CLIENTS,
-                   IDC_GT_FFA,       IDC_GT_TOURNAMENT, IDC_GT_SINGLE_PLAYER, IDC_GT_TEAM_DM,
-                   IDC_GT_CTF,       IDC_GT_DEDICATED,  IDC_GT_PURE,          IDC_GT_PUBLIC,
-                   IDC_GT_USE_PORT,  IDC_GT_PORT,       IDC_GT_USE_PASSWORD,  IDC_GT_PASSWORD,
-                   IDC_GT_BOTS})
+    for (int id : {IDC_GT_HOST_MENU, IDC_GT_HOST_NAME,    IDC_GT_SERVER,        IDC_GT_CLIENT,
+                   IDC_GT_FRAG,      IDC_GT_TIME,         IDC_GT_CAPTURE,       IDC_GT_CLIENTS,
+                   IDC_GT_FFA,       IDC_GT_TOURNAMENT,   IDC_GT_SINGLE_PLAYER, IDC_GT_TEAM_DM,
+                   IDC_GT_CTF,       IDC_GT_DEDICATED,    IDC_GT_PURE,          IDC_GT_PUBLIC,
+                   IDC_GT_USE_PORT,  IDC_GT_PORT,         IDC_GT_USE_PASSWORD,  IDC_GT_PASSWORD,
+                   IDC_GT_BOTS,      IDC_GT_RCON_PASSWORD})
         control(id).setToolTip(GameTabToolTip(id), 300);
     return true;
 }
@@ -140,7 +142,8 @@ void CGameSettingsDlg::UpdateControlStates(bool server)
         for (int id : ids)
             control(id).enable(on);
     };
-    enable({IDC_GT_DEDICATED, IDC_GT_BOTS, IDC_GT_CHEATS}, server);
+    enable({IDC_GT_DEDICATED, IDC_GT_BOTS, IDC_GT_CHEATS, IDC_GT_RCON_LABEL, IDC_GT_RCON_PASSWORD},
+           server);
     enable({IDC_GT_FRAG_LABEL, IDC_GT_FRAG, IDC_GT_FRAG_SPIN}, server && type != CaptureTheFlag);
     enable({IDC_GT_TIME_LABEL, IDC_GT_TIME, IDC_GT_TIME_SPIN}, server);
     enable({IDC_GT_CLIENTS_LABEL, IDC_GT_CLIENTS, IDC_GT_CLIENTS_SPIN},
@@ -255,6 +258,11 @@ bool CGameSettingsDlg::WriteServerScript(std::string& out, const std::string& ga
         (m_values.publicServer &&
          !valueFits(masterServer(), "the master server (option MasterServer)", IDC_GT_PUBLIC)))
         return false;
+    if (!m_values.rconPassword.empty() && !servers::FitsRconPassword(m_values.rconPassword)) {
+        messageBox(kRconPasswordRefused, kUnquotableValueCaption, MessageIcon::Error);
+        control(IDC_GT_RCON_PASSWORD).setFocus();
+        return false;
+    }
     std::vector<std::string> lines = ServerScriptLines(m_values, masterServer());
     std::optional<std::string> place = m_owner.ScriptPath(kServerScriptName, true);
     if (!place)
@@ -268,9 +276,19 @@ bool CGameSettingsDlg::WriteServerScript(std::string& out, const std::string& ga
     if (m_values.usePassword)
         for (std::string& line : ServerPasswordLines(m_values.password))
             lines.push_back(std::move(line));
-    // Written completely or not at all; when it cannot be written the command line carries it.
-    if (path.empty() || !platform::replaceFile(path, ScriptText(lines), kScriptMode, kScriptFlush))
+    if (!m_values.rconPassword.empty())
+        lines.push_back(ServerRconPasswordLine(m_values.rconPassword));
+    // Written completely or not at all; when it cannot be written the command line carries it,
+    // all but the rcon password.
+    if (path.empty() ||
+        !platform::replaceFile(path, ScriptText(lines), kScriptMode, kScriptFlush)) {
+        if (!m_values.rconPassword.empty()) {
+            messageBox(kRconPasswordNeedsScript, "Rcon Password", MessageIcon::Error);
+            control(IDC_GT_RCON_PASSWORD).setFocus();
+            return false;
+        }
         return BuildServerCommandLine(out, gameDir);
+    }
     m_writtenScript = {path, std::move(lines)};
     out += kServerScriptCommand;
     UpdateData(false);
@@ -386,6 +404,9 @@ void CGameSettingsDlg::OnHostMenu()
 void CGameSettingsDlg::OnAddressBook()
 {
     CAddressBookDlg book(desktop(), m_settings, [this] { return m_owner.MakeServerFinder(); });
+    book.m_openConsole = [this](Dialog& over, const std::string& address, int gameType) {
+        m_owner.OpenServerConsole(over, address, gameType);
+    };
     book.m_gameConfigs = m_owner.GameConfigs();
     book.runModal();
 }

@@ -16,6 +16,17 @@
 class PasswordVault;
 class SettingsStore;
 
+// The stops of a launch whose rcon password cannot reach the server safely.
+inline constexpr std::string_view kRconPasswordRefused =
+    "The rcon password holds a blank, a double quote, a semicolon or a line break: the game "
+    "would take it as the end of the password, and run what follows as console commands.\n\n"
+    "Please correct it; the game was not started.";
+inline constexpr std::string_view kRconPasswordNeedsScript =
+    "The rcon password goes to the server only in its script (kro_bmap.cfg), never on the "
+    "command line, where every user of this computer could read it; the script cannot be "
+    "written here.\n\nClear the Rcon Password to start the server without a remote console; "
+    "the game was not started.";
+
 // What the "&General" tab needs of the main window around it.
 class GameTabOwner {
 public:
@@ -34,6 +45,9 @@ public:
     virtual void FindServers() = 0;
     // What asks servers for their status (the address book's live status).
     virtual std::unique_ptr<servers::ServerFinder> MakeServerFinder() = 0;
+    // Opens the remote console of an address over `over`, asking for its password; gameType is
+    // the engine's g_gametype the server reported, -1 when unknown.
+    virtual void OpenServerConsole(Dialog& over, const std::string& address, int gameType) = 0;
     // Where the game keeps its favourites, for the address book; none by default.
     virtual GameConfigPlaces GameConfigs() { return {}; }
 };

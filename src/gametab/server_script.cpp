@@ -56,6 +56,11 @@ std::vector<std::string> ServerPasswordLines(std::string_view password)
     return {"set password " + quoted(password), "set g_password " + quoted(password)};
 }
 
+std::string ServerRconPasswordLine(std::string_view password)
+{
+    return "set rconpassword " + quoted(password);
+}
+
 std::string ScriptText(const std::vector<std::string>& lines)
 {
     std::string text;

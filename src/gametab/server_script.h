@@ -22,6 +22,8 @@ std::vector<std::string> ServerScriptLines(const GameSettings& settings,
 // The password lines: "set password" (what clients of this game send) and "set g_password"
 // (what the server itself demands; without it the server would stay open).
 std::vector<std::string> ServerPasswordLines(std::string_view password);
+// "set rconpassword "..."": the server's remote-console password, only ever in the script.
+std::string ServerRconPasswordLine(std::string_view password);
 // The file's text: every line followed by CR LF, nothing after the last.
 std::string ScriptText(const std::vector<std::string>& lines);
 // The cvar a script line sets ("set sv_hostname ..." gives "sv_hostname"), in lower case; empty

@@ -132,6 +132,8 @@ const DialogTemplate& gameSettingsTemplate()
             {IDC_GT_DEDICATED, K::CheckBox, "Dedic&ated", 14, 138, 72, 10},
             {IDC_GT_PURE, K::CheckBox, "Pure Server", 14, 150, 72, 10},
             {IDC_GT_PUBLIC, K::CheckBox, "Public Server (Show in Gamespy)", 14, 162, 140, 10},
+            {IDC_GT_RCON_LABEL, K::Label, "R&con Password:", 156, 163, 60, 8},
+            {IDC_GT_RCON_PASSWORD, K::Edit, "", 218, 161, 40, 12, CS::Password | CS::AutoHScroll},
             {IDC_GT_TEAM_BALANCE, K::CheckBox, "Team balancing", 92, 138, 76, 10},
             {IDC_GT_FRIENDLY_FIRE, K::CheckBox, "Friendly Fire", 92, 150, 76, 10},
             {IDC_GT_BOTS, K::CheckBox, "Enable Bots", 174, 138, 80, 10},
@@ -158,6 +160,7 @@ const DialogTemplate& addressBookTemplate()
             {IDC_AB_EDIT, K::PushButton, "&Edit", 148, 25, 47, 14},
             {IDC_AB_REMOVE, K::PushButton, "&Remove", 148, 43, 47, 14},
             {IDC_AB_CLEAR, K::PushButton, "&Clear", 148, 61, 47, 14},
+            {IDC_AB_CONSOLE, K::PushButton, "Co&nsole...", 148, 79, 47, 14},
             // The game's own favourites, in its config.
             {IDC_AB_IMPORT, K::PushButton, "&Import...", 148, 97, 47, 14},
             {IDC_AB_EXPORT, K::PushButton, "E&xport...", 148, 115, 47, 14},
@@ -236,6 +239,50 @@ const DialogTemplate& mapCycleTemplate()
     return tpl;
 }
 
+const DialogTemplate& serverConsoleTemplate()
+{
+    static const DialogTemplate tpl{
+        IDD_SERVER_CONSOLE,
+        "Server Console",
+        420,
+        250,
+        DialogStyle::SystemMenu,
+        {
+            {IDC_SC_OUTPUT, K::Edit, "", 7, 7, 250, 200,
+             CS::Multiline | CS::ReadOnly | CS::VScroll | CS::NoTabStop},
+            {IDC_SC_COMMAND, K::Edit, "", 7, 213, 198, 12, CS::AutoHScroll},
+            {IDOK, K::DefaultPushButton, "&Send", 209, 212, 48, 14},
+            {IDC_SC_PLAYERS, K::ListView, "", 264, 7, 149, 150},
+            {IDC_SC_KICK, K::PushButton, "&Kick", 264, 161, 45, 14},
+            {IDC_SC_SAY, K::PushButton, "Sa&y...", 313, 161, 45, 14},
+            {IDC_SC_MAP, K::ComboBox, "", 264, 185, 100, 80,
+             CS::AutoHScroll | CS::VScroll | CS::Sorted},
+            {IDC_SC_CHANGE_MAP, K::PushButton, "Change &Map", 368, 184, 45, 14},
+            {IDC_SC_STATE, K::Label, "", 264, 205, 149, 20},
+            {IDCANCEL, K::PushButton, "Close", 363, 229, 50, 14},
+        }};
+    return tpl;
+}
+
+const DialogTemplate& rconPasswordTemplate()
+{
+    static const DialogTemplate tpl{
+        IDD_RCON_PASSWORD,
+        "Rcon Password",
+        257,
+        70,
+        DialogStyle::SystemMenu,
+        {
+            {IDC_RP_LABEL, K::Label, "", 7, 7, 185, 24},
+            {IDC_TEXT, K::Edit, "", 7, 33, 185, 12, CS::Password | CS::AutoHScroll},
+            {IDC_RP_KEEP, K::CheckBox, "&Keep it in the password vault for this address", 7, 51,
+             185, 10},
+            {IDOK, K::DefaultPushButton, "OK", 200, 7, 50, 14},
+            {IDCANCEL, K::PushButton, "Cancel", 200, 25, 50, 14},
+        }};
+    return tpl;
+}
+
 const DialogTemplate& findServersTemplate()
 {
     static const DialogTemplate tpl{
@@ -257,7 +304,8 @@ const DialogTemplate& findServersTemplate()
             {IDC_STATIC, K::Label, "Players", 233, 177, 100, 8},
             {IDC_FS_PLAYERS, K::ListView, "", 233, 187, 220, 80},
             {IDC_FS_PROGRESS, K::ProgressBar, "", 7, 274, 50, 10},
-            {IDC_FS_COUNT, K::Label, "", 61, 275, 172, 8},
+            {IDC_FS_COUNT, K::Label, "", 61, 275, 124, 8},
+            {IDC_FS_CONSOLE, K::PushButton, "Co&nsole...", 188, 272, 44, 14},
             {IDC_FS_REFRESH, K::PushButton, "&Refresh", 236, 272, 44, 14},
             {IDOK, K::DefaultPushButton, "&Join", 284, 272, 44, 14},
             {IDC_FS_ADD_TO_BOOK, K::PushButton, "&Add to Address Book", 332, 272, 74, 14},

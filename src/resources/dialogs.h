@@ -12,4 +12,6 @@ const DialogTemplate& addressBookTemplate();
 const DialogTemplate& addServerTemplate();
 const DialogTemplate& docViewerTemplate();
 const DialogTemplate& mapCycleTemplate();
+const DialogTemplate& serverConsoleTemplate();
+const DialogTemplate& rconPasswordTemplate();
 const DialogTemplate& findServersTemplate();

@@ -14,6 +14,8 @@ enum DialogId : int {
     IDD_MAP_CYCLE = 154,
     IDD_PROBLEM = 152,
     IDD_DOC_VIEWER = 156,
+    IDD_SERVER_CONSOLE = 170,
+    IDD_RCON_PASSWORD = 171,
     IDD_FIND_SERVERS = 160,
 };
 
@@ -82,6 +84,8 @@ enum ControlId : int {
     IDC_GT_BOTS = 1095,
     IDC_GT_CHEATS = 1098,
     IDC_GT_CUSTOM = 1114,
+    IDC_GT_RCON_LABEL = 1120,
+    IDC_GT_RCON_PASSWORD = 1121,
     // address book
     IDC_AB_ALIAS = 1013,
     IDC_AB_ADDRESS = 1014,
@@ -91,6 +95,7 @@ enum ControlId : int {
     IDC_AB_REMOVE = 1063,
     IDC_AB_CLEAR = 1064,
     IDC_AB_STATUS = 1065,
+    IDC_AB_CONSOLE = 1067,
     IDC_AB_IMPORT = 1277, // the game's favourites in and out, clear of 1066 (the host menu's)
     IDC_AB_EXPORT = 1278,
     // find servers (Join is IDOK, Close IDCANCEL)
@@ -107,6 +112,7 @@ enum ControlId : int {
     IDC_FS_REFRESH = 1160,
     IDC_FS_ADD_TO_BOOK = 1161,
     IDC_FS_FILTER_LABEL = 1162,
+    IDC_FS_CONSOLE = 1163,
     // map cycle editor
     IDC_MC_LIMIT = 1013,
     IDC_MC_TIME = 1014,
@@ -119,6 +125,18 @@ enum ControlId : int {
     IDC_MC_MAPS = 1112,
     IDC_MC_CYCLE = 1116,
     IDC_MC_APPLY = 1117,
+    // server console
+    IDC_SC_OUTPUT = 1130,
+    IDC_SC_PLAYERS = 1131,
+    IDC_SC_KICK = 1132,
+    IDC_SC_SAY = 1133,
+    IDC_SC_MAP = 1134,
+    IDC_SC_CHANGE_MAP = 1135,
+    IDC_SC_STATE = 1136,
+    IDC_SC_COMMAND = 1137,
+    // rcon password question (its field is IDC_TEXT)
+    IDC_RP_LABEL = 1140,
+    IDC_RP_KEEP = 1141,
     // documentation viewer
     IDC_DOC_LIST = 1115,
     // command-line view

@@ -59,6 +59,7 @@ const MenuTemplate& launchMenu()
         kSeparator,
         {ID_SHOW_GAME_LOG, "Show Game Log"},
         {ID_STOP_GAME, "Stop Game"},
+        {ID_SERVER_CONSOLE, "Server Console"},
     };
     return menu;
 }

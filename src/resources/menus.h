@@ -43,6 +43,7 @@ enum MenuCommand : int {
     // The running game, in the Launch button's menu.
     ID_SHOW_GAME_LOG = 32850,
     ID_STOP_GAME = 32851,
+    ID_SERVER_CONSOLE = 32853,
     // The server browser, in the main menu and the host name's menu.
     ID_FIND_SERVERS = 32852,
     // (32853 belongs to the Server Console.)

@@ -78,6 +78,9 @@ std::string_view GameTabToolTip(int id)
         return "Specify password";
     case IDC_GT_BOTS:
         return "Allow bots to join the game";
+    case IDC_GT_RCON_PASSWORD:
+        return "The password of the server's remote console (Launch menu, Server Console).\n"
+               "Empty: the server has none.";
     default:
         return {};
     }

@@ -31,6 +31,7 @@ CFindServersDlg::CFindServersDlg(Desktop& desktop, SettingsStore& settings,
     QObject::connect(m_refreshTimer.get(), &QTimer::timeout, [this] { refreshTable(); });
     onClick(IDC_FS_REFRESH, [this] { OnRefresh(); });
     onClick(IDC_FS_ADD_TO_BOOK, [this] { OnAddToBook(); });
+    onClick(IDC_FS_CONSOLE, [this] { OnConsole(); });
     for (int id : {IDC_FS_HIDE_EMPTY, IDC_FS_HIDE_FULL, IDC_FS_HIDE_PASSWORD, IDC_FS_MOD_ONLY})
         onClick(id, [this] { OnFilterChange(); });
     on(IDC_FS_FILTER, Notification::EditChange, [this] { OnFilterChange(); });
@@ -75,6 +76,7 @@ bool CFindServersDlg::OnInitDialog()
     control(IDC_FS_MOD_ONLY)
         .setText(m_strChosenMod.empty() ? "Only the &base game" : "Only &mod " + m_strChosenMod);
     control(IDC_FS_ADD_TO_BOOK).enable(false);
+    control(IDC_FS_CONSOLE).enable(false);
     control(IDOK).enable(false);
     if (m_finder) {
         servers::ServerFinder::Events events;
@@ -241,6 +243,7 @@ void CFindServersDlg::showDetails()
     control<ListView>(IDC_FS_PLAYERS).setRows(players);
     control(IDOK).enable(selected != nullptr);
     control(IDC_FS_ADD_TO_BOOK).enable(selected != nullptr);
+    control(IDC_FS_CONSOLE).enable(selected != nullptr && m_openConsole);
 }
 
 void CFindServersDlg::showCount()
@@ -302,6 +305,18 @@ void CFindServersDlg::OnAddToBook()
     SaveAddressBook(m_settings, book);
     m_strNote = "Added \"" + alias + "\" to the address book";
     showCount();
+}
+
+// The chosen server's console; its password is asked for. The record is copied first: answers
+// that come while the console is open may replace it.
+void CFindServersDlg::OnConsole()
+{
+    const servers::ServerRecord* selected = selectedRecord();
+    if (!selected || !m_openConsole)
+        return;
+    const std::string address = selected->address;
+    const int gameType = selected->summary.gameType;
+    m_openConsole(*this, address, gameType);
 }
 
 void CFindServersDlg::OnOK()

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +19,8 @@ class SettingsStore;
 // status, and lists the answers in a sortable, filterable table as they arrive, with the chosen
 // server's rules and players beside it. Everything arrives through the finder's events on the
 // event loop, so the window stays live while hundreds of servers answer. "Join" ends it with the
-// chosen server in m_joined; "Add to Address Book" stores the server under its name.
+// chosen server in m_joined; "Add to Address Book" stores the server under its name; "Console"
+// opens the chosen server's remote console over the browser.
 class CFindServersDlg : public Dialog {
 public:
     CFindServersDlg(Desktop& desktop, SettingsStore& settings,
@@ -47,6 +49,9 @@ public:
         std::optional<std::string> gameDir; // the mod to choose; nothing when it is not installed
     };
     std::optional<Joined> m_joined;
+    // Opens the remote console of an address over the given dialog; the game type is the one the
+    // server's status gave, -1 when unknown. Without it "Console" stays disabled.
+    std::function<void(Dialog& over, const std::string& address, int gameType)> m_openConsole;
 
     // The servers the table lists, in its order (a copy of each record), for the tests.
     std::vector<servers::ServerRecord> listedServers() const;
@@ -68,6 +73,7 @@ private:
     std::vector<const servers::ServerRecord*> shownRecords(std::vector<RowRef>& refs) const;
     void OnRefresh();
     void OnAddToBook();
+    void OnConsole();
     void OnColumnClick();
     void OnFilterChange();
     void scheduleRefresh();

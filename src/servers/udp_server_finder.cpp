@@ -1,6 +1,7 @@
 #include "servers/udp_server_finder.h"
 
 #include "servers/server_packets.h"
+#include "servers/udp_address.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -29,33 +30,6 @@ constexpr int kMostDatagramsPerRead = 256;
 constexpr int kWantedReceiveBuffer = 4 << 20;
 constexpr int kBufferPerAnswer = 4096;
 constexpr int kAnswersPerServer = 2; // infoResponse and statusResponse
-
-ServerAddress addressOf(const QHostAddress& host, quint16 port)
-{
-    ServerAddress address;
-    address.port = port;
-    bool isIpv4 = false;
-    quint32 ipv4 = host.toIPv4Address(&isIpv4);
-    if (isIpv4) {
-        address.bytes[0] = static_cast<uint8_t>(ipv4 >> 24);
-        address.bytes[1] = static_cast<uint8_t>(ipv4 >> 16);
-        address.bytes[2] = static_cast<uint8_t>(ipv4 >> 8);
-        address.bytes[3] = static_cast<uint8_t>(ipv4);
-    } else {
-        address.ipv6 = true;
-        Q_IPV6ADDR ipv6 = host.toIPv6Address();
-        std::memcpy(address.bytes.data(), ipv6.c, 16);
-    }
-    return address;
-}
-
-QHostAddress hostOf(const ServerAddress& address)
-{
-    if (!address.ipv6)
-        return QHostAddress(quint32(address.bytes[0]) << 24 | quint32(address.bytes[1]) << 16 |
-                            quint32(address.bytes[2]) << 8 | quint32(address.bytes[3]));
-    return QHostAddress(address.bytes.data());
-}
 
 // The map key of an address: family, address bytes and port.
 std::string keyOf(const ServerAddress& address)
@@ -232,7 +206,7 @@ private:
     {
         if (QUdpSocket* socket = socketFor(address))
             socket->writeDatagram(packet.data(), static_cast<qint64>(packet.size()),
-                                  hostOf(address), address.port);
+                                  HostOf(address), address.port);
     }
 
     std::string newChallenge()
@@ -251,7 +225,7 @@ private:
     {
         std::optional<ServerAddress> ipv6;
         for (const QHostAddress& host : found) {
-            ServerAddress address = addressOf(host, port);
+            ServerAddress address = AddressOf(host, port);
             if (!address.ipv6)
                 return address;
             if (m_ipv6 && !ipv6)
@@ -269,7 +243,7 @@ private:
             if (literal.protocol() == QAbstractSocket::IPv6Protocol && !m_ipv6)
                 done(std::optional<ServerAddress>());
             else
-                done(std::optional<ServerAddress>(addressOf(literal, port)));
+                done(std::optional<ServerAddress>(AddressOf(literal, port)));
             return -1;
         }
         const unsigned round = m_round;
@@ -557,7 +531,7 @@ private:
     // One packet: only the master or the server it comes from may have sent it.
     void take(std::string_view packet, const QHostAddress& from, quint16 port)
     {
-        std::string key = keyOf(addressOf(from, port));
+        std::string key = keyOf(AddressOf(from, port));
         if (auto master = m_masterByKey.find(key); master != m_masterByKey.end()) {
             if (auto page = ParseMasterResponse(packet, kMaxListedPerMaster))
                 takePage(master->second, *page);

@@ -87,6 +87,7 @@ inline constexpr IntKey kUsePort{{"UsePort", kGameSection, kSettingsFile}, 0};
 inline constexpr IntKey kPort{{"Port", kGameSection, kSettingsFile}, 27960};
 inline constexpr IntKey kUsePassword{{"UsePassword", kGameSection, kSettingsFile}, 0};
 inline constexpr TextKey kPassword{{"Password", kGameSection, kSettingsFile}, ""};
+inline constexpr TextKey kRconPassword{{"RconPassword", kGameSection, kSettingsFile}, ""};
 inline constexpr IntKey kGameType{{"GameType", kGameSection, kSettingsFile}, 0}; // free for all
 inline constexpr IntKey kPureServer{{"PureServer", kGameSection, kSettingsFile}, 1};
 inline constexpr IntKey kPublicServer{{"PublicServer", kGameSection, kSettingsFile}, 0};
@@ -161,6 +162,11 @@ inline constexpr ListKey kHostNameHistory{{"HostName", kGameSection, kPermanentS
 inline constexpr ListKey kServerAddresses{
     {"ServerAddress", kAddressBookSection, kPermanentSettingsFile}};
 inline constexpr ListKey kServerNames{{"ServerName", kAddressBookSection, kPermanentSettingsFile}};
+// The server console's command history, newest last; never a line that names the rcon password.
+inline constexpr ListKey kConsoleHistory{{"Command", "Console", kPermanentSettingsFile}};
+// A server's rcon password kept for its address, protected like the game password.
+inline constexpr TextKey kKeptRconPassword{{"<address>", "RconPasswords", kPermanentSettingsFile},
+                                           ""};
 // "allow:" or "deny:" and the plug-in's hash, under a key made of the plug-in's path.
 inline constexpr TextKey kPluginApproval{
     {"<plug-in path>", kPluginApprovalSection, kPermanentSettingsFile}, ""};

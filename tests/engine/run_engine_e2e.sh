@@ -48,6 +48,8 @@ if [ $# -ne 2 ]; then
 fi
 LAUNCHER=$(realpath "$1")
 STATUS_TOOL=$(realpath "$2")
+# The Server Console driven against the server, built beside q3_status.
+CONSOLE_TOOL=$(dirname "$STATUS_TOOL")/rcon_console_e2e
 DATA=${KROVETH_E2E_DATA:-/usr/share/games/openarena}
 SERVER=${KROVETH_E2E_SERVER:-/usr/games/openarena-server}
 GAME_MODULE=${KROVETH_E2E_GAME_MODULE:-/usr/lib/openarena-server/baseoa/qagamex86_64.so}
@@ -57,7 +59,8 @@ PACKAGED_BASEPATH=$(dirname "$(dirname "$GAME_MODULE")")
 LAYOUTS=${KROVETH_E2E_LAYOUTS:-installed writable}
 ALL_CASES="server_script map_cycle port dedicated server_program public private password mod
     capture_the_flag cheats bots extra_arguments map_with_extension single_player
-    program_outside_the_game_folder old_script_in_a_mod_archive find_servers launch_wrapper server_link"
+    program_outside_the_game_folder old_script_in_a_mod_archive find_servers launch_wrapper server_link
+    remote_console"
 CASES=${KROVETH_E2E_CASES:-$ALL_CASES}
 KEEP=${KROVETH_E2E_KEEP:-0}
 WAIT_FOR_LIMIT=${KROVETH_E2E_WAIT_FOR_LIMIT:-0}
@@ -952,6 +955,34 @@ run_old_script_in_a_mod_archive() {
     check_network
 }
 
+# A server with an rcon password, managed through the launcher's Server Console: a bot added
+# shows in its player table, Change Map moves the server, Kick removes the bot, and a wrong
+# password is refused. The password reaches the server in its script, never its command line.
+run_remote_console() {
+    local layout=$1 secret=kro-rcon-e2e
+    start_sandbox "$layout" || return
+    write_server_setup "HostName=Kroveth Console" "RconPassword=$secret" "Bot Enable=1"
+    launch || return
+    server_answers || return
+    check "the rcon password is not in /proc/$engine_pid/cmdline" \
+        eval '! tr "\0" " " < "/proc/$engine_pid/cmdline" | grep -q -F "$secret"'
+    check "kro_bmap.cfg sets rconpassword and only its owner may read it" \
+        eval 'f="$(script_folder "$layout")/kro_bmap.cfg"; grep -q "^set rconpassword \"$secret\"" "$f" &&
+              [ "$(stat -c %a "$f")" = 600 ]'
+    local line
+    in_background "$sandbox/console.txt" env QT_QPA_PLATFORM=offscreen \
+        timeout 150 "$CONSOLE_TOOL" "$port" "$secret" "$CYCLE_MAP_0"
+    while IFS= read -r line; do
+        case "$line" in
+            "PASS "*) pass "Server Console: ${line#PASS }" ;;
+            "FAIL "*) fail "Server Console: ${line#FAIL }" "$(tail -n 30 "$sandbox/console.txt")" ;;
+        esac
+    done < "$sandbox/console.txt"
+    grep -q '^PASS ' "$sandbox/console.txt" || fail "the Server Console ran" "$(tail -n 20 "$sandbox/console.txt")"
+    query 5
+    expect "mapname, by getstatus after Change Map" "$(value mapname)" "$CYCLE_MAP_0"
+}
+
 # --- the server browser -------------------------------------------------------------------------
 
 # start_browser_server <port> <host name> <map>: a dedicated server of the case's own on
@@ -1136,7 +1167,7 @@ case_layouts() {
 
 started=$(now)
 missing=""
-for path in "$LAUNCHER" "$STATUS_TOOL" "$SERVER"; do
+for path in "$LAUNCHER" "$STATUS_TOOL" "$CONSOLE_TOOL" "$SERVER"; do
     [ -x "$path" ] || missing="$missing $path"
 done
 [ -d "$DATA/baseoa" ] || missing="$missing $DATA/baseoa"

@@ -492,4 +492,48 @@ TEST_F(AddressBookStatusTest, AnAddedEntryIsAskedAndAnEmptyBookAsksNothing)
     book.runModal();
 }
 
+// "Console" opens the selected entry's console over the book, as the entry's address was typed,
+// with the game type its server reported; nothing selected or nothing to open it with, and it
+// is disabled.
+TEST_F(AddressBookStatusTest, ConsoleOpensTheSelectedEntrysConsoleOverTheBook)
+{
+    SaveAddressBook(store, {{"Duel", "10.0.0.1"}, {"Solo", "solo.example.org:27961"}});
+    CAddressBookDlg book(desktop, store, finders.factory());
+    struct Opened {
+        Dialog* over;
+        std::string address;
+        int gameType;
+    };
+    std::vector<Opened> opened;
+    book.m_openConsole = [&opened](Dialog& over, const std::string& address, int gameType) {
+        opened.push_back({&over, address, gameType});
+    };
+    desktop.expectModal(IDD_ADDRESS_BOOK, [this, &book, &opened](Dialog& d) {
+        EXPECT_FALSE(d.control(IDC_AB_CONSOLE).isEnabled()) << "nothing selected";
+        servers::ServerRecord solo = AnsweredServer("203.0.113.5:27961", "Solo", "q3dm1", 1, 4, 60);
+        solo.requestedAs = "solo.example.org:27961";
+        solo.summary.gameType = 2;
+        finders.current()->answer(solo);
+
+        clickRow(d, IDC_AB_LIST, 0);
+        EXPECT_TRUE(d.control(IDC_AB_CONSOLE).isEnabled());
+        press(d, IDC_AB_CONSOLE);
+        clickRow(d, IDC_AB_LIST, 1);
+        press(d, IDC_AB_CONSOLE);
+        ASSERT_EQ(opened.size(), 2u);
+        EXPECT_EQ(opened[0].over, &book);
+        EXPECT_EQ(opened[0].address, "10.0.0.1");
+        EXPECT_EQ(opened[0].gameType, -1) << "not answered yet";
+        EXPECT_EQ(opened[1].address, "solo.example.org:27961") << "as typed, not as resolved";
+        EXPECT_EQ(opened[1].gameType, 2);
+
+        book.m_openConsole = {};
+        clickRow(d, IDC_AB_LIST, 0);
+        EXPECT_FALSE(d.control(IDC_AB_CONSOLE).isEnabled()) << "nothing opens it";
+        press(d, IDCANCEL);
+    });
+    book.runModal();
+    EXPECT_EQ(opened.size(), 2u);
+}
+
 } // namespace

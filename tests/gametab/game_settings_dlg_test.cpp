@@ -364,3 +364,81 @@ TEST_F(GameTabTest, SettingsSurviveASaveAndLoad)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GameTabTest, TheRconPasswordGoesIntoThePrivateScriptOnly)
+{
+    EXPECT_TRUE(enabled(IDC_GT_RCON_PASSWORD));
+    typeInto(tab(), IDC_GT_RCON_PASSWORD, "kro-rcon");
+    desktop.expectStart();
+    launch();
+    std::string text = script();
+    EXPECT_NE(text.find("\r\nset rconpassword \"kro-rcon\"\r\n"), std::string::npos) << text;
+    for (const std::string& argument : launchedArguments())
+        EXPECT_EQ(argument.find("kro-rcon"), std::string::npos) << argument;
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("game/baseq3/kro_bmap.cfg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // What the command-line view and the batch export show is the same command line.
+    std::string commandLine;
+    ASSERT_TRUE(window->BuildCommandLine(commandLine));
+    EXPECT_EQ(commandLine.find("kro-rcon"), std::string::npos) << commandLine;
+
+    window->SaveSettings(dir.file("config/saved.ini"), true);
+    std::string saved = dir.read("config/saved.ini");
+    EXPECT_NE(saved.find("RconPassword=kroveth-protected:"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("kro-rcon"), std::string::npos) << "kept in the vault, not in clear";
+    tab().control(IDC_GT_RCON_PASSWORD).setText("");
+    tab().DataLoad(dir.file("config/saved.ini"));
+    EXPECT_EQ(tab().control(IDC_GT_RCON_PASSWORD).text(), "kro-rcon");
+}
+
+TEST_F(GameTabTest, TheRconPasswordIsAServerSetting)
+{
+    press(tab(), IDC_GT_CLIENT);
+    EXPECT_FALSE(enabled(IDC_GT_RCON_PASSWORD));
+    EXPECT_FALSE(enabled(IDC_GT_RCON_LABEL));
+    press(tab(), IDC_GT_SERVER);
+    EXPECT_TRUE(enabled(IDC_GT_RCON_PASSWORD));
+}
+
+struct RconPasswordCase {
+    const char* what;
+    const char* text;
+};
+
+class RconPasswordTest : public GameTabTest,
+                         public ::testing::WithParamInterface<RconPasswordCase> {};
+
+TEST_P(RconPasswordTest, AValueThatWouldEndTheLineStopsTheLaunch)
+{
+    tab().control(IDC_GT_RCON_PASSWORD).setText(GetParam().text);
+    desktop.expectMessage(std::string(kRconPasswordRefused), IDOK, "Value Not Allowed",
+                          MessageIcon::Error);
+    launch();
+    EXPECT_TRUE(desktop.started.empty());
+    EXPECT_EQ(tab().window()->focusWidget(), tab().control(IDC_GT_RCON_PASSWORD).widget());
+    EXPECT_EQ(script().find("rconpassword"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RconPasswordTest,
+                         ::testing::Values(RconPasswordCase{"a double quote", "pw\"; quit"},
+                                           RconPasswordCase{"a semicolon", "pw;quit"},
+                                           RconPasswordCase{"a line break", "pw\nquit"},
+                                           RconPasswordCase{"a blank", "two words"}),
+                         CaseName());
+
+TEST_F(GameTabTest, AnRconPasswordNeverFallsBackToTheCommandLine)
+{
+    dir.makeDir("game/baseq3/kro_bmap.cfg"); // a folder cannot be replaced by a file
+    typeInto(tab(), IDC_GT_RCON_PASSWORD, "kro-rcon");
+    desktop.expectMessage(std::string(kRconPasswordNeedsScript), IDOK, "Rcon Password",
+                          MessageIcon::Error);
+    launch();
+    EXPECT_TRUE(desktop.started.empty());
+    EXPECT_EQ(tab().window()->focusWidget(), tab().control(IDC_GT_RCON_PASSWORD).widget());
+}
+
+} // namespace

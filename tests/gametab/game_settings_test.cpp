@@ -73,18 +73,21 @@ TEST_F(GameSettingsFileTest, WrittenInTheFixedOrderWithTheProtectedPassword)
     GameSettings s = ReadGameSettings(store, "x.ini", vault);
     s.password = "hunter2";
     s.usePassword = true;
+    s.rconPassword = "rcon-hunter3";
     WriteGameSettings(store, "x.ini", s, vault);
     std::string text = dir.read("x.ini");
     std::vector<std::string> keys;
     for (size_t at = text.find("\r\n") + 2; at < text.size(); at = text.find("\r\n", at) + 2)
         keys.push_back(text.substr(at, text.find('=', at) - at));
     EXPECT_EQ(keys, (std::vector<std::string>{
-                        "HostName", "FragLimit", "TimeLimit", "MaxClients", "ServerMode",
-                        "Dedicated", "UsePort", "Port", "UsePassword", "Password", "GameType",
-                        "PureServer", "PublicServer", "CaptureLimit", "Balance Teams",
-                        "Friendly Fire", "Bot Enable", "Cheats", "Custom GameType"}));
-    EXPECT_EQ(text.find("hunter2"), std::string::npos) << "never in clear";
+                        "HostName",     "FragLimit",    "TimeLimit",       "MaxClients",
+                        "ServerMode",   "Dedicated",    "UsePort",         "Port",
+                        "UsePassword",  "Password",     "GameType",        "PureServer",
+                        "PublicServer", "CaptureLimit", "Balance Teams",   "Friendly Fire",
+                        "Bot Enable",   "Cheats",       "Custom GameType", "RconPassword"}));
+    EXPECT_EQ(text.find("hunter"), std::string::npos) << "never in clear";
     EXPECT_EQ(ReadGameSettings(store, "x.ini", vault).password, "hunter2");
+    EXPECT_EQ(ReadGameSettings(store, "x.ini", vault).rconPassword, "rcon-hunter3");
 }
 
 TEST_F(GameSettingsFileTest, ClearPasswordOfAnOlderFileIsUsed)

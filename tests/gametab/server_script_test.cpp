@@ -230,3 +230,9 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 } // namespace
+
+TEST(ServerRconPasswordLine, SetsTheEnginesCvarBetweenQuotes)
+{
+    EXPECT_EQ(ServerRconPasswordLine("kro-rcon"), "set rconpassword \"kro-rcon\"");
+    EXPECT_EQ(ScriptLineCvar(ServerRconPasswordLine("x")), "rconpassword");
+}
