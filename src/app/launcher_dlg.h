@@ -2,6 +2,7 @@
 
 #include "content/game_file_kind.h"
 #include "content/game_layout.h"
+#include "content/map_index.h"
 #include "content/menu_item_list.h"
 #include "gametab/game_settings_dlg.h"
 #include "launch/engine_programs.h"
@@ -106,6 +107,19 @@ public:
     void ShowCommandLine(const std::string& commandLine);
     void MakeBatchFile(const std::string& commandLine);
     void WriteBatchFile(const std::string& file, const std::string& commandLine, bool shellScript);
+
+    // The Maps dialog and the map box's preview (map_browser.cpp)
+    void SetUpMapBox();
+    void OnBrowseMaps();
+    // Runs the Maps dialog over the game's maps, owned by `owner`, showing `current` first; the
+    // map chosen, nothing when it was cancelled.
+    std::optional<std::string> BrowseMaps(Dialog& owner, const std::string& current);
+    // The map box's tooltip: the entered map's long name and a small picture of it (rich text),
+    // empty for a demo or a map the game does not hold.
+    std::string MapBoxToolTip();
+    // The map index the preview reads: made when it is first needed (never at the start-up),
+    // again by the Maps dialog and after the map list is refreshed.
+    std::optional<std::vector<MapIndexEntry>> m_mapIndex;
 
     // The game once started (running_game.cpp): its log, its state in the title, stopping it.
     static std::string GameLogFolder();
@@ -230,6 +244,10 @@ private:
     std::optional<ProgramChoice> chooseProgram(int mode);
     void enginePart(LaunchCommand& command, const ProgramChoice& program, int mode);
     std::string spellingOnDisk(const std::string& gameDir, const std::string& map) const;
+    const std::vector<MapIndexEntry>& mapIndex();
+    std::string m_strMapIndexMod; // the mod m_mapIndex was made for
+    std::string m_strToolTipMap;  // the map of the tooltip kept in m_strToolTip
+    std::string m_strToolTip;
 
     SettingsStore& m_settings;
     StartupRequest m_startup;

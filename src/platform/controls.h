@@ -16,6 +16,10 @@ class QTabBar;
 class QTreeWidget;
 class QPainter;
 class QAbstractButton;
+class QLabel;
+class QListView;
+class QPixmap;
+class QSize;
 
 // The controls of a dialog, looked up by id (dialog.control<ComboBox>(1001)). Each wraps one Qt
 // widget and offers the operations the dialogs use, in the dialogs' own terms: texts are bytes
@@ -209,4 +213,54 @@ public:
 
 private:
     QTabBar* m_tabs;
+};
+
+// An image shown whole in the control's rectangle, scaled to fit it and centred.
+class Picture : public Control {
+public:
+    Picture(Dialog& dialog, const ControlTemplate& tpl, QLabel* label);
+    // A null pixmap clears it.
+    void setPicture(const QPixmap& picture);
+    bool hasPicture() const;
+};
+
+// Tiles of a picture with a caption of a few lines under it, in rows that wrap (a browser of
+// pictures). A tile keeps its row whether it is shown or hidden; one without a picture of its
+// own shows the placeholder. One tile is current (the selection).
+class PictureGrid : public Control {
+public:
+    PictureGrid(Dialog& dialog, const ControlTemplate& tpl, QListView* view);
+    ~PictureGrid() override;
+    QListView* view() const;
+
+    struct Tile {
+        std::string caption; // lines separated by '\n'; each cut to the tile's width
+        std::string toolTip;
+    };
+    // Replaces every tile (all shown, none current, no pictures).
+    void setTiles(const std::vector<Tile>& tiles);
+    int count() const;
+    std::string caption(int row) const;
+
+    // The size pictures are drawn at; a tile is that wide and high plus room for `captionLines`.
+    void setPictureSize(const QSize& size, int captionLines);
+    QSize pictureSize() const;
+    void setPlaceholder(const QPixmap& picture);
+    void setPicture(int row, const QPixmap& picture);
+    bool hasPicture(int row) const;
+
+    void showRow(int row, bool shown);
+    bool isRowShown(int row) const;
+    int currentIndex() const; // -1: none
+    // Makes the tile current and scrolls it into view; -1 clears the selection.
+    void setCurrentIndex(int row);
+    // The shown tiles at least partly inside the visible area, in row order.
+    std::vector<int> rowsInView() const;
+    // Called when other tiles may have come into view: the grid scrolled or changed size.
+    void setViewChangedHook(std::function<void()> hook);
+
+private:
+    class Model;
+    Model* m_model;
+    std::function<void()> m_viewChanged;
 };

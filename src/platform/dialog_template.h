@@ -21,8 +21,10 @@ enum class ControlKind {
     ListBox,
     ListView, // rows of columns (a report view)
     TabControl,
-    SpinButton, // arrows that step the integer in the edit field before it
-    EtchedLine, // a horizontal separator
+    SpinButton,  // arrows that step the integer in the edit field before it
+    EtchedLine,  // a horizontal separator
+    Picture,     // an image scaled into the control's rectangle
+    PictureGrid, // tiles of a picture over a caption, in rows that wrap
 };
 
 namespace ControlStyle {

@@ -220,8 +220,44 @@ const DialogTemplate& mapCycleTemplate()
             {IDC_MC_APPLY, K::PushButton, "Apply Limits", 190, 137, 53, 14},
             {IDC_MC_UP, K::PushButton, "Move Up", 190, 155, 53, 14},
             {IDC_MC_DOWN, K::PushButton, "Move Down", 190, 173, 53, 14},
+            {IDC_MC_BROWSE, K::PushButton, "&Browse Maps...", 7, 232, 70, 14, CS::Hidden},
             {IDC_MC_OK, K::DefaultPushButton, "OK", 143, 232, 50, 14},
             {IDC_MC_CANCEL, K::PushButton, "Cancel", 200, 232, 50, 14},
+        }};
+    return tpl;
+}
+
+const DialogTemplate& mapsTemplate()
+{
+    static const DialogTemplate tpl{
+        IDD_MAPS,
+        "Maps",
+        493,
+        302,
+        DialogStyle::SystemMenu | DialogStyle::CenterOnScreen,
+        {
+            {IDC_STATIC, K::Label, "&Search:", 7, 9, 28, 8},
+            {IDC_MAPS_FILTER, K::Edit, "", 37, 7, 140, 12, CS::AutoHScroll},
+            {IDC_STATIC, K::Label, "Game &type:", 186, 9, 40, 8},
+            {IDC_MAPS_TYPE, K::ComboBox, "", 228, 7, 80, 120, CS::DropDownList | CS::VScroll},
+            {IDC_MAPS_GRID, K::PictureGrid, "", 7, 24, 343, 252},
+            {IDC_MAPS_PICTURE, K::Picture, "", 356, 24, 130, 91},
+            {IDC_MAPS_TITLE, K::Label, "", 356, 119, 130, 18},
+            {IDC_STATIC, K::Label, "File:", 356, 140, 40, 8},
+            {IDC_MAPS_FILE, K::Label, "", 398, 140, 88, 8},
+            {IDC_STATIC, K::Label, "Game types:", 356, 151, 40, 8},
+            {IDC_MAPS_TYPES, K::Label, "", 398, 151, 88, 16},
+            {IDC_STATIC, K::Label, "Bots:", 356, 169, 40, 8},
+            {IDC_MAPS_BOTS, K::Label, "", 398, 169, 88, 24},
+            {IDC_STATIC, K::Label, "Frag limit:", 356, 195, 40, 8},
+            {IDC_MAPS_FRAGS, K::Label, "", 398, 195, 88, 8},
+            {IDC_STATIC, K::Label, "Plays:", 356, 206, 40, 8},
+            {IDC_MAPS_PLAYS, K::Label, "", 398, 206, 88, 24},
+            {IDC_STATIC, K::Label, "Copies:", 356, 232, 40, 8},
+            {IDC_MAPS_COPIES, K::Label, "", 398, 232, 88, 44},
+            {IDC_MAPS_COUNT, K::Label, "", 7, 284, 200, 8},
+            {IDOK, K::DefaultPushButton, "Choose", 382, 281, 50, 14},
+            {IDCANCEL, K::PushButton, "Cancel", 436, 281, 50, 14},
         }};
     return tpl;
 }

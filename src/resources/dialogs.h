@@ -12,3 +12,4 @@ const DialogTemplate& addressBookTemplate();
 const DialogTemplate& addServerTemplate();
 const DialogTemplate& docViewerTemplate();
 const DialogTemplate& mapCycleTemplate();
+const DialogTemplate& mapsTemplate();

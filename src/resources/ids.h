@@ -14,6 +14,7 @@ enum DialogId : int {
     IDD_MAP_CYCLE = 154,
     IDD_PROBLEM = 152,
     IDD_DOC_VIEWER = 156,
+    IDD_MAPS = 157,
 };
 
 enum IconId : int {
@@ -101,8 +102,22 @@ enum ControlId : int {
     IDC_MC_MAPS = 1112,
     IDC_MC_CYCLE = 1116,
     IDC_MC_APPLY = 1117,
+    IDC_MC_BROWSE = 1118,
     // documentation viewer
     IDC_DOC_LIST = 1115,
+    // map browser
+    IDC_MAPS_FILTER = 1130,
+    IDC_MAPS_TYPE = 1131,
+    IDC_MAPS_GRID = 1132,
+    IDC_MAPS_PICTURE = 1133,
+    IDC_MAPS_TITLE = 1134,
+    IDC_MAPS_FILE = 1135,
+    IDC_MAPS_TYPES = 1136,
+    IDC_MAPS_BOTS = 1137,
+    IDC_MAPS_FRAGS = 1138,
+    IDC_MAPS_PLAYS = 1139,
+    IDC_MAPS_COPIES = 1140,
+    IDC_MAPS_COUNT = 1141,
     // command-line view
     IDC_COMMAND_LENGTH = 1096,
     IDC_COMMAND_WARNING = 1097,

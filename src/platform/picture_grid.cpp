@@ -1,0 +1,313 @@
+// The picture controls: one image stretched over its rectangle, and a grid of picture tiles
+// with captions.
+
+#include "platform/controls.h"
+#include "platform/qt_text.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Room around a tile's picture and between it and the caption, in pixels.
+constexpr int kTileMargin = 4;
+
+} // namespace
+
+Picture::Picture(Dialog& dialog, const ControlTemplate& tpl, QLabel* label)
+    : Control(dialog, tpl, label)
+{
+    label->setAlignment(Qt::AlignCenter);
+    // The pixmap is scaled here, to the rectangle the template gave: never its size hint.
+    label->setScaledContents(true);
+}
+
+void Picture::setPicture(const QPixmap& picture)
+{
+    auto* label = static_cast<QLabel*>(widget());
+    if (picture.isNull())
+        label->clear();
+    else
+        label->setPixmap(
+            picture.scaled(label->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+bool Picture::hasPicture() const
+{
+    return !static_cast<QLabel*>(widget())->pixmap().isNull();
+}
+
+// The tiles as the view reads them: a caption, a tooltip and a picture (or the placeholder).
+class PictureGrid::Model : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    struct Row {
+        QString caption;
+        QString toolTip;
+        QPixmap picture;
+    };
+    std::vector<Row> rows;
+    QPixmap placeholder;
+    QSize pictureSize{128, 96};
+    int captionLines = 2;
+
+    int rowCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : int(rows.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || size_t(index.row()) >= rows.size())
+            return {};
+        const Row& row = rows[size_t(index.row())];
+        switch (role) {
+        case Qt::DisplayRole:
+            return row.caption;
+        case Qt::ToolTipRole:
+            return row.toolTip.isEmpty() ? QVariant() : QVariant(row.toolTip);
+        case Qt::DecorationRole:
+            return row.picture.isNull() ? placeholder : row.picture;
+        default:
+            return {};
+        }
+    }
+    void replace(std::vector<Row> fresh)
+    {
+        beginResetModel();
+        rows = std::move(fresh);
+        endResetModel();
+    }
+    void changed(int row)
+    {
+        QModelIndex at = index(row);
+        dataChanged(at, at, {Qt::DecorationRole});
+    }
+};
+
+namespace {
+
+// Draws a tile: its picture centred at the top, then each caption line cut to the tile's
+// width, the first in bold, the later ones in the quieter text colour.
+class TileDelegate : public QStyledItemDelegate {
+public:
+    TileDelegate(const QSize& pictureSize, const int& captionLines, QObject* parent)
+        : QStyledItemDelegate(parent), m_pictureSize(pictureSize), m_captionLines(captionLines)
+    {
+    }
+
+    static QSize tileSize(const QSize& picture, int lines, const QFont& font)
+    {
+        return {picture.width() + 4 * kTileMargin, picture.height() + 3 * kTileMargin +
+                                                       lines * QFontMetrics(font).height() +
+                                                       kTileMargin};
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return tileSize(m_pictureSize, m_captionLines, option.font);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem panel(option);
+        initStyleOption(&panel, index);
+        panel.text.clear();
+        panel.icon = QIcon();
+        panel.features &= ~QStyleOptionViewItem::HasDisplay & ~QStyleOptionViewItem::HasDecoration;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, widget);
+
+        QRect area = option.rect.adjusted(kTileMargin, kTileMargin, -kTileMargin, -kTileMargin);
+        QRect pictureRect(QPoint(area.center().x() - m_pictureSize.width() / 2, area.top()),
+                          m_pictureSize);
+        QPixmap picture = index.data(Qt::DecorationRole).value<QPixmap>();
+        if (!picture.isNull())
+            painter->drawPixmap(pictureRect, picture);
+
+        bool selected = option.state & QStyle::State_Selected;
+        QStringList lines = index.data(Qt::DisplayRole).toString().split(QLatin1Char('\n'));
+        int y = pictureRect.bottom() + 1 + kTileMargin;
+        painter->save();
+        for (qsizetype i = 0; i < lines.size() && i < m_captionLines; ++i) {
+            QFont font = option.font;
+            font.setBold(i == 0);
+            painter->setFont(font);
+            QPalette::ColorRole role = selected ? QPalette::HighlightedText
+                                       : i >= 2 ? QPalette::PlaceholderText
+                                                : QPalette::Text;
+            painter->setPen(option.palette.color(role));
+            QFontMetrics metrics(font);
+            QRect line(area.left(), y, area.width(), metrics.height());
+            painter->drawText(line, Qt::AlignHCenter | Qt::AlignTop,
+                              metrics.elidedText(lines[i], Qt::ElideRight, area.width()));
+            y += metrics.height();
+        }
+        painter->restore();
+    }
+
+private:
+    const QSize& m_pictureSize;
+    const int& m_captionLines;
+};
+
+// Tells the grid when its visible area changed size.
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(std::function<void()> changed, QObject* parent)
+        : QObject(parent), m_changed(std::move(changed))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            m_changed();
+        return false;
+    }
+
+private:
+    std::function<void()> m_changed;
+};
+
+} // namespace
+
+PictureGrid::PictureGrid(Dialog& dialog, const ControlTemplate& tpl, QListView* view)
+    : Control(dialog, tpl, view), m_model(new Model(view))
+{
+    view->setViewMode(QListView::IconMode);
+    view->setMovement(QListView::Static);
+    view->setResizeMode(QListView::Adjust);
+    view->setWrapping(true);
+    view->setFlow(QListView::LeftToRight);
+    // Every tile has the grid's size: the view lays out a thousand tiles without measuring one.
+    view->setUniformItemSizes(true);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setItemDelegate(new TileDelegate(m_model->pictureSize, m_model->captionLines, view));
+    view->setModel(m_model);
+    setPictureSize(m_model->pictureSize, m_model->captionLines);
+    auto changed = [this] {
+        if (m_viewChanged)
+            m_viewChanged();
+    };
+    QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, view, changed);
+    view->viewport()->installEventFilter(new ResizeWatch(changed, view));
+}
+
+PictureGrid::~PictureGrid() = default;
+
+QListView* PictureGrid::view() const
+{
+    return static_cast<QListView*>(widget());
+}
+
+void PictureGrid::setTiles(const std::vector<Tile>& tiles)
+{
+    std::vector<Model::Row> rows;
+    rows.reserve(tiles.size());
+    for (const Tile& tile : tiles)
+        rows.push_back({toQString(tile.caption), toQString(tile.toolTip), QPixmap()});
+    // Rows hidden before belong to the old tiles.
+    for (int row = 0; row < count(); ++row)
+        view()->setRowHidden(row, false);
+    m_model->replace(std::move(rows));
+}
+
+int PictureGrid::count() const
+{
+    return int(m_model->rows.size());
+}
+
+std::string PictureGrid::caption(int row) const
+{
+    if (row < 0 || row >= count())
+        return {};
+    return fromQString(m_model->rows[size_t(row)].caption);
+}
+
+void PictureGrid::setPictureSize(const QSize& size, int captionLines)
+{
+    m_model->pictureSize = size;
+    m_model->captionLines = std::max(0, captionLines);
+    view()->setGridSize(TileDelegate::tileSize(size, m_model->captionLines, view()->font()));
+    view()->setIconSize(size);
+}
+
+QSize PictureGrid::pictureSize() const
+{
+    return m_model->pictureSize;
+}
+
+void PictureGrid::setPlaceholder(const QPixmap& picture)
+{
+    m_model->placeholder = picture;
+    view()->viewport()->update();
+}
+
+void PictureGrid::setPicture(int row, const QPixmap& picture)
+{
+    if (row < 0 || row >= count())
+        return;
+    m_model->rows[size_t(row)].picture = picture;
+    m_model->changed(row);
+}
+
+bool PictureGrid::hasPicture(int row) const
+{
+    return row >= 0 && row < count() && !m_model->rows[size_t(row)].picture.isNull();
+}
+
+void PictureGrid::showRow(int row, bool shown)
+{
+    if (row >= 0 && row < count() && view()->isRowHidden(row) == shown)
+        view()->setRowHidden(row, !shown);
+}
+
+bool PictureGrid::isRowShown(int row) const
+{
+    return row >= 0 && row < count() && !view()->isRowHidden(row);
+}
+
+int PictureGrid::currentIndex() const
+{
+    QModelIndex current = view()->currentIndex();
+    return current.isValid() && view()->selectionModel()->isSelected(current) ? current.row() : -1;
+}
+
+void PictureGrid::setCurrentIndex(int row)
+{
+    if (row < 0 || row >= count()) {
+        view()->selectionModel()->clear();
+        return;
+    }
+    QModelIndex index = m_model->index(row);
+    view()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    view()->scrollTo(index);
+}
+
+std::vector<int> PictureGrid::rowsInView() const
+{
+    std::vector<int> rows;
+    QRect visible = view()->viewport()->rect();
+    for (int row = 0; row < count(); ++row)
+        if (!view()->isRowHidden(row) &&
+            view()->visualRect(m_model->index(row)).intersects(visible))
+            rows.push_back(row);
+    return rows;
+}
+
+void PictureGrid::setViewChangedHook(std::function<void()> hook)
+{
+    m_viewChanged = std::move(hook);
+}
