@@ -5,8 +5,6 @@ JOBS         ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
 BUILD_PACKAGES := cmake make g++ pkg-config zlib1g-dev libminizip-dev qt6-base-dev libsodium-dev fonts-dejavu-core
-# Qt reads the JPEG levelshots itself; the TGA ones (most of OpenArena's) need this plug-in.
-BUILD_PACKAGES += qt6-image-formats-plugins
 TEST_PACKAGES  := libgtest-dev libgmock-dev clang-format
 BENCH_PACKAGES := libbenchmark-dev
 FUZZ_PACKAGES  := clang-14 libclang-rt-14-dev

@@ -52,9 +52,6 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KROVETH_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Not linked, so dpkg-shlibdeps cannot see it: Qt loads the TGA reader the map pictures need at
-# run time.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins")
 # The icon cache, the menu and the MIME database pick the files up through dpkg triggers, so
 # the package needs no maintainer scripts.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils")

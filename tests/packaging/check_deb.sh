@@ -18,11 +18,9 @@ echo "$info"
 [ "$(field Section)" = games ] || fail "Section is '$(field Section)', not games"
 version=$(field Version)
 
-# The libraries the launcher links, each as the Debian 12 package that ships it, and the image
-# plug-ins it loads.
+# The libraries the launcher links, each as the Debian 12 package that ships it.
 depends=$(field Depends)
-for package in libc6 libstdc++6 libgcc-s1 libqt6core6 libqt6gui6 libqt6widgets6 libsodium23 \
-    qt6-image-formats-plugins; do
+for package in libc6 libstdc++6 libgcc-s1 libqt6core6 libqt6gui6 libqt6widgets6 libsodium23; do
     echo "$depends" | tr ',' '\n' | grep -q "^ *$package\( \|$\)" || fail "Depends lacks $package: $depends"
 done
 echo "$depends" | grep -q -- '-dev' && fail "Depends names a development package: $depends"
