@@ -1,5 +1,6 @@
 #include "content/levelshots.h"
 
+#include "content/tga_image.h"
 #include "platform/ascii.h"
 
 #include <QBuffer>
@@ -17,7 +18,7 @@ namespace {
 
 // A levelshot is a few hundred pixels square; anything far larger is not one, and decoding it
 // would only cost memory.
-constexpr int kMaxSide = 4096;
+constexpr int kMaxSide = 2048;
 // What one picture may take from the game, read whole into memory.
 constexpr size_t kMaxPictureBytes = 8u << 20;
 
@@ -31,8 +32,6 @@ bool endsWithNoCase(std::string_view name, std::string_view ending)
 // from the content, which would hand a file from the internet to every image plug-in.
 QByteArray formatFor(std::string_view name)
 {
-    if (endsWithNoCase(name, ".tga"))
-        return QByteArrayLiteral("tga");
     if (endsWithNoCase(name, ".jpg") || endsWithNoCase(name, ".jpeg"))
         return QByteArrayLiteral("jpeg");
     if (endsWithNoCase(name, ".png"))
@@ -40,10 +39,31 @@ QByteArray formatFor(std::string_view name)
     return {};
 }
 
+QImage stretched(QImage picture, const QSize& size)
+{
+    if (picture.size() != size)
+        picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage decodeTga(const std::string& bytes, const QSize& size)
+{
+    TgaImage tga;
+    if (!DecodeTga(bytes, tga, kMaxSide))
+        return {};
+    QImage picture(tga.rgba.data(), tga.width, tga.height, tga.width * 4, QImage::Format_RGBA8888);
+    // Scaling copies the pixels out of `tga` before it goes.
+    return stretched(picture, size);
+}
+
 } // namespace
 
 QImage DecodeLevelshotBytes(const std::string& bytes, std::string_view name, const QSize& size)
 {
+    if (size.isEmpty())
+        return {};
+    if (endsWithNoCase(name, ".tga"))
+        return decodeTga(bytes, size);
     QByteArray format = formatFor(name);
     if (format.isEmpty() || bytes.empty() || size.isEmpty())
         return {};
@@ -63,9 +83,7 @@ QImage DecodeLevelshotBytes(const std::string& bytes, std::string_view name, con
     QImage picture;
     if (!reader.read(&picture) || picture.isNull())
         return {};
-    if (picture.size() != size)
-        picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return picture.convertToFormat(QImage::Format_RGB32);
+    return stretched(std::move(picture), size);
 }
 
 QImage DecodeLevelshot(const GameFileSource& source, const QSize& size)
