@@ -82,12 +82,14 @@ std::string MapTitle(const MapIndexEntry& map)
     return map.name;
 }
 
+std::string CopyPlace(const GameFileSource& copy)
+{
+    return copy.inArchive() ? fileName(copy.archivePath) : copy.path;
+}
+
 std::string PlayedCopyPlace(const MapIndexEntry& map)
 {
-    if (map.playedCopy >= map.copies.size())
-        return {};
-    const GameFileSource& copy = map.copies[map.playedCopy];
-    return copy.inArchive() ? fileName(copy.archivePath) : copy.path;
+    return map.playedCopy < map.copies.size() ? CopyPlace(map.copies[map.playedCopy]) : "";
 }
 
 std::string CopiesNote(const MapIndexEntry& map)

@@ -25,8 +25,9 @@ bool MapMatches(const MapIndexEntry& map, std::string_view text, std::string_vie
 
 // The name a tile leads with: the record's long name, else the file name.
 std::string MapTitle(const MapIndexEntry& map);
-// Where the copy the engine plays lies, for a person: the archive's file name, or the loose
-// file's path.
+// Where a copy lies, for a person: the archive's file name, or the loose file's path.
+std::string CopyPlace(const GameFileSource& copy);
+// The same for the copy the engine plays.
 std::string PlayedCopyPlace(const MapIndexEntry& map);
 // Empty for a map found once; else "2 copies; plays pak6-patch088.pk3".
 std::string CopiesNote(const MapIndexEntry& map);

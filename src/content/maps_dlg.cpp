@@ -22,7 +22,7 @@ std::string joined(const std::vector<std::string>& words, std::string_view betwe
     return text;
 }
 
-std::string copyPlace(const GameFileSource& copy)
+std::string copyPath(const GameFileSource& copy)
 {
     return copy.inArchive() ? copy.archivePath : copy.path;
 }
@@ -88,10 +88,14 @@ bool CMapsDlg::OnInitDialog()
     std::vector<PictureGrid::Tile> tiles;
     tiles.reserve(m_maps.size());
     for (const MapIndexEntry& map : m_maps) {
-        std::string caption = MapTitle(map) + "\n" + map.name;
+        // The file name under the long name; once where the map has none.
+        std::string caption = MapTitle(map);
+        if (caption != map.name)
+            caption += "\n" + map.name;
         if (std::string note = CopiesNote(map); !note.empty())
             caption += "\n" + note;
-        tiles.push_back({std::move(caption), {}});
+        // The whole caption again, for the lines cut to the tile's width.
+        tiles.push_back({caption, caption});
     }
     grid.setTiles(tiles);
 
@@ -186,15 +190,19 @@ void CMapsDlg::ShowDetails()
         .setText(arena && arena->fragLimit >= 0 ? std::to_string(arena->fragLimit)
                                                 : std::string("-"));
     control(IDC_MAPS_PLAYS).setText(PlayedCopyPlace(map));
-    std::vector<std::string> places;
-    for (const GameFileSource& copy : map.copies)
-        places.push_back(copyPlace(copy));
+    // The archives' names here, their whole paths in the tooltips.
+    std::vector<std::string> places, paths;
+    for (const GameFileSource& copy : map.copies) {
+        places.push_back(CopyPlace(copy));
+        paths.push_back(copyPath(copy));
+    }
     control(IDC_MAPS_COPIES)
         .setText(map.copies.size() < 2 ? "only this one" : joined(places, "\n"));
     control(IDC_MAPS_PLAYS)
-        .setToolTip(map.playedCopy < map.copies.size() ? copyPlace(map.copies[map.playedCopy])
-                                                       : std::string());
-    control(IDC_MAPS_COPIES).setToolTip(joined(places, "\n"), 600);
+        .setToolTip(map.playedCopy < map.copies.size() ? copyPath(map.copies[map.playedCopy])
+                                                       : std::string(),
+                    600);
+    control(IDC_MAPS_COPIES).setToolTip(joined(paths, "\n"), 600);
 
     // The big picture when it is there; until then the tile's, enlarged.
     if (auto large = m_large.find(size_t(row)); large != m_large.end() && !large->second.isNull())

@@ -126,6 +126,23 @@ public:
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, widget);
+        // The whole tile shows the selection: styles that mark only an item's text would leave
+        // the caption in the selected text colour on the plain background.
+        bool selected = option.state & QStyle::State_Selected;
+        if (selected) {
+            QPalette::ColorGroup group =
+                !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                        : QPalette::Inactive;
+            painter->fillRect(option.rect.adjusted(1, 1, -1, -1),
+                              option.palette.brush(group, QPalette::Highlight));
+        }
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.rect = option.rect.adjusted(1, 1, -1, -1);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+        }
 
         QRect area = option.rect.adjusted(kTileMargin, kTileMargin, -kTileMargin, -kTileMargin);
         QRect pictureRect(QPoint(area.center().x() - m_pictureSize.width() / 2, area.top()),
@@ -134,7 +151,6 @@ public:
         if (!picture.isNull())
             painter->drawPixmap(pictureRect, picture);
 
-        bool selected = option.state & QStyle::State_Selected;
         QStringList lines = index.data(Qt::DisplayRole).toString().split(QLatin1Char('\n'));
         int y = pictureRect.bottom() + 1 + kTileMargin;
         painter->save();
@@ -218,9 +234,7 @@ void PictureGrid::setTiles(const std::vector<Tile>& tiles)
     rows.reserve(tiles.size());
     for (const Tile& tile : tiles)
         rows.push_back({toQString(tile.caption), toQString(tile.toolTip), QPixmap()});
-    // Rows hidden before belong to the old tiles.
-    for (int row = 0; row < count(); ++row)
-        view()->setRowHidden(row, false);
+    // The view forgets its hidden rows when the model is reset.
     m_model->replace(std::move(rows));
 }
 

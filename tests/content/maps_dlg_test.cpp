@@ -143,11 +143,12 @@ public:
     }
     ~MapsDlgTest() override { browser.reset(); }
 
-    CMapsDlg& open(std::string type = {}, std::string current = {})
+    CMapsDlg& open(std::string type = {}, std::string current = {}, bool show = true)
     {
         browser = std::make_unique<CMapsDlg>(desktop, maps, std::move(type), std::move(current));
         browser->create();
-        showActive(*browser);
+        if (show)
+            showActive(*browser);
         return *browser;
     }
     PictureGrid& grid() { return browser->control<PictureGrid>(IDC_MAPS_GRID); }
@@ -171,7 +172,7 @@ TEST_F(MapsDlgTest, TilesShowLongAndFileNamesAndWhichCopyPlays)
     open();
     ASSERT_EQ(grid().count(), 6);
     EXPECT_EQ(grid().caption(row("oa_dm1")), "Place of Two Deaths\noa_dm1");
-    EXPECT_EQ(grid().caption(row("custom")), "custom\ncustom");
+    EXPECT_EQ(grid().caption(row("custom")), "custom");
     EXPECT_EQ(grid().caption(row("aggressor")),
               "Aggressor\naggressor\n2 copies; plays pak6-patch088.pk3");
     EXPECT_EQ(browser->control(IDC_MAPS_COUNT).text(), "6 of 6 maps");
@@ -236,7 +237,9 @@ TEST_F(MapsDlgTest, TheDetailsShowTheCurrentMap)
     clickRow(*browser, IDC_MAPS_GRID, row("aggressor"));
     EXPECT_EQ(browser->control(IDC_MAPS_TITLE).text(), "Aggressor");
     EXPECT_EQ(browser->control(IDC_MAPS_PLAYS).text(), "pak6-patch088.pk3");
-    EXPECT_EQ(browser->control(IDC_MAPS_COPIES).text(), "/oa/pak1-maps.pk3\n/oa/pak6-patch088.pk3");
+    EXPECT_EQ(browser->control(IDC_MAPS_COPIES).text(), "pak1-maps.pk3\npak6-patch088.pk3");
+    EXPECT_EQ(browser->control(IDC_MAPS_COPIES).toolTip(),
+              "/oa/pak1-maps.pk3\n/oa/pak6-patch088.pk3");
     EXPECT_EQ(browser->control(IDC_MAPS_FRAGS).text(), "-");
 
     // Filtering the current map away moves the details to the first map shown.
@@ -287,10 +290,12 @@ TEST_F(MapsDlgTest, OkWithNoMapShownOnlyBeeps)
 
 TEST_F(MapsDlgTest, OpensWithPlaceholdersThatGoodPicturesReplaceAndBrokenOnesKeep)
 {
-    open({}, "oa_dm1");
-    // The pictures reach the window only through its event loop: none is waited for.
+    open({}, "oa_dm1", false);
+    // The pictures reach the window only through its event loop, which has not run yet: the
+    // dialog is made without waiting for any.
     for (int r = 0; r < grid().count(); ++r)
         EXPECT_FALSE(grid().hasPicture(r)) << maps[size_t(r)].name;
+    showActive(*browser);
     browser->FinishPictures();
     for (const char* good : {"aggressor", "oa_ctf1", "oa_dm1"})
         EXPECT_TRUE(grid().hasPicture(row(good))) << good;
