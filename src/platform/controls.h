@@ -256,11 +256,13 @@ public:
     void setCurrentIndex(int row);
     // The shown tiles at least partly inside the visible area, in row order.
     std::vector<int> rowsInView() const;
-    // Called when other tiles may have come into view: the grid scrolled or changed size.
+    // Called, from the event loop, when other tiles may have come into view: the grid scrolled
+    // or changed size.
     void setViewChangedHook(std::function<void()> hook);
 
 private:
     class Model;
     Model* m_model;
     std::function<void()> m_viewChanged;
+    bool m_viewChangePending = false;
 };

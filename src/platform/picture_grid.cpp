@@ -213,9 +213,21 @@ PictureGrid::PictureGrid(Dialog& dialog, const ControlTemplate& tpl, QListView* 
     view->setItemDelegate(new TileDelegate(m_model->pictureSize, m_model->captionLines, view));
     view->setModel(m_model);
     setPictureSize(m_model->pictureSize, m_model->captionLines);
-    auto changed = [this] {
-        if (m_viewChanged)
-            m_viewChanged();
+    // Told once the view has settled: asking for the tiles in view from inside its resize or
+    // scroll would make it lay the tiles out in the middle of that, and a burst of scrolling
+    // asks only once.
+    auto changed = [this, view] {
+        if (m_viewChangePending)
+            return;
+        m_viewChangePending = true;
+        QMetaObject::invokeMethod(
+            view,
+            [this] {
+                m_viewChangePending = false;
+                if (m_viewChanged)
+                    m_viewChanged();
+            },
+            Qt::QueuedConnection);
     };
     QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, view, changed);
     view->viewport()->installEventFilter(new ResizeWatch(changed, view));

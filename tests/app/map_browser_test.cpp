@@ -1,3 +1,4 @@
+#include "content/levelshots.h"
 #include "content/map_listing.h"
 #include "content/maps_dlg.h"
 #include "resources/ids.h"
@@ -11,6 +12,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QListView>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -168,8 +170,10 @@ TEST(OpenArenaMapsTest, TheDialogShowsOpenArenasMapsWithTheirPictures)
         GTEST_SKIP() << "OpenArena's data is not installed";
     std::vector<MapIndexEntry> maps = BuildMapIndex({data, "BASEOA", {}}, "");
     ScriptedDesktop desktop;
-    CMapsDlg browser(desktop, maps, "ctf");
+    CMapsDlg browser(desktop, maps, "ffa");
     browser.create();
+    // Shown while the pictures come, as a player sees it.
+    showActive(browser);
     auto& grid = browser.control<PictureGrid>(IDC_MAPS_GRID);
     size_t withPicture = 0;
     int aggressor = -1;
@@ -184,7 +188,7 @@ TEST(OpenArenaMapsTest, TheDialogShowsOpenArenasMapsWithTheirPictures)
     for (const std::string& shown : browser.ShownMaps()) {
         auto map = std::find_if(maps.begin(), maps.end(),
                                 [&shown](const MapIndexEntry& m) { return m.name == shown; });
-        EXPECT_TRUE(!map->arena || MapMatches(*map, "", "ctf")) << shown;
+        EXPECT_TRUE(!map->arena || MapMatches(*map, "", "ffa")) << shown;
     }
     browser.FinishPictures();
     size_t decoded = 0;
@@ -192,6 +196,20 @@ TEST(OpenArenaMapsTest, TheDialogShowsOpenArenasMapsWithTheirPictures)
         decoded += grid.hasPicture(row) ? 1 : 0;
     EXPECT_GT(withPicture, 50u);
     EXPECT_EQ(decoded, withPicture);
+    // Each tile has its own map's picture, as decoding it alone gives it.
+    for (int row = 0; row < grid.count(); ++row) {
+        if (!grid.hasPicture(row))
+            continue;
+        QImage shown = grid.view()
+                           ->model()
+                           ->index(row, 0)
+                           .data(Qt::DecorationRole)
+                           .value<QPixmap>()
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+        QImage alone = DecodeLevelshot(*maps[size_t(row)].levelshot, CMapsDlg::ThumbnailSize());
+        EXPECT_TRUE(shown == alone) << maps[size_t(row)].name;
+    }
 }
 
 } // namespace

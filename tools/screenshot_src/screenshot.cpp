@@ -167,7 +167,7 @@ int main(int argc, char** argv)
         if (std::filesystem::is_directory(openArena + "/baseoa"))
             layout = {openArena, "BASEOA", {}};
         auto maps =
-            std::make_unique<CMapsDlg>(desktop, BuildMapIndex(layout, ""), "ctf", "oa_ctf4ish");
+            std::make_unique<CMapsDlg>(desktop, BuildMapIndex(layout, ""), "ffa", "aggressor");
         maps->create();
         created = true;
         maps->FinishPictures();
