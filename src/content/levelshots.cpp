@@ -170,9 +170,15 @@ bool LevelshotLoader::idle() const
     return m_waiting.empty() && m_running == 0;
 }
 
+void LevelshotLoader::resume()
+{
+    m_paused = false;
+    startMore();
+}
+
 void LevelshotLoader::startMore()
 {
-    while (m_running < m_threads && !m_waiting.empty()) {
+    while (!m_paused && m_running < m_threads && !m_waiting.empty()) {
         Waiting next = std::move(m_waiting.front());
         m_waiting.pop_front();
         ++m_running;
@@ -195,6 +201,7 @@ void LevelshotLoader::finished(size_t key, const QImage& picture)
 
 void LevelshotLoader::finish()
 {
+    resume();
     while (!idle()) {
         m_pool->waitForDone();
         QCoreApplication::sendPostedEvents(m_receiver.get(), QEvent::MetaCall);

@@ -42,9 +42,13 @@ public:
     void add(size_t key, const GameFileSource& source);
     // Moves these keys, those still waiting, to the front of the queue, in the order given.
     void putFirst(const std::vector<size_t>& keys);
+    // A paused loader queues what it is given and decodes nothing until it is resumed.
+    void pause() { m_paused = true; }
+    void resume();
     // Nothing waiting or running.
     bool idle() const;
-    // Blocks until every queued picture has been handed to `done` (for tests and measurements).
+    // Blocks until every queued picture has been handed to `done` (for tests and measurements);
+    // resumes a paused loader.
     void finish();
 
 private:
@@ -63,4 +67,5 @@ private:
     std::vector<char> m_seen; // by key: queued, running or handed over
     int m_running = 0;
     int m_threads;
+    bool m_paused = false;
 };

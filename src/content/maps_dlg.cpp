@@ -6,8 +6,12 @@
 #include "resources/dialogs.h"
 #include "resources/ids.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QListView>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -26,6 +30,27 @@ std::string copyPath(const GameFileSource& copy)
 {
     return copy.inArchive() ? copy.archivePath : copy.path;
 }
+
+// Calls back, from the event loop, once the widget it watches has had its first paint.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(std::function<void()> painted, QObject* parent)
+        : QObject(parent), m_painted(std::move(painted))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_painted) {
+            QMetaObject::invokeMethod(this, std::exchange(m_painted, {}), Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_painted;
+};
 
 } // namespace
 
@@ -119,6 +144,17 @@ bool CMapsDlg::OnInitDialog()
         [this](size_t row, const QImage& picture) { thumbnailArrived(row, picture); });
     m_details = std::make_unique<LevelshotLoader>(
         large, [this](size_t row, const QImage& picture) { largeArrived(row, picture); }, 1);
+    // The decoding starts once the grid has been painted with its placeholders: pictures that
+    // came in before would only hold the first paint up.
+    m_thumbnails->pause();
+    m_details->pause();
+    auto& view = *grid.view()->viewport();
+    view.installEventFilter(new FirstPaint(
+        [this] {
+            m_thumbnails->resume();
+            m_details->resume();
+        },
+        &view));
     if (first >= 0 && m_maps[size_t(first)].levelshot)
         m_thumbnails->add(size_t(first), *m_maps[size_t(first)].levelshot);
     for (size_t row = 0; row < m_maps.size(); ++row)

@@ -201,7 +201,9 @@ private:
 PictureGrid::PictureGrid(Dialog& dialog, const ControlTemplate& tpl, QListView* view)
     : Control(dialog, tpl, view), m_model(new Model(view))
 {
-    view->setViewMode(QListView::IconMode);
+    // Rows that wrap, in the list mode: the icon mode would place each tile and keep a tree of
+    // their places, which a thousand tiles make the first paint wait for.
+    view->setViewMode(QListView::ListMode);
     view->setMovement(QListView::Static);
     view->setResizeMode(QListView::Adjust);
     view->setWrapping(true);
