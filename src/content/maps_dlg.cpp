@@ -151,6 +151,8 @@ bool CMapsDlg::OnInitDialog()
     auto& view = *grid.view()->viewport();
     view.installEventFilter(new FirstPaint(
         [this] {
+            m_bPainted = true;
+            putVisibleFirst();
             m_thumbnails->resume();
             m_details->resume();
         },
@@ -256,7 +258,8 @@ void CMapsDlg::ShowDetails()
 
 void CMapsDlg::putVisibleFirst()
 {
-    if (!m_thumbnails)
+    // Before the first paint nothing is decoded yet: the order is settled then.
+    if (!m_thumbnails || !m_bPainted)
         return;
     std::vector<size_t> rows;
     for (int row : control<PictureGrid>(IDC_MAPS_GRID).rowsInView())

@@ -60,5 +60,6 @@ private:
     std::map<size_t, QPixmap> m_large; // the details' pictures decoded so far (null: none)
     std::unique_ptr<LevelshotLoader> m_thumbnails;
     std::unique_ptr<LevelshotLoader> m_details;
-    int m_nShownRow = -1; // the map the details show
+    int m_nShownRow = -1;    // the map the details show
+    bool m_bPainted = false; // the grid has had its first paint
 };

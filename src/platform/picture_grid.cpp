@@ -328,10 +328,17 @@ std::vector<int> PictureGrid::rowsInView() const
 {
     std::vector<int> rows;
     QRect visible = view()->viewport()->rect();
-    for (int row = 0; row < count(); ++row)
-        if (!view()->isRowHidden(row) &&
-            view()->visualRect(m_model->index(row)).intersects(visible))
+    // The tiles run in rows from the top: from the first one in view up to the first one below.
+    QModelIndex top = view()->indexAt(visible.topLeft() + QPoint(1, 1));
+    for (int row = top.isValid() ? top.row() : 0; row < count(); ++row) {
+        if (view()->isRowHidden(row))
+            continue;
+        QRect tile = view()->visualRect(m_model->index(row));
+        if (tile.top() > visible.bottom())
+            break;
+        if (tile.intersects(visible))
             rows.push_back(row);
+    }
     return rows;
 }
 
