@@ -119,7 +119,8 @@ TEST(MapIndex, FindsTheLevelshotAndTheRecordTheEngineUses)
                {"install/baseq3/pak0.pk3/levelshots/a.jpg", "old jpeg"},
                {"install/baseq3/pak0.pk3/levelshots/b.tga", "targa"},
                {"install/baseq3/pak1.pk3/levelshots/a.jpg", "new jpeg"},
-               {"install/baseq3/pak1.pk3/levelshots/a.tga", "targa"},
+               {"install/baseq3/pak1.pk3/levelshots/a.tga", "new targa"},
+               {"install/baseq3/pak1.pk3/levelshots/c.jpg", "c jpeg"},
                {"install/baseq3/pak0.pk3/scripts/arenas.txt",
                 "{ map a longname \"Old A\" } { map b longname B }"},
                {"install/baseq3/pak1.pk3/scripts/arenas.txt", "{ map a longname \"New A\" }"},
@@ -132,10 +133,11 @@ TEST(MapIndex, FindsTheLevelshotAndTheRecordTheEngineUses)
     std::string picture;
     ASSERT_TRUE(index[0].levelshot);
     EXPECT_TRUE(ReadGameFile(*index[0].levelshot, picture));
-    EXPECT_EQ(picture, "new jpeg");
+    EXPECT_EQ(picture, "new targa"); // a TGA anywhere wins over the JPEG
     ASSERT_TRUE(index[1].levelshot);
     EXPECT_EQ(game.where(*index[1].levelshot), "install/baseq3/pak0.pk3/levelshots/b.tga");
-    EXPECT_FALSE(index[2].levelshot);
+    ASSERT_TRUE(index[2].levelshot);
+    EXPECT_EQ(game.where(*index[2].levelshot), "install/baseq3/pak1.pk3/levelshots/c.jpg");
     // The engine reads the first scripts/arenas.txt only (pak0's, with b's record, is hidden),
     // then the .arena files, the huge one not at all; a map's first record wins.
     ASSERT_TRUE(index[0].arena);
