@@ -62,6 +62,7 @@ e2e: build
 
 bench: build
 	$(RELEASE_DIR)/bench/kroveth_bench
+	$(RELEASE_DIR)/bench/levelshot_bench
 
 fuzz: deps
 	@tools/install-deps $(FUZZ_PACKAGES)

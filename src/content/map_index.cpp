@@ -128,10 +128,12 @@ public:
         index.reserve(m_maps.size());
         for (auto& [key, entry] : m_maps) {
             entry.playedCopy = 0;
-            if (auto jpeg = m_jpegs.find(key); jpeg != m_jpegs.end())
-                entry.levelshot = jpeg->second;
-            else if (auto targa = m_targas.find(key); targa != m_targas.end())
+            // The engine's renderer, asked for a picture without its extension, tries the TGA
+            // through the whole search before the JPEG.
+            if (auto targa = m_targas.find(key); targa != m_targas.end())
                 entry.levelshot = targa->second;
+            else if (auto jpeg = m_jpegs.find(key); jpeg != m_jpegs.end())
+                entry.levelshot = jpeg->second;
             if (auto record = records.find(key); record != records.end())
                 entry.arena = std::move(record->second);
             index.push_back(std::move(entry));

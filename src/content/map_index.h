@@ -38,7 +38,7 @@ struct MapIndexEntry {
     std::string name;                        // as box 1001 lists it ("q3dm1")
     std::vector<GameFileSource> copies;      // every copy of maps/<name>.bsp found
     size_t playedCopy = 0;                   // index into copies: the one the engine plays
-    std::optional<GameFileSource> levelshot; // levelshots/<name>.jpg or .tga, the engine's copy
+    std::optional<GameFileSource> levelshot; // levelshots/<name>.tga, else .jpg: the engine's copy
     std::optional<ArenaRecord> arena;        // the record the engine would use
 };
 
