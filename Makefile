@@ -6,7 +6,9 @@ FUZZ_SECONDS ?= 60
 
 BUILD_PACKAGES := cmake make g++ pkg-config zlib1g-dev libminizip-dev qt6-base-dev libsodium-dev fonts-dejavu-core
 TEST_PACKAGES  := libgtest-dev libgmock-dev clang-format
-BENCH_PACKAGES := libbenchmark-dev
+# strace counts the folder listings of one start of the launcher; qstat is the server browser's
+# reference.
+BENCH_PACKAGES := libbenchmark-dev strace qstat
 FUZZ_PACKAGES  := clang-14 libclang-rt-14-dev
 # dpkg-shlibdeps for the package's dependencies; the validators its check runs.
 PACKAGE_PACKAGES := dpkg-dev desktop-file-utils appstream
@@ -63,6 +65,7 @@ e2e: build
 bench: build
 	$(RELEASE_DIR)/bench/kroveth_bench
 	$(RELEASE_DIR)/bench/levelshot_bench
+	$(RELEASE_DIR)/bench/server_browser/kroveth_server_browser_bench
 
 fuzz: deps
 	@tools/install-deps $(FUZZ_PACKAGES)

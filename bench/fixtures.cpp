@@ -1,5 +1,6 @@
 #include "fixtures.h"
 
+#include "settings/keys.h"
 #include "support/zip_fixture.h"
 
 #include <cctype>
@@ -318,11 +319,67 @@ GameFolder makeGameFolder(const std::string& root, const std::string& name)
     return game;
 }
 
+// A game whose base folder holds `count` archives of 20 to 40 entries like the 1,000-archive
+// set's, each entry cut to a few bytes, and 5 loose maps.
+GameFolder makeArchiveGame(const std::string& root, size_t count, uint64_t seed)
+{
+    GameFolder game = makeGameFolder(root, "game-" + std::to_string(count));
+    char label[64];
+    std::snprintf(label, sizeof label, "%zu archives + 5 loose maps", count);
+    game.base.label = label;
+    Rng rng(seed);
+    char name[96];
+    for (size_t i = 0; i < count; ++i) {
+        std::vector<ZipEntrySpec> entries = smallArchiveEntries(rng, i);
+        for (ZipEntrySpec& entry : entries)
+            if (entry.data.size() > 48)
+                entry.data.resize(48);
+        std::snprintf(name, sizeof name, "/%s-pack-%04zu.pk3", rng.pick(kWords), i);
+        std::string path = game.base.folder + name;
+        writeArchive(path, entries);
+        game.base.entries += entries.size();
+        game.base.expectedMaps += countMaps(entries);
+        game.base.bytes += fs::file_size(path);
+        ++game.base.archives;
+    }
+    for (size_t i = 0; i < 5; ++i) {
+        std::snprintf(name, sizeof name, "/loose%zu%s.bsp", i, rng.pick(kMapStems));
+        writeFile(game.base.looseMapsFolder + name, binaryModelData(rng, 512, "IBSP"));
+        ++game.base.expectedMaps;
+    }
+    return game;
+}
+
 } // namespace
+
+GameFolder makeLaunchSettings(const GameFolder& game, const std::string& program)
+{
+    GameFolder launch = game;
+    launch.configHome = game.gamePath + "-launch-config";
+    launch.settingsFolder = launch.configHome + "/Kroveth";
+    fs::create_directories(launch.settingsFolder);
+    writeFile(launch.settingsFolder + "/" + std::string(kPermanentSettingsFile),
+              "[" + std::string(kOptionsSection) + "]\r\n" + std::string(kGamePath.name) + "=" +
+                  game.gamePath + "\r\n" + std::string(kGameExe.name) + "=" + program + "\r\n");
+    // The launch starts a listen server (the game tab's default), which needs a map: the first
+    // loose one.
+    std::string map;
+    for (const fs::directory_entry& entry : fs::directory_iterator(game.base.looseMapsFolder))
+        if (isMapName(entry.path().filename().string()) &&
+            (map.empty() || entry.path().stem().string() < map))
+            map = entry.path().stem().string();
+    if (map.empty())
+        throw std::runtime_error("no loose map in " + game.base.looseMapsFolder);
+    writeFile(launch.settingsFolder + "/" + std::string(kSettingsFile),
+              "[" + std::string(kSettingsSection) + "]\r\n" + std::string(kExitOnLaunch.name) +
+                  "=1\r\n" + std::string(kMap.name) + "=" + map + "\r\n");
+    return launch;
+}
 
 BenchFixtures generateFixtures(const std::string& root)
 {
     BenchFixtures fixtures;
+    fixtures.root = root;
 
     // The 1,000 small archives are the base folder of a game, so that the launcher can start
     // over the very files the catalogue walk reads.
@@ -379,6 +436,9 @@ BenchFixtures generateFixtures(const std::string& root)
                   binaryModelData(fewRng, fewRng.logUniform(256, 2048), "IBSP"));
         ++few.base.expectedMaps;
     }
+
+    fixtures.scaleGames.push_back(makeArchiveGame(root, 100, 0x6b726f7665746805ull));
+    fixtures.scaleGames.push_back(makeArchiveGame(root, 5000, 0x6b726f7665746806ull));
 
     CatalogueFolder& large = fixtures.largeArchives;
     large.label = "5 archives of 20,000 entries";

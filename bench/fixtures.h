@@ -40,6 +40,7 @@ struct GameFolder {
 };
 
 struct BenchFixtures {
+    std::string root;              // everything below is inside it
     CatalogueFolder smallArchives; // 1,000 archives of 20 to 40 entries, 200 loose maps
     CatalogueFolder largeArchives; // 5 archives of 20,000 entries
     std::vector<SweepArchive> sweep;
@@ -47,7 +48,14 @@ struct BenchFixtures {
     // 1,000-archive set above (the same files, so the walk and the launcher read the same bytes).
     GameFolder fewArchivesGame;
     GameFolder manyArchivesGame;
+    // Start-ups over more and fewer archives of the same kind (100 and 5,000); their entries
+    // carry a few bytes each, as the launcher reads only the archives' directories.
+    std::vector<GameFolder> scaleGames;
 };
 
 // Writes all fixtures below `root`; throws std::runtime_error when an archive cannot be written.
 BenchFixtures generateFixtures(const std::string& root);
+
+// A second settings folder for `game` whose game program is `program` (an absolute path) and
+// whose "Close On Launch" is on, so that `kroveth /go` starts the program and exits.
+GameFolder makeLaunchSettings(const GameFolder& game, const std::string& program);

@@ -17,9 +17,15 @@
 
 namespace gui_bench {
 
-// Answers nothing and starts nothing: no person sits at the benchmark.
+// Answers nothing and, unless told to, starts nothing: no person sits at the benchmark.
 class SilentDesktop : public Desktop {
 public:
+    explicit SilentDesktop(bool startsPrograms = false) : m_startsPrograms(startsPrograms) {}
+
+    const platform::ProcessSpec& lastStart() const { return m_lastStart; }
+    int lastProcessId() const { return m_lastProcessId; }
+    void forgetLastStart() { m_lastProcessId = 0; }
+
     int messageBox(const Dialog*, std::string_view, std::string_view, MessageIcon,
                    MessageButtons) override
     {
@@ -36,9 +42,23 @@ public:
     {
         return std::nullopt;
     }
-    platform::StartResult startProcess(const platform::ProcessSpec&) override { return {}; }
+    platform::StartResult startProcess(const platform::ProcessSpec& spec) override
+    {
+        if (!m_startsPrograms)
+            return {};
+        // As the desktop of the installed launcher starts them.
+        platform::StartResult result = platform::startDetached(spec);
+        m_lastStart = spec;
+        m_lastProcessId = result.started ? result.processId : 0;
+        return result;
+    }
     bool openWithSystem(std::string_view) override { return false; }
     void beep() override {}
+
+private:
+    bool m_startsPrograms;
+    platform::ProcessSpec m_lastStart;
+    int m_lastProcessId = 0;
 };
 
 namespace {
@@ -91,15 +111,17 @@ void OffscreenApplication::settle()
     QApplication::processEvents();
 }
 
-LauncherWindow::LauncherWindow(const GameFolder& game)
+LauncherWindow::LauncherWindow(const GameFolder& game, bool startsPrograms)
     : m_gamePath(game.gamePath), m_benchFolder(platform::currentDirectory()),
-      m_desktop(std::make_unique<SilentDesktop>()),
+      m_desktop(std::make_unique<SilentDesktop>(startsPrograms)),
       m_settings(std::make_unique<SettingsStore>(game.settingsFolder, "kroveth.ini"))
 {
     m_window = std::make_unique<CLauncherDlg>(*m_desktop, *m_settings);
     m_window->create();
     bool up = !m_window->isEnded() && m_window->window();
     if (up) {
+        if (startsPrograms)
+            m_window->control<Button>(IDC_EXIT_ON_LAUNCH).setChecked(false);
         m_window->window()->show();
         OffscreenApplication::settle();
     }
@@ -134,6 +156,18 @@ void LauncherWindow::refreshMaps()
 int LauncherWindow::mapCount() const
 {
     return m_window->control<ComboBox>(IDC_MAP).count();
+}
+
+int LauncherWindow::launch()
+{
+    m_desktop->forgetLastStart();
+    m_window->OnLaunch();
+    return m_desktop->lastProcessId();
+}
+
+const platform::ProcessSpec& LauncherWindow::lastLaunch() const
+{
+    return m_desktop->lastStart();
 }
 
 PlainComboFill::PlainComboFill() = default;

@@ -2,6 +2,8 @@
 
 #include "fixtures.h"
 
+#include "platform/process.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,8 +35,10 @@ class SilentDesktop;
 // The launcher's main window over a game folder, created and shown as at start-up.
 class LauncherWindow {
 public:
-    // Throws std::runtime_error when the window does not come up with the game's maps.
-    explicit LauncherWindow(const GameFolder& game);
+    // Throws std::runtime_error when the window does not come up with the game's maps. With
+    // `startsPrograms`, a launch really starts the game's program (as the desktop of a person
+    // would), and "Exit On Launch" is turned off so that the window stays after one.
+    explicit LauncherWindow(const GameFolder& game, bool startsPrograms = false);
     ~LauncherWindow();
 
     // The process's current directory goes to the game folder while the window works (its
@@ -44,6 +48,12 @@ public:
 
     void refreshMaps(); // the map box's Refresh: loose maps, archives, the mod's
     int mapCount() const;
+
+    // A click on Launch (inside the game folder); the started program's process id (it stays
+    // the window's child, to be reaped by the caller), or 0 when nothing was started.
+    int launch();
+    // What the last launch started.
+    const platform::ProcessSpec& lastLaunch() const;
 
 private:
     std::string m_gamePath;

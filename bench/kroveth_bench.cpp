@@ -1,8 +1,10 @@
 // Kroveth's benchmark: how close the map catalogue's archive scanner comes to the least work
 // its job needs, how it compares with minizip, what a scan costs in memory, what one settings
-// read or write costs against reading the file's bytes, how long the launcher takes to show its
-// window against a plain Qt program of as many controls, what the map box's refresh adds to the
-// walk it makes, and what filling a combo box with a few thousand maps costs done two ways.
+// read or write costs against reading the file's bytes, how long the launcher takes to paint its
+// window against a plain Qt program of as many controls (3 to 5,000 archives), what a start with
+// /go adds, what its launch step costs against a bare posix_spawn, how often one start lists each
+// folder, what the map box's refresh adds to the walk it makes, and what filling a combo box with
+// a few thousand maps costs done two ways.
 //
 // Each measurement is a Google Benchmark run of its own. The contenders of one job are
 // registered round by round (scanner, floor, minizip, scanner, floor, ...), so slow drifts of the
@@ -24,17 +26,26 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <spawn.h>
 #include <stdexcept>
+#include <string_view>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -45,11 +56,11 @@ constexpr double kLargeSetGoal = 1.5;     // scanner/floor, 20,000-entry archive
 constexpr double kPerEntryGoal = 2.0;     // scanner/floor per entry, every sweep size
 constexpr long kPeakMarginKiB = 2 * 1024; // scanner peak over the floor's, 100,000 entries
 constexpr int kPeakSamples = 5;
-constexpr double kStartupMinSeconds = 0.5;     // each start-up run: this long of starts in a row
-constexpr double kStartupTimeoutSeconds = 60;  // the checked first starts
-constexpr double kFewArchivesStartGoal = 1.3;  // launcher/floor, 3 archives
-constexpr double kManyArchivesStartGoal = 1.6; // launcher/floor, 1,000 archives
-constexpr double kRefreshGoal = 1.3;           // refresh/walk, 1,000 archives
+constexpr int kStartupRounds = 15;            // the start-ups and the launch step
+constexpr double kStartupMinSeconds = 0.25;   // each start-up run: this long of starts in a row
+constexpr double kLaunchMinSeconds = 0.1;     // each launch-step run
+constexpr double kStartupTimeoutSeconds = 60; // the checked first starts
+constexpr double kRefreshGoal = 1.3;          // refresh/walk, 1,000 archives
 constexpr size_t kComboNames = 2000;
 
 using Clock = std::chrono::steady_clock;
@@ -479,103 +490,491 @@ void printSettings(const SettingsBench& bench, const CollectingReporter& reporte
 
 // ---- the launcher's start-up -----------------------------------------------------------------
 
-// The parts of one start-up round, in the order they run; figuresOf divides parts 0 and 2 by 1.
-const char* const kStartupParts[] = {"few", "floor", "many"};
+// The parts of one start-up round, in the order they run: the floor program, then the launcher
+// over 3, 100, 1,000 and 5,000 archives.
+const char* const kStartupParts[] = {"floor", "a3", "a100", "a1000", "a5000"};
+constexpr size_t kStartupPartCount = std::size(kStartupParts);
+// launcher/floor goals per part; 0: reported without a goal.
+constexpr double kStartupGoals[kStartupPartCount] = {0, 1.15, 0, 1.30, 1.60};
+// The same round goes on with the start with /go and the same start without it.
+const char* const kGoParts[] = {"plain", "go"};
+constexpr double kGoGoal = 1.05; // go/plain
+const char* const kLaunchParts[] = {"launcher", "spawn"};
+constexpr double kLaunchGoal = 2.0; // launcher/spawn
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// A start as on a fresh account: its home, its settings, data, state and cache folders all
+// inside the fixtures, so that nothing of the person running the benchmark is read.
+Environment sandboxEnvironment(const GameFolder& game, const std::string& home)
+{
+    return {{"HOME", home},
+            {"XDG_CONFIG_HOME", game.configHome},
+            {"XDG_DATA_HOME", game.configHome + "/data"},
+            {"XDG_STATE_HOME", game.configHome + "/state"},
+            {"XDG_CACHE_HOME", home + "/.cache"},
+            {"QT_QPA_PLATFORM", "offscreen"}};
+}
 
 struct StartupBench {
-    std::unique_ptr<ProgramStart> programs[3]; // as kStartupParts
-    std::string labels[3];
+    std::unique_ptr<ProgramStart> programs[kStartupPartCount]; // as kStartupParts
+    std::string labels[kStartupPartCount];
+    size_t archives[kStartupPartCount] = {};
     int floorControls = 64; // as startup_floor.cpp builds them
+
+    std::unique_ptr<ProgramStart> goPrograms[2]; // as kGoParts
+    std::unique_ptr<ProgramStart> goChecked;     // the /go start, its game marking each start
+    std::string standInMark;
+    const GameFolder* goGame = nullptr;
+
+    Environment listingEnvironment; // the 1,000-archive start's, for the folder listings
+    std::string baseFolder;
+    std::string root, home, logFolder;
 };
 
-StartupBench makeStartupBench(const BenchFixtures& fixtures, const std::string& logFolder)
+StartupBench makeStartupBench(const BenchFixtures& fixtures, const GameFolder& launchGame,
+                              const std::string& home, const std::string& logFolder)
 {
     StartupBench bench;
-    const GameFolder* games[3] = {&fixtures.fewArchivesGame, &fixtures.fewArchivesGame,
-                                  &fixtures.manyArchivesGame};
-    for (size_t p = 0; p < 3; ++p) {
-        bool floor = std::string(kStartupParts[p]) == "floor";
-        // The floor gets the same environment: Qt and fontconfig look in XDG_CONFIG_HOME too.
-        std::vector<std::pair<std::string, std::string>> environment = {
-            {"XDG_CONFIG_HOME", games[p]->configHome},
-            {"XDG_DATA_HOME", games[p]->configHome + "/data"},
-            {"XDG_STATE_HOME", games[p]->configHome + "/state"},
-            {"QT_QPA_PLATFORM", "offscreen"}};
+    bench.root = fixtures.root;
+    bench.home = home;
+    bench.logFolder = logFolder;
+    const GameFolder* games[kStartupPartCount] = {
+        &fixtures.fewArchivesGame, &fixtures.fewArchivesGame, &fixtures.scaleGames.at(0),
+        &fixtures.manyArchivesGame, &fixtures.scaleGames.at(1)};
+    for (size_t p = 0; p < kStartupPartCount; ++p) {
+        bool floor = p == 0;
+        // The floor gets the same environment: Qt and fontconfig look in these folders too.
         std::vector<std::string> arguments;
         if (!floor)
             arguments.push_back("--quit-when-shown");
         bench.programs[p] = std::make_unique<ProgramStart>(
             floor ? KROVETH_STARTUP_FLOOR_PROGRAM : KROVETH_LAUNCHER_PROGRAM, arguments,
-            environment, logFolder + "/startup-" + kStartupParts[p] + ".log");
+            sandboxEnvironment(*games[p], home),
+            logFolder + "/startup-" + kStartupParts[p] + ".log");
+        bench.archives[p] = games[p]->base.archives;
         bench.labels[p] = floor ? "floor: a QDialog of " + std::to_string(bench.floorControls) +
                                       " plain Qt controls"
                                 : "launcher, " + games[p]->base.label;
     }
+    bench.listingEnvironment = sandboxEnvironment(fixtures.manyArchivesGame, home);
+    bench.baseFolder = fixtures.manyArchivesGame.base.folder;
+
+    bench.goGame = &launchGame;
+    Environment environment = sandboxEnvironment(launchGame, home);
+    bench.goPrograms[0] = std::make_unique<ProgramStart>(
+        KROVETH_LAUNCHER_PROGRAM, std::vector<std::string>{"--quit-when-shown"}, environment,
+        logFolder + "/startup-plain.log");
+    // --quit-when-shown too: a question that stops the launch ends the start with its text.
+    std::vector<std::string> goArguments = {"/go", "--quit-when-shown"};
+    bench.goPrograms[1] = std::make_unique<ProgramStart>(
+        KROVETH_LAUNCHER_PROGRAM, goArguments, environment, logFolder + "/startup-go.log");
+    bench.standInMark = logFolder + "/stand-in-starts";
+    environment.emplace_back("KROVETH_BENCH_STAND_IN_MARK", bench.standInMark);
+    bench.goChecked = std::make_unique<ProgramStart>(
+        KROVETH_LAUNCHER_PROGRAM, goArguments, environment, logFolder + "/startup-go-check.log");
     return bench;
 }
 
+// How many times the stand-in game has marked its start.
+size_t standInStarts(const std::string& mark)
+{
+    std::ifstream in(mark);
+    size_t starts = 0;
+    for (std::string line; std::getline(in, line);)
+        starts += line == "started";
+    return starts;
+}
+
+// Waits up to a few seconds for the stand-in's mark to reach `starts` (a game started detached
+// may run after the launcher has gone).
+bool waitForStandInStarts(const std::string& mark, size_t starts)
+{
+    Clock::time_point start = Clock::now();
+    while (standInStarts(mark) < starts && secondsSince(start) < 5)
+        ::usleep(2000);
+    return standInStarts(mark) == starts;
+}
+
 // Every program starts and ends by itself with exit status 0; the first starts also fill the
-// font caches that a start-up on a person's machine finds filled.
+// font caches that a start-up on a person's machine finds filled. The start with /go must have
+// started its game exactly once.
 void checkStartups(const StartupBench& bench)
 {
-    for (int turn = 0; turn < 2; ++turn)
+    for (int turn = 0; turn < 2; ++turn) {
         for (const auto& program : bench.programs) {
             std::string error;
             if (!program->runChecked(kStartupTimeoutSeconds, error))
                 fail("start-up check: " + error);
         }
+        std::string error;
+        if (!bench.goPrograms[0]->runChecked(kStartupTimeoutSeconds, error))
+            fail("start-up check: " + error);
+        size_t before = standInStarts(bench.standInMark);
+        if (!bench.goChecked->runChecked(kStartupTimeoutSeconds, error))
+            fail("start-up check of /go: " + error);
+        if (!waitForStandInStarts(bench.standInMark, before + 1))
+            fail("start-up check of /go: the launcher ended with 0, but its game program was "
+                 "started " +
+                 std::to_string(standInStarts(bench.standInMark) - before) +
+                 " times instead of once");
+    }
+}
+
+void registerProgramRuns(const std::string& name, const ProgramStart* start)
+{
+    benchmark::RegisterBenchmark(
+        name.c_str(),
+        [start](benchmark::State& state) {
+            for (auto _ : state) {
+                int status = start->run();
+                if (status != 0) {
+                    state.SkipWithError(
+                        (start->program() + " ended with status " + std::to_string(status))
+                            .c_str());
+                    break;
+                }
+            }
+        })
+        ->UseRealTime()
+        ->MinTime(kStartupMinSeconds)
+        ->Unit(benchmark::kMillisecond);
 }
 
 void registerStartups(StartupBench& bench, CollectingReporter& reporter)
 {
     reporter.progressLabels["startup"] = "start-up: floor program and launcher, offscreen";
-    for (int round = 0; round < kRounds; ++round)
-        for (size_t p = 0; p < 3; ++p) {
-            const ProgramStart* start = bench.programs[p].get();
-            benchmark::RegisterBenchmark(
-                roundName("startup", kStartupParts[p], round).c_str(),
-                [start](benchmark::State& state) {
-                    for (auto _ : state) {
-                        int status = start->run();
-                        if (status != 0) {
-                            state.SkipWithError(
-                                (start->program() + " ended with status " + std::to_string(status))
-                                    .c_str());
-                            break;
-                        }
-                    }
-                })
-                ->UseRealTime()
-                ->MinTime(kStartupMinSeconds)
-                ->Unit(benchmark::kMillisecond);
-        }
+    reporter.progressLabels["go"] = "start with /go against the same start without it";
+    for (int round = 0; round < kStartupRounds; ++round) {
+        for (size_t p = 0; p < kStartupPartCount; ++p)
+            registerProgramRuns(roundName("startup", kStartupParts[p], round),
+                                bench.programs[p].get());
+        for (size_t p = 0; p < 2; ++p)
+            registerProgramRuns(roundName("go", kGoParts[p], round), bench.goPrograms[p].get());
+    }
+}
+
+// The median over `rounds` rounds of one part's time, µs; 0 when it did not run.
+double medianTime(const CollectingReporter& reporter, const std::string& prefix, const char* part,
+                  int rounds)
+{
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round)
+        if (auto t = reporter.time(roundName(prefix, part, round)))
+            times.push_back(*t);
+    return median(times);
+}
+
+// Median over rounds of part a / part b.
+double medianRatio(const CollectingReporter& reporter, const std::string& prefix, const char* a,
+                   const char* b, int rounds = kRounds)
+{
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        auto ta = reporter.time(roundName(prefix, a, round));
+        auto tb = reporter.time(roundName(prefix, b, round));
+        if (ta && tb && *tb > 0)
+            ratios.push_back(*ta / *tb);
+    }
+    return median(ratios);
 }
 
 void printStartups(const StartupBench& bench, const CollectingReporter& reporter)
 {
-    Figures f = figuresOf(reporter, "startup", kStartupParts, 3);
-    std::printf("\nStart-up: `kroveth --quit-when-shown`, offscreen, from exec to its main window "
-                "painted once and closed (settings read, game folder found, maps listed, tabs "
-                "built), against a floor program that shows a QDialog of %d plain Qt controls, "
-                "paints it once and exits.\n",
+    std::printf("\nStart-up: `kroveth --quit-when-shown`, offscreen, from exec to the end of its "
+                "main window's first paint (settings read, game folder found, maps listed, tabs "
+                "built, the window shown and painted), against a floor program that shows a "
+                "QDialog of %d plain Qt controls and ends after its first paint the same way. "
+                "HOME and the XDG folders are the fixtures' own.\n",
                 bench.floorControls);
     std::printf("Median wall time over %d rounds, programs in alternation, each run at least "
-                "%.1f s of starts one after the other; ratios are medians of the per-round "
+                "%.2f s of starts one after the other; ratios are medians of the per-round "
                 "ratios.\n",
-                kRounds, kStartupMinSeconds);
+                kStartupRounds, kStartupMinSeconds);
     std::printf("%-52s %10s %14s   %s\n", "program", "ms/start", "launcher/floor", "goal");
-    if (!f.complete) {
+    double times[kStartupPartCount];
+    for (size_t p = 0; p < kStartupPartCount; ++p)
+        times[p] = medianTime(reporter, "startup", kStartupParts[p], kStartupRounds);
+    if (times[0] <= 0) {
         std::printf("  (not run)\n");
         return;
     }
     // Times come in µs.
-    std::printf("%-52s %10.1f\n", bench.labels[1].c_str(), f.time[1] / 1000);
-    std::printf("%-52s %10.1f %14.2f   launcher/floor <= %.1f  %s\n", bench.labels[0].c_str(),
-                f.time[0] / 1000, f.scannerOverFloor, kFewArchivesStartGoal,
-                verdict(f.scannerOverFloor <= kFewArchivesStartGoal));
-    std::printf("%-52s %10.1f %14.2f   launcher/floor <= %.1f  %s\n", bench.labels[2].c_str(),
-                f.time[2] / 1000, f.minizipOverFloor, kManyArchivesStartGoal,
-                verdict(f.minizipOverFloor <= kManyArchivesStartGoal));
+    std::printf("%-52s %10.1f\n", bench.labels[0].c_str(), times[0] / 1000);
+    for (size_t p = 1; p < kStartupPartCount; ++p) {
+        double ratio =
+            medianRatio(reporter, "startup", kStartupParts[p], kStartupParts[0], kStartupRounds);
+        std::printf("%-52s %10.1f %14.2f   ", bench.labels[p].c_str(), times[p] / 1000, ratio);
+        if (kStartupGoals[p] > 0)
+            std::printf("launcher/floor <= %.2f  %s\n", kStartupGoals[p],
+                        verdict(ratio > 0 && ratio <= kStartupGoals[p]));
+        else
+            std::printf("(no goal)\n");
+    }
+    // The least-squares line through the launcher's medians against the archive count.
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t p = 1; p < kStartupPartCount; ++p) {
+        double x = double(bench.archives[p]), y = times[p];
+        n += 1, sx += x, sy += y, sxx += x * x, sxy += x * y;
+    }
+    double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    size_t first = bench.archives[1], last = bench.archives[kStartupPartCount - 1];
+    std::printf("  growth per archive: %.2f us (least squares over the four launcher starts); "
+                "%.2f us from %zu to %zu archives\n",
+                slope, (times[kStartupPartCount - 1] - times[1]) / double(last - first), first,
+                last);
+}
+
+void printGoStart(const StartupBench& bench, const CollectingReporter& reporter)
+{
+    std::printf("\nStart with /go: `kroveth /go --quit-when-shown` over %s, its game program a "
+                "stand-in that exits at once (%s), Close On Launch on, so the launcher starts it "
+                "and exits; against `kroveth --quit-when-shown` with the same settings, which "
+                "ends after its first paint. Median over %d rounds, in the rounds above.\n",
+                bench.goGame->base.label.c_str(), KROVETH_GAME_STAND_IN_PROGRAM, kStartupRounds);
+    double plain = medianTime(reporter, "go", "plain", kStartupRounds);
+    double go = medianTime(reporter, "go", "go", kStartupRounds);
+    if (plain <= 0 || go <= 0) {
+        std::printf("  (not run)\n");
+        return;
+    }
+    double ratio = medianRatio(reporter, "go", "go", "plain", kStartupRounds);
+    std::printf("%-52s %10.1f\n", "start without /go (to the first paint)", plain / 1000);
+    std::printf("%-52s %10.1f %14.2f   go/plain <= %.2f  %s\n", "start with /go (to the launch)",
+                go / 1000, ratio, kGoGoal, verdict(ratio <= kGoGoal));
+}
+
+// ---- the launch step --------------------------------------------------------------------------
+
+struct LaunchBench {
+    gui_bench::LauncherWindow* window = nullptr;
+    std::string label;
+    // The bare start: the program and arguments the launch started.
+    std::vector<std::string> argumentText;
+    std::vector<char*> argv;
+};
+
+void reap(pid_t child)
+{
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// One launch from the window must start the stand-in (it marks its start); its program and
+// arguments are then those of the bare start.
+void checkLaunch(LaunchBench& bench, const std::string& mark)
+{
+    size_t before = standInStarts(mark);
+    ::setenv("KROVETH_BENCH_STAND_IN_MARK", mark.c_str(), 1);
+    bench.window->enterGameFolder();
+    int child = bench.window->launch();
+    bench.window->leaveGameFolder();
+    ::unsetenv("KROVETH_BENCH_STAND_IN_MARK");
+    if (child <= 0)
+        fail("a click on Launch in the main window over " + bench.label + " started no program");
+    reap(child);
+    if (standInStarts(mark) != before + 1)
+        fail("a click on Launch started " + bench.window->lastLaunch().program +
+             ", but not the stand-in game");
+    const platform::ProcessSpec& spec = bench.window->lastLaunch();
+    bench.argumentText.push_back(spec.program);
+    for (const std::string& argument : spec.arguments)
+        bench.argumentText.push_back(argument);
+    for (std::string& text : bench.argumentText)
+        bench.argv.push_back(text.data());
+    bench.argv.push_back(nullptr);
+}
+
+void registerLaunch(LaunchBench& bench, CollectingReporter& reporter)
+{
+    reporter.progressLabels["launch"] = "launch step, in-process, against a bare posix_spawn";
+    for (int round = 0; round < kStartupRounds; ++round) {
+        gui_bench::LauncherWindow* window = bench.window;
+        benchmark::RegisterBenchmark(roundName("launch", "launcher", round).c_str(),
+                                     [window](benchmark::State& state) {
+                                         window->enterGameFolder();
+                                         for (auto _ : state) {
+                                             int child = window->launch();
+                                             state.PauseTiming();
+                                             if (child <= 0) {
+                                                 state.SkipWithError("Launch started nothing");
+                                                 break;
+                                             }
+                                             reap(child);
+                                             state.ResumeTiming();
+                                         }
+                                         window->leaveGameFolder();
+                                     })
+            ->UseRealTime()
+            ->MinTime(kLaunchMinSeconds)
+            ->Unit(benchmark::kMicrosecond);
+        const LaunchBench* spawn = &bench;
+        benchmark::RegisterBenchmark(roundName("launch", "spawn", round).c_str(),
+                                     [spawn](benchmark::State& state) {
+                                         for (auto _ : state) {
+                                             pid_t child = -1;
+                                             int failed =
+                                                 posix_spawn(&child, spawn->argv[0], nullptr,
+                                                             nullptr, spawn->argv.data(), environ);
+                                             state.PauseTiming();
+                                             if (failed) {
+                                                 state.SkipWithError("posix_spawn failed");
+                                                 break;
+                                             }
+                                             reap(child);
+                                             state.ResumeTiming();
+                                         }
+                                     })
+            ->UseRealTime()
+            ->MinTime(kLaunchMinSeconds)
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
+void printLaunch(const LaunchBench& bench, const CollectingReporter& reporter)
+{
+    std::printf("\nLaunch step: a click on Launch in the main window over %s (in-process, "
+                "offscreen; command line, scripts, log, the start; Exit On Launch off, so the "
+                "game stays the window's child) with the stand-in game, against a bare "
+                "posix_spawn of the same program with the same %zu arguments; each started "
+                "program is waited for untimed. Median over %d rounds in alternation.\n",
+                bench.label.c_str(), bench.argv.size() - 2, kStartupRounds);
+    double launch = medianTime(reporter, "launch", "launcher", kStartupRounds);
+    double spawn = medianTime(reporter, "launch", "spawn", kStartupRounds);
+    if (launch <= 0 || spawn <= 0) {
+        std::printf("  (not run)\n");
+        return;
+    }
+    double ratio = medianRatio(reporter, "launch", "launcher", "spawn", kStartupRounds);
+    std::printf("%-52s %10s %14s   %s\n", "", "us", "launch/spawn", "goal");
+    std::printf("%-52s %10.1f\n", "posix_spawn of the stand-in", spawn);
+    std::printf("%-52s %10.1f %14.2f   launch/spawn <= %.1f  %s\n", "the launcher's launch step",
+                launch, ratio, kLaunchGoal, verdict(ratio <= kLaunchGoal));
+}
+
+// ---- folder listings ----------------------------------------------------------------------------
+
+// How many times each folder is listed in one run under strace: a listing is the first
+// getdents64 on a descriptor since it was opened (closed before, or never seen).
+std::map<std::string, int> countListings(const std::string& trace)
+{
+    std::map<std::string, int> listings;
+    std::map<std::string, bool> reading; // descriptor number -> read since its last close
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        // "<pid> getdents64(5</path>, ..." or "<pid> close(5</path>) = 0"; strace pads a
+        // short process id with blanks.
+        size_t call = line.find(' ');
+        if (call == std::string::npos)
+            continue;
+        call = line.find_first_not_of(' ', call);
+        if (call == std::string::npos)
+            continue;
+        std::string_view rest = std::string_view(line).substr(call);
+        bool list = rest.starts_with("getdents64(");
+        bool close = rest.starts_with("close(");
+        if (!list && !close)
+            continue;
+        rest.remove_prefix(rest.find('(') + 1);
+        size_t open = rest.find('<');
+        size_t end = rest.find(">,");
+        if (close)
+            end = rest.find(">)");
+        if (open == std::string_view::npos || end == std::string_view::npos || end < open)
+            continue;
+        std::string fd(rest.substr(0, open));
+        if (close) {
+            reading.erase(fd);
+            continue;
+        }
+        if (!reading[fd]) {
+            reading[fd] = true;
+            ++listings[std::string(rest.substr(open + 1, end - open - 1))];
+        }
+    }
+    return listings;
+}
+
+struct FolderListings {
+    bool counted = false;
+    std::string base; // the base folder, as strace names it
+    std::map<std::string, int> launcher;
+};
+
+// Taken before the timed runs, right after the checked starts.
+FolderListings traceFolderListings(const StartupBench& bench)
+{
+    FolderListings listings;
+    const char* strace = "/usr/bin/strace";
+    if (::access(strace, X_OK) != 0)
+        return listings;
+    auto traced = [&](const char* program, const std::string& name) {
+        std::string trace = bench.logFolder + "/listings-" + name + ".strace";
+        std::vector<std::string> arguments = {"-f", "-qq", "-y",   "-e", "trace=getdents64,close",
+                                              "-o", trace, program};
+        if (program == std::string(KROVETH_LAUNCHER_PROGRAM))
+            arguments.push_back("--quit-when-shown");
+        ProgramStart start(strace, arguments, bench.listingEnvironment,
+                           bench.logFolder + "/listings-" + name + ".log");
+        std::string error;
+        if (!start.runChecked(kStartupTimeoutSeconds * 2, error))
+            fail("folder listings: " + error);
+        return countListings(trace);
+    };
+    // The launcher lists its base folder at least once; a trace without that listing is a
+    // trace that went wrong, and is taken again.
+    std::error_code error;
+    listings.base = std::filesystem::canonical(bench.baseFolder, error).string();
+    for (int attempt = 0; attempt < 3 && !listings.launcher.count(listings.base); ++attempt)
+        listings.launcher = traced(KROVETH_LAUNCHER_PROGRAM, "launcher");
+    if (!listings.launcher.count(listings.base))
+        fail("folder listings: strace saw the launcher not list its base folder " + listings.base);
+    listings.counted = true;
+    return listings;
+}
+
+void printFolderListings(const FolderListings& listings, const BenchFixtures& fixtures)
+{
+    std::printf("\nFolder listings of one start (`kroveth --quit-when-shown` over %s, counted "
+                "with strace: each run of getdents64 over a freshly opened folder is one "
+                "listing); the goals are for the folders of the game, the settings and the "
+                "home (Qt's plug-in and font folders do not count).\n",
+                fixtures.manyArchivesGame.base.label.c_str());
+    if (!listings.counted) {
+        std::printf("  strace is not installed: not counted  %s %s\n", verdict(false),
+                    verdict(false));
+        return;
+    }
+    std::map<std::string, int> launcher = listings.launcher;
+    std::error_code error;
+    std::string root = std::filesystem::canonical(fixtures.root, error).string();
+    const std::string& base = listings.base;
+    auto shown = [&](const std::string& folder) {
+        return folder.starts_with(root) ? "<fixtures>" + folder.substr(root.size()) : folder;
+    };
+    int baseCount = launcher.count(base) ? launcher[base] : 0;
+    std::vector<std::pair<int, std::string>> others;
+    int total = 0;
+    for (const auto& [folder, count] : launcher) {
+        total += count;
+        if (folder != base && folder.starts_with(root + "/"))
+            others.emplace_back(count, folder);
+    }
+    std::sort(others.begin(), others.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    std::printf("  %d listings of %zu folders in all\n", total, launcher.size());
+    std::printf("  %-60s %5d   goal: once  %s\n", ("base folder " + shown(base)).c_str(), baseCount,
+                verdict(baseCount == 1));
+    int highest = others.empty() ? 0 : others.front().first;
+    std::printf(
+        "  %-60s %5d   goal: at most once  %s\n",
+        ("most listed other folder " + (others.empty() ? "-" : shown(others.front().second)))
+            .c_str(),
+        highest, verdict(highest <= 1));
+    for (size_t i = 1; i < others.size() && i < 6 && others[i].first > 1; ++i)
+        std::printf("    then %-55s %5d\n", shown(others[i].second).c_str(), others[i].first);
 }
 
 // ---- the map box ------------------------------------------------------------------------------
@@ -685,20 +1084,6 @@ void registerMapBox(MapBoxBench& bench, CollectingReporter& reporter)
     }
 }
 
-// Median over rounds of part a / part b.
-double medianRatio(const CollectingReporter& reporter, const std::string& prefix, const char* a,
-                   const char* b)
-{
-    std::vector<double> ratios;
-    for (int round = 0; round < kRounds; ++round) {
-        auto ta = reporter.time(roundName(prefix, a, round));
-        auto tb = reporter.time(roundName(prefix, b, round));
-        if (ta && tb && *tb > 0)
-            ratios.push_back(*ta / *tb);
-    }
-    return median(ratios);
-}
-
 void printMapBox(const MapBoxBench& bench, const CollectingReporter& reporter)
 {
     Figures refresh = figuresOf(reporter, "refresh", kRefreshParts, 2);
@@ -782,8 +1167,12 @@ int main(int argc, char** argv)
             std::printf(" %zu%s", archive.entries, endRecordNote(archive));
         const CatalogueFolder& few = fixtures.fewArchivesGame.base;
         std::printf("; a game of %zu archives (%zu entries, %zu maps in all) and one whose "
-                    "baseq3 is the 1,000 archives; written in %.1f s, synced in %.1f s\n",
-                    few.archives, few.entries, few.expectedMaps, generated, synced);
+                    "baseq3 is the 1,000 archives",
+                    few.archives, few.entries, few.expectedMaps);
+        for (const GameFolder& game : fixtures.scaleGames)
+            std::printf("; a game of %zu archives of %zu entries in all (%.1f MiB)",
+                        game.base.archives, game.base.entries, double(game.base.bytes) / (1 << 20));
+        std::printf("; written in %.1f s, synced in %.1f s\n", generated, synced);
 
         std::vector<WalkSet> sets = walkSets(fixtures);
         start = Clock::now();
@@ -813,15 +1202,28 @@ int main(int argc, char** argv)
                 fail("cannot make " + runtime);
             ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         }
-        // The main window made in this process registers its file types: into the fixture.
+        // The main windows made in this process register their file types and write their
+        // game logs: into the fixture. Their home is the fixture's too.
+        std::string home = gameDir.path() + "/home";
+        if (::mkdir(home.c_str(), 0700) != 0)
+            fail("cannot make " + home);
+        ::setenv("HOME", home.c_str(), 1);
         ::setenv("XDG_DATA_HOME", (gameDir.path() + "/xdg-data").c_str(), 1);
         ::setenv("XDG_STATE_HOME", (gameDir.path() + "/xdg-state").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (gameDir.path() + "/xdg-config").c_str(), 1);
-        StartupBench startup = makeStartupBench(fixtures, gameDir.path());
+        ::setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+        GameFolder launchGame =
+            makeLaunchSettings(fixtures.manyArchivesGame, KROVETH_GAME_STAND_IN_PROGRAM);
+        StartupBench startup = makeStartupBench(fixtures, launchGame, home, gameDir.path());
         start = Clock::now();
         checkStartups(startup);
-        std::printf("check: the floor program and the launcher over both game folders start, "
-                    "show their window and exit 0 (%.1f s for two starts of each)\n",
+        std::printf("check: the floor program and the launcher over every game folder start, "
+                    "paint their window and exit 0; `kroveth /go` starts its game once and "
+                    "exits 0 (%.1f s for two starts of each)\n",
+                    secondsSince(start));
+        start = Clock::now();
+        FolderListings listings = traceFolderListings(startup);
+        std::printf("counted the folder listings of one start under strace (%.1f s)\n",
                     secondsSince(start));
         std::fflush(stdout);
 
@@ -836,16 +1238,25 @@ int main(int argc, char** argv)
         mapBox.plain = &plainFill;
         mapBox.framework = &frameworkFill;
         checkMapBox(mapBox);
+        gui_bench::LauncherWindow launchWindow(launchGame, true);
+        LaunchBench launch;
+        launch.window = &launchWindow;
+        launch.label = launchGame.base.label;
+        checkLaunch(launch, startup.standInMark);
         std::printf("check: the main window over the 1,000 archives lists the %zu maps the walk "
                     "finds, before and after a refresh; both ways of filling a combo box give "
                     "the same %zu entries\n",
                     mapBox.folder->expectedMaps, kComboNames);
+        std::printf("check: a click on Launch in a second window starts the stand-in game with "
+                    "%zu arguments\n",
+                    launch.argv.size() - 2);
         std::fflush(stdout);
 
         CollectingReporter reporter;
         registerWalks(sets, reporter);
         registerSettings(settings, reporter);
         registerStartups(startup, reporter);
+        registerLaunch(launch, reporter);
         registerMapBox(mapBox, reporter);
         benchmark::RunSpecifiedBenchmarks(&reporter);
         for (const std::string& error : reporter.errors)
@@ -855,6 +1266,9 @@ int main(int argc, char** argv)
         printPeakMemory(fixtures.sweep.back());
         printSettings(settings, reporter);
         printStartups(startup, reporter);
+        printGoStart(startup, reporter);
+        printLaunch(launch, reporter);
+        printFolderListings(listings, fixtures);
         printMapBox(mapBox, reporter);
         verdict(RunMapsDialogBench(gameDir.path() + "/maps-dialog"));
         std::printf("\ngoals met: %d of %d; total run time %.0f s\n", g_goalsMet, g_goalsTotal,

@@ -21,7 +21,8 @@ GameFolderContext CLauncherDlg::gameFolderContext()
             &desktop(),
             this,
             gameLayout().homes,
-            m_settings.Get(kDeleteToTrash) != 0};
+            m_settings.Get(kDeleteToTrash) != 0,
+            m_archiveThreads};
 }
 
 bool CLauncherDlg::IsMapEntered()
@@ -30,30 +31,75 @@ bool CLauncherDlg::IsMapEntered()
     return !IsDemoName(m_strMap);
 }
 
-void CLauncherDlg::RefreshMaps(const std::string& folder, bool reset)
+std::vector<std::string> CLauncherDlg::MapsOf(const std::string& folder)
 {
-    UpdateData(true);
-    auto& maps = control<ComboBox>(IDC_MAP);
-    if (reset)
-        maps.resetContent();
-    // The folder's maps in the game folder and in the homes, loose and archived: a map that is
-    // both is listed under each.
     const GameFolderContext context = gameFolderContext();
-    maps.addStrings(CMapFileKind(context).ListInGame(folder, true));
-    if (m_settings.Get(kScanPak) != 0)
-        maps.addStrings(CPakFileKind(context).ListMapsInGame(folder));
+    std::vector<std::string> names = CMapFileKind(context).ListInGame(folder, true);
+    if (m_settings.Get(kScanPak) != 0) {
+        std::vector<std::string> archived = CPakFileKind(context).ListMapsInGame(folder);
+        names.insert(names.end(), std::make_move_iterator(archived.begin()),
+                     std::make_move_iterator(archived.end()));
+    }
+    return names;
+}
+
+void CLauncherDlg::FillMapBox(const std::vector<std::string>& names, const std::string& typed)
+{
+    auto& maps = control<ComboBox>(IDC_MAP);
+    maps.resetContent();
+    maps.addStrings(names);
+    m_strMap = typed;
     UpdateData(false);
-    // What was typed comes back, a part of a name as the first map it begins.
     maps.selectPrefixOrSetText(m_strMap);
 }
 
+void CLauncherDlg::RefreshMaps(const std::string& folder)
+{
+    UpdateData(true);
+    platform::ListingScope oneReadingEach;
+    FillMapBox(MapsOf(folder), m_strMap);
+}
+
+namespace {
+
+// The first of `names` in the map box's order (sorted without regard to case, equal names in
+// the order given) that begins with `typed`, without regard to case; `typed` when none does.
+std::string firstBeginning(const std::vector<std::string>& names, const std::string& typed)
+{
+    if (typed.empty())
+        return typed;
+    const std::string* first = nullptr;
+    std::string firstKey;
+    for (const std::string& name : names) {
+        if (!platform::startsWithNoCase(name, typed))
+            continue;
+        std::string key = platform::upperCopy(name);
+        if (!first || key < firstKey) {
+            first = &name;
+            firstKey = std::move(key);
+        }
+    }
+    return first ? *first : typed;
+}
+
+} // namespace
+
 void CLauncherDlg::ShowAllMaps()
 {
-    RefreshMaps(m_strBaseDir, true);
+    UpdateData(true);
+    platform::ListingScope oneReadingEach;
+    std::vector<std::string> names = MapsOf(m_strBaseDir);
+    // What was typed is completed among the base folder's maps first: a part of a name that a
+    // base map begins stays with that map even when a mod's map comes before it in the box.
+    const std::string typed = firstBeginning(names, m_strMap);
     // A mod name that is not a plain folder name is not looked into.
     std::string mod = SafeGameDir(m_strGameDir);
-    if (!mod.empty())
-        RefreshMaps(mod, false);
+    if (!mod.empty()) {
+        std::vector<std::string> modMaps = MapsOf(mod);
+        names.insert(names.end(), std::make_move_iterator(modMaps.begin()),
+                     std::make_move_iterator(modMaps.end()));
+    }
+    FillMapBox(names, typed);
 }
 
 void CLauncherDlg::BuildDemosMenu(Menu& submenu)

@@ -93,7 +93,7 @@ bool CLauncherDlg::checkQuotedValues()
     for (const Field& field :
          {Field{m_strGameDir, "the Game Dir name"}, Field{m_strMap, "the map or demo name"},
           Field{platform::currentDirectory(), "the game folder's path"},
-          Field{m_settings.Get(kHomePath), "the home folder (option HomePath)"}}) {
+          Field{homePathOption(), "the home folder (option HomePath)"}}) {
         if (FitsBetweenQuotes(field.value))
             continue;
         messageBox(UnquotableValueMessage(field.name), kUnquotableValueCaption, MessageIcon::Error);
@@ -126,8 +126,6 @@ bool CLauncherDlg::checkServerInfoValues()
 // tells case apart, so a mod or a loose map named in another case goes in the spelling on disk.
 // Where the maps folder lies in several spellings ("Maps" beside "maps"), the copy in the
 // engine's spelling of the folders wins.
-// The game opens folders and loose files only in their exact spelling on a file system that
-// tells case apart, so a mod or a loose map named in another case goes in the spelling on disk.
 std::string CLauncherDlg::spellingOnDisk(const std::string& gameDir, const std::string& map) const
 {
     return SpellingOnDisk(gameLayout().homes, m_strBaseDir, gameDir, map);
@@ -136,6 +134,17 @@ std::string CLauncherDlg::spellingOnDisk(const std::string& gameDir, const std::
 bool CLauncherDlg::BuildCommandLine(std::string& out)
 {
     UpdateData(true);
+    std::string homePath = m_settings.Get(kHomePath);
+    m_launch = LaunchOptions{homePath, layoutWith(homePath)};
+    struct EndOfLaunch {
+        std::optional<LaunchOptions>& launch;
+        ~EndOfLaunch() { launch.reset(); }
+    } end{m_launch};
+    return buildCommandLine(out);
+}
+
+bool CLauncherDlg::buildCommandLine(std::string& out)
+{
     m_strLaunchProgram.clear();
     if (!checkQuotedValues())
         return false;
@@ -189,7 +198,7 @@ void CLauncherDlg::enginePart(LaunchCommand& command, const ProgramChoice& progr
     const std::string gameFolder = platform::currentDirectory();
     if (!ProgramReadsGameFolder(platform::absolutePathOnDisk(program.program), gameFolder))
         command.basePath = gameFolder;
-    command.homePath = m_settings.Get(kHomePath);
+    command.homePath = homePathOption();
     const GameSettings& tab = m_gameTab.m_values;
     if (program.dedicated)
         command.dedicated = tab.publicServer ? 2 : 1;

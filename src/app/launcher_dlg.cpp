@@ -3,6 +3,7 @@
 #include "config/config_files.h"
 #include "launch/command_line_text.h"
 #include "platform/data_exchange.h"
+#include "platform/paths.h"
 #include "resources/app_icon.h"
 #include "resources/dialogs.h"
 #include "resources/ids.h"
@@ -68,10 +69,18 @@ bool CLauncherDlg::OnInitDialog()
     FindGameFolder();
     if (m_bRunAbandoned)
         return true;
-    FindEditConfig();
-    ShowAllMaps();
-    RefreshMods();
-    SetUpTabs();
+    std::vector<std::string> pluginFiles;
+    {
+        // One reading of each folder serves the config button, the map and mod boxes and the
+        // plug-ins' discovery. Nothing in here changes a folder; the plug-ins are asked about
+        // and loaded after it.
+        platform::ListingScope oneReadingEach;
+        FindEditConfig();
+        ShowAllMaps();
+        RefreshMods();
+        pluginFiles = PluginFiles();
+    }
+    SetUpTabs(pluginFiles);
     LoadSettings(kSettingsFile);
     if (m_bRunAbandoned)
         return true;

@@ -12,6 +12,7 @@
 #include "mapcycle/map_cycle.h"
 #include "platform/dialog.h"
 #include "plugins/plugin_host.h"
+#include "servers/server_finder.h"
 #include "settings/password_vault.h"
 #include "widgets/menu_button.h"
 
@@ -75,8 +76,18 @@ public:
     CycleScript WriteMapCycleScript();
 
     // The map and demo catalogue, mods, file operations, documents (catalogue.cpp)
-    void RefreshMaps(const std::string& folder, bool reset);
+    // The map box afresh with the maps of one game dir (the base folder's or a mod's).
+    void RefreshMaps(const std::string& folder);
+    // The map box afresh with the base folder's maps and the mod's.
     void ShowAllMaps();
+    // The maps of a game dir in the game folder and in the homes, loose and archived: a map
+    // that is both is listed under each.
+    std::vector<std::string> MapsOf(const std::string& folder);
+    // The map box holding `names` (in one insert), and the typed text back: `typed` selects the
+    // first map it begins.
+    void FillMapBox(const std::vector<std::string>& names, const std::string& typed);
+    // The threads the archives' directories are read on; 0: as many as suit the machine.
+    unsigned m_archiveThreads = 0;
     bool IsMapEntered() override;
     void BuildDemosMenu(Menu& submenu);
     void SelectDemo(int commandId);
@@ -121,6 +132,13 @@ public:
     // again by the Maps dialog and after the map list is refreshed.
     std::optional<std::vector<MapIndexEntry>> m_mapIndex;
 
+    // The server browser (find_servers.cpp): its masters and protocol, the finder it and the
+    // address book ask through, and the list it showed last, kept for the run.
+    void FindServers() override;
+    std::unique_ptr<servers::ServerFinder> MakeServerFinder() override;
+    std::function<std::unique_ptr<servers::ServerFinder>()> m_makeServerFinder;
+    std::vector<servers::ServerRecord> m_lastServers;
+
     // The game once started (running_game.cpp): its log, its state in the title, stopping it.
     static std::string GameLogFolder();
     bool GameRunning() const;
@@ -129,7 +147,8 @@ public:
     void pollGame();
 
     // The tab pages (tabs.cpp)
-    void SetUpTabs();
+    // The plug-ins' tabs after the General one, for the plug-in files PluginFiles found.
+    void SetUpTabs(const std::vector<std::string>& pluginFiles);
     void SelectTab();
     void LoadAllData(std::string_view file);
     void SaveAllData(std::string_view file);
@@ -137,12 +156,14 @@ public:
 
     // Where the game keeps its data: the game folder and the engine's home folders (layout.cpp).
     GameLayout gameLayout() const;
+    // The option HomePath; during a launch, as it was read when the launch began.
+    std::string homePathOption() const;
 
     // The file types the launcher opens, registered for the user (file_types.cpp)
     void RegisterFileTypes();
 
     // The plug-ins (plugins.cpp)
-    void FindPlugins();
+    void FindPlugins(const std::vector<std::string>& pluginFiles);
     // The plug-in files of the game folder, as FindPlugins looks for them: in the mods of the
     // mod box, "KroPlugin" and the base folder (relative to the game folder).
     std::vector<std::string> PluginFiles();
@@ -252,6 +273,16 @@ private:
     SettingsStore& m_settings;
     StartupRequest m_startup;
     std::string m_strLaunchProgram; // what the last command line built is for
+    bool buildCommandLine(std::string& out);
+    // What building a command line reads of the options and the home folders, read once when
+    // it begins, so that every step of one launch (checks, script places, the engine's part,
+    // the map's spelling) sees the same and the settings file is not read again for each.
+    struct LaunchOptions {
+        std::string homePath;
+        GameLayout layout;
+    };
+    std::optional<LaunchOptions> m_launch;
+    GameLayout layoutWith(const std::string& homeOption) const;
     std::string newGameLog();
     void trackGame(int processId, const std::string& program, const std::string& log);
     void showGameState(const std::string& state);

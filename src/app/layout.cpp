@@ -10,10 +10,19 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+std::string CLauncherDlg::homePathOption() const
+{
+    return m_launch ? m_launch->homePath : m_settings.Get(kHomePath);
+}
+
 GameLayout CLauncherDlg::gameLayout() const
 {
+    return m_launch ? m_launch->layout : layoutWith(m_settings.Get(kHomePath));
+}
+
+GameLayout CLauncherDlg::layoutWith(const std::string& option) const
+{
     GameLayout layout{platform::currentDirectory(), m_strBaseDir, {}};
-    const std::string option = m_settings.Get(kHomePath);
     layout.homes = HomeFolders(option, m_strBaseDir, std::getenv("HOME"),
                                std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CONFIG_HOME"));
     // A game that has no home folder yet gets the usual one once something must be written.

@@ -22,12 +22,15 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: kroveth [/load: <profile or settings file>] [/map: <map file>] [/go]\n"
+    "Usage: kroveth [/load: <profile or settings file>] [/map: <map file>] [/go] [--servers]\n"
     "\n"
     "Starts the Kroveth launcher for Quake III-engine games.\n"
     "  /load: FILE   load a set-up (a .kvp profile) after the saved one\n"
     "  /map: FILE    put the map's name into the map box\n"
     "  /go           start the game at once with the set-up\n"
+    "  --servers     open Find Servers, the server browser, with the window: it asks the\n"
+    "                game's master servers (and those of the options MasterServer and\n"
+    "                BrowserMasters) for their servers\n"
     "  --help        show this text\n"
     "  --version     show the version\n"
     "  --quit-when-shown  close as soon as the window is painted, saving nothing\n"

@@ -66,16 +66,19 @@ void CLauncherDlg::ShowMainMenu(const QPoint& at)
         ShowAllMaps();
         break;
     case ID_SHOW_BASE_MAPS:
-        RefreshMaps(m_strBaseDir, true);
+        RefreshMaps(m_strBaseDir);
         break;
     case ID_SHOW_MOD_MAPS:
-        RefreshMaps(m_strGameDir, true);
+        RefreshMaps(m_strGameDir);
         break;
     case ID_OPTIONS:
         ShowOptions();
         break;
     case ID_EDIT_MAP_CYCLE:
         OnEditMapCycle();
+        break;
+    case ID_FIND_SERVERS:
+        FindServers();
         break;
     case ID_LOAD_PROFILE:
         LoadProfile();

@@ -67,9 +67,11 @@ CLauncherDlg::CycleScript CLauncherDlg::WriteMapCycleScript()
     std::optional<std::string> path = ScriptPath(kMapCycleScriptName, true);
     if (!path)
         return CycleScript::Stopped;
-    // Written aside and renamed into place: a full disk never leaves half a cycle to run.
+    // Written aside and renamed into place: a full disk never leaves half a cycle to run. It is
+    // written anew for every launch and read by the game at once: it need not reach the disk.
     if (path->empty() ||
-        !platform::replaceFile(*path, MapCycleScript(m_mapCycle, m_gameTab.m_values))) {
+        !platform::replaceFile(*path, MapCycleScript(m_mapCycle, m_gameTab.m_values), -1,
+                               platform::Flush::CacheOnly)) {
         messageBox("Error creating map cycle file!\nDefaulting to regular map mode.", "ERROR",
                    MessageIcon::Error);
         return CycleScript::NotWritten;

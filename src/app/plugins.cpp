@@ -77,10 +77,10 @@ bool CLauncherDlg::pluginAllowed(const std::string& relativePath, const std::str
     return allowed;
 }
 
-void CLauncherDlg::FindPlugins()
+void CLauncherDlg::FindPlugins(const std::vector<std::string>& pluginFiles)
 {
     std::vector<std::string> hashes; // of each file as the player allowed it: what is loaded
-    for (const std::string& path : PluginFiles()) {
+    for (const std::string& path : pluginFiles) {
         std::string why;
         std::string hash = PluginApprovals::Hash(path, &why);
         if (hash.empty()) {

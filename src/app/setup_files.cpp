@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include <QTimer>
+
 namespace {
 
 FileChoice profileChoice(FileChoice::Kind kind)
@@ -59,18 +61,23 @@ bool CLauncherDlg::isProfile(const std::string& path)
 
 void CLauncherDlg::LoadSettings(std::string_view file)
 {
-    LauncherSettings loaded = ReadLauncherSettings(m_settings, file);
-    m_strMap = loaded.map;
-    m_strExtraArgs = loaded.extraArgs;
-    m_bExitOnLaunch = loaded.exitOnLaunch;
-    m_bSaveOnExit = loaded.saveOnExit;
-    m_strGameDir = loaded.mod;
-    m_bUseMapCycle = loaded.useMapCycle;
-    auto& history = control<ComboBox>(IDC_EXTRA_ARGS);
-    history.resetContent();
-    m_settings.LoadComboList(history, kExtraArgsHistory);
-    m_mapCycle.clear();
-    LoadMapCycle(m_settings, file, m_mapCycle);
+    // The set-up's settings are read with one listing of each folder: a first start, without
+    // the files, looks each one up again for every key otherwise.
+    {
+        platform::ListingScope oneReadingEach;
+        LauncherSettings loaded = ReadLauncherSettings(m_settings, file);
+        m_strMap = loaded.map;
+        m_strExtraArgs = loaded.extraArgs;
+        m_bExitOnLaunch = loaded.exitOnLaunch;
+        m_bSaveOnExit = loaded.saveOnExit;
+        m_strGameDir = loaded.mod;
+        m_bUseMapCycle = loaded.useMapCycle;
+        auto& history = control<ComboBox>(IDC_EXTRA_ARGS);
+        history.resetContent();
+        m_settings.LoadComboList(history, kExtraArgsHistory);
+        m_mapCycle.clear();
+        LoadMapCycle(m_settings, file, m_mapCycle);
+    }
     UpdateData(false);
     // The tab's own choice still stands from before this load: it loads its settings last.
     m_gameTab.UpdateControlStates(m_gameTab.m_values.serverMode == ServerChoice);
@@ -251,4 +258,7 @@ void CLauncherDlg::ProcessStartupArguments()
         if (BuildCommandLine(commandLine))
             LaunchGame(commandLine);
     }
+    // Once the main window is on screen, so that the browser has its owner to open over.
+    if (request.servers && !isEnded())
+        QTimer::singleShot(0, window(), [this] { FindServers(); });
 }

@@ -3,10 +3,11 @@
 
 #include "app/launcher_dlg.h"
 
+#include "platform/paths.h"
 #include "resources/ids.h"
 #include "settings/settings_store.h"
 
-void CLauncherDlg::SetUpTabs()
+void CLauncherDlg::SetUpTabs(const std::vector<std::string>& pluginFiles)
 {
     m_rcPage = control(IDC_PAGE_AREA).widget()->geometry();
     m_gameTab.create(this);
@@ -14,7 +15,7 @@ void CLauncherDlg::SetUpTabs()
     auto& tabs = control<TabControl>(IDC_TABS);
     // N: G belongs to the Game Dir box.
     tabs.insertItem(0, "Ge&neral");
-    FindPlugins();
+    FindPlugins(pluginFiles);
     const PluginFailureReporter report = pluginReporter();
     SortPlugins(m_plugins, m_settings.Get(kTabSortOrder),
                 [&report](CPlugin& plugin) { return plugin.GetPluginCaption(report); });
@@ -47,7 +48,10 @@ void CLauncherDlg::SelectTab()
 
 void CLauncherDlg::LoadAllData(std::string_view file)
 {
-    m_gameTab.DataLoad(file);
+    {
+        platform::ListingScope oneReadingEach;
+        m_gameTab.DataLoad(file);
+    }
     loadPluginData(file);
 }
 

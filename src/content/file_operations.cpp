@@ -303,8 +303,9 @@ RemoveResult RemoveGameFile(std::string_view path, const std::vector<std::string
                    : RemoveResult::Refused;
     }
     // Without AT_REMOVEDIR a folder is refused (EISDIR), and a link is removed, not followed.
-    return ::unlinkat(folder.get(), place.name.c_str(), 0) == 0 ? RemoveResult::Removed
-                                                                : RemoveResult::Refused;
+    bool removed = ::unlinkat(folder.get(), place.name.c_str(), 0) == 0;
+    platform::forgetListings();
+    return removed ? RemoveResult::Removed : RemoveResult::Refused;
 }
 
 RenameResult RenameNoReplace(std::string_view oldPath, std::string_view newPath)

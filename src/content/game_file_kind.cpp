@@ -289,15 +289,15 @@ void CPakFileKind::ListMaps(std::vector<std::string>& out, const std::string& ro
                             const std::string& gameDir)
 {
     const std::string pattern = "*" + m_strExtension;
-    CPakScanner scanner;
-    std::vector<std::string> names;
     // Every spelling of the folder is read once; each archive opens where the listing found it.
+    std::vector<std::string> archives;
     for (const platform::VariantEntry& entry : platform::listFolderVariants(root, gameDir)) {
         if (entry.isDirectory || !platform::matchesPattern(entry.name, pattern))
             continue;
-        scanner.SetPath(entry.folder.empty() ? entry.name : entry.folder + "/" + entry.name);
-        scanner.Scan(names, true, ".bsp");
+        archives.push_back(entry.folder.empty() ? entry.name : entry.folder + "/" + entry.name);
     }
+    const std::vector<std::string> names =
+        ScanArchives(archives, true, ".bsp", m_context.archiveThreads);
     // Archives come from anywhere: a name that could not be a map is not offered.
     for (const std::string& name : names) {
         // Cut at the archive's own separator only: a backslash is part of the stored name.

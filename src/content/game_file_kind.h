@@ -21,6 +21,8 @@ struct GameFolderContext {
     Dialog* owner = nullptr;
     std::vector<std::string> homes;
     bool useTrash = false; // deleted files go to the desktop's trash where there is one
+    // The threads the archives' directories are read on; 0: as many as suit the machine.
+    unsigned archiveThreads = 0;
 };
 
 // One kind of game file: the subfolder of a game directory it lies in and its extension, with

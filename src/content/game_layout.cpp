@@ -42,23 +42,39 @@ std::string inFolder(const std::string& root, std::string_view name)
     return platform::resolvePath(root + "/" + std::string(name));
 }
 
-// The archives of a folder, in the order the engine searches them: the last name first.
+// The engine's order of archive names (its path comparison): letters without case, then bytes.
+bool engineNameBefore(const std::string& a, const std::string& b)
+{
+    auto fold = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : int(c); };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char x, char y) { return fold(x) < fold(y); });
+}
+
+// The archives of a folder, in the order the engine searches them: the name that sorts last
+// first.
 std::vector<std::string> archivesOf(const std::string& folder)
 {
-    std::vector<std::string> archives;
-    for (const platform::DirEntry& entry : platform::listDirectory(folder))
+    std::vector<std::string> names;
+    for (platform::DirEntry& entry : platform::listDirectory(folder))
         if (!entry.isDirectory && platform::matchesPattern(entry.name, "*.pk3"))
-            archives.push_back(folder + "/" + entry.name);
-    std::reverse(archives.begin(), archives.end());
+            names.push_back(std::move(entry.name));
+    std::stable_sort(names.begin(), names.end(), engineNameBefore);
+    std::vector<std::string> archives;
+    archives.reserve(names.size());
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+        archives.push_back(folder + "/" + *name);
     return archives;
 }
 
-// Archive entries of that name at the archive's top, where "exec" finds a script.
-std::vector<std::string> copiesInArchives(const std::string& folder, std::string_view fileName)
+// Archive entries of that name at the archive's top, where "exec" finds a script; each archive
+// read goes into `searched`.
+std::vector<std::string> copiesInArchives(const std::string& folder, std::string_view fileName,
+                                          std::vector<std::string>& searched)
 {
     std::vector<std::string> copies;
     CPakScanner scanner;
     for (const std::string& archive : archivesOf(folder)) {
+        searched.push_back(archive);
         std::vector<std::string> names;
         scanner.SetPath(archive);
         scanner.Scan(names, false, ".cfg");
@@ -69,10 +85,11 @@ std::vector<std::string> copiesInArchives(const std::string& folder, std::string
     return copies;
 }
 
-bool holdsLooseCopy(const std::string& folder, std::string_view fileName)
+// The loose file of that name in the folder, in its spelling on disk; empty when there is none.
+std::string looseCopy(const std::string& folder, std::string_view fileName)
 {
     std::string path = platform::resolvePath(folder + "/" + std::string(fileName));
-    return platform::pathExists(path) && !platform::isDirectory(path);
+    return platform::pathExists(path) && !platform::isDirectory(path) ? path : std::string();
 }
 
 } // namespace
@@ -162,19 +179,24 @@ ScriptPlace PlaceScript(const GameLayout& layout, std::string_view mod, std::str
     if (chosen == folders.size())
         return place;
     // An older copy the engine finds first is replaced where it lies, when it can be.
-    for (size_t i = 0; i < chosen; ++i)
-        if (holdsLooseCopy(folders[i].path, fileName) && CanWriteInto(folders[i].path)) {
+    std::vector<std::string> looseCopies(chosen);
+    for (size_t i = 0; i < chosen; ++i) {
+        looseCopies[i] = looseCopy(folders[i].path, fileName);
+        if (!looseCopies[i].empty() && CanWriteInto(folders[i].path)) {
             chosen = i;
             break;
         }
+    }
     place.folder = folders[chosen].path;
-    // Within one folder the engine reads a loose file before its archives, so only the folders
-    // searched before the place can hold a copy that wins over the fresh one.
+    // The engine searches the folders in order, and within one its loose files before its
+    // archives; so neither the archives of the place itself nor those of a folder searched after
+    // it can hold a copy that wins, and only the folders before it are read. Where the place is
+    // the first folder searched (the first home, or an install without homes) no archive is
+    // opened at all.
     for (size_t i = 0; i < chosen; ++i) {
-        if (holdsLooseCopy(folders[i].path, fileName))
-            place.winningCopies.push_back(
-                platform::resolvePath(folders[i].path + "/" + std::string(fileName)));
-        for (std::string& copy : copiesInArchives(folders[i].path, fileName))
+        if (!looseCopies[i].empty())
+            place.winningCopies.push_back(looseCopies[i]);
+        for (std::string& copy : copiesInArchives(folders[i].path, fileName, place.archivesRead))
             place.winningCopies.push_back(std::move(copy));
     }
     return place;

@@ -59,6 +59,9 @@ struct ScriptPlace {
     // path>" then "/" and the entry's name); the engine reads a folder's loose files before its
     // archives, so the archives of `folder` itself never win. Empty when the fresh copy runs.
     std::vector<std::string> winningCopies;
+    // The archives that were opened to look for such copies, in the order the engine searches
+    // them: only those of the folders searched before `folder`.
+    std::vector<std::string> archivesRead;
 };
 // The place is the install's folder of the mod (when chosen) or else its base folder, as the
 // launcher always wrote them when that folder is writable; else the first writable home folder

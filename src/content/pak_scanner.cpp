@@ -3,6 +3,12 @@
 #include "content/zip_directory.h"
 #include "platform/ascii.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <thread>
+
 CPakScanner::CPakScanner(std::string archivePath) : m_strPath(std::move(archivePath)) {}
 
 void CPakScanner::SetPath(std::string archivePath)
@@ -47,4 +53,72 @@ int CPakScanner::Scan(std::vector<std::string>& names, bool stripExtension,
                                                                            : name);
     }
     return 0;
+}
+
+unsigned ArchiveReadThreads(size_t archives)
+{
+    // Below this many archives a thread costs more to start than it saves.
+    constexpr size_t kArchivesPerThread = 16;
+    constexpr unsigned kMostThreads = 8;
+    const unsigned machine = std::max(1u, std::thread::hardware_concurrency());
+    const size_t wanted = std::max<size_t>(1, archives / kArchivesPerThread);
+    return unsigned(std::min<size_t>({wanted, machine, kMostThreads}));
+}
+
+std::vector<std::string> ScanArchives(const std::vector<std::string>& paths, bool stripExtension,
+                                      const std::string& wantedExtension, unsigned threads)
+{
+    if (threads == 0)
+        threads = ArchiveReadThreads(paths.size());
+    threads = unsigned(std::min<size_t>(threads, paths.size()));
+    std::vector<std::string> names;
+    if (threads <= 1) {
+        CPakScanner scanner;
+        for (const std::string& path : paths) {
+            scanner.SetPath(path);
+            scanner.Scan(names, stripExtension, wantedExtension);
+        }
+        return names;
+    }
+
+    // Each archive's names go to its own slot, so the merge keeps the archives' order whichever
+    // thread read which; the threads take the next unread archive until none is left.
+    std::vector<std::vector<std::string>> perArchive(paths.size());
+    std::atomic<size_t> nextArchive{0};
+    std::vector<std::exception_ptr> failures(threads);
+    auto work = [&](unsigned worker) {
+        try {
+            CPakScanner scanner;
+            for (size_t i = nextArchive++; i < paths.size(); i = nextArchive++) {
+                scanner.SetPath(paths[i]);
+                scanner.Scan(perArchive[i], stripExtension, wantedExtension);
+            }
+        } catch (...) {
+            failures[worker] = std::current_exception();
+            nextArchive = paths.size(); // the others stop too
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    for (unsigned worker = 1; worker < threads; ++worker) {
+        try {
+            helpers.emplace_back(work, worker);
+        } catch (const std::system_error&) {
+            break; // no more threads to be had: fewer of them share the work
+        }
+    }
+    work(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+
+    size_t total = 0;
+    for (const std::vector<std::string>& archive : perArchive)
+        total += archive.size();
+    names.reserve(total);
+    for (std::vector<std::string>& archive : perArchive)
+        std::move(archive.begin(), archive.end(), std::back_inserter(names));
+    return names;
 }

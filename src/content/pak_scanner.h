@@ -23,3 +23,15 @@ public:
 private:
     std::string m_strPath;
 };
+
+// How many threads a read of that many archives' directories is spread over (the caller's
+// own included): one for a handful, else as many as the machine runs at once, at most 8, since
+// beyond that the reads wait on the file system rather than on a core.
+unsigned ArchiveReadThreads(size_t archives);
+
+// Scan (above) over many archives: the names of each archive, the archives one after the other
+// in the order of `paths`, exactly as scanning them one by one gives them. The directories are
+// read on `threads` threads at once (0: ArchiveReadThreads); every call reads the archives
+// again.
+std::vector<std::string> ScanArchives(const std::vector<std::string>& paths, bool stripExtension,
+                                      const std::string& wantedExtension, unsigned threads = 0);

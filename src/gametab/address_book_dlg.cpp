@@ -3,18 +3,37 @@
 #include "platform/data_exchange.h"
 #include "resources/dialogs.h"
 #include "resources/ids.h"
+#include "servers/colour_text.h"
 
 namespace {
 
 constexpr std::string_view kNothingSelected = "You need to select something";
 constexpr std::string_view kNothingSelectedTitle = "Nothing Selected";
 
+// The status list's texts for one entry: alias, name, map, players, ping.
+std::vector<std::string> StatusRow(const ServerEntry& entry, const servers::ServerRecord* record)
+{
+    using State = servers::ServerRecord::State;
+    if (!record || record->state == State::Waiting)
+        return {entry.alias, "asking...", "", "", ""};
+    if (record->state == State::Unresolved)
+        return {entry.alias, "unknown host", "", "", ""};
+    if (record->state == State::NoAnswer)
+        return {entry.alias, "no answer", "", "", ""};
+    const servers::ServerSummary& s = record->summary;
+    return {entry.alias, servers::StripColours(s.hostname), s.map,
+            std::to_string(s.players) + "/" + std::to_string(s.maxPlayers),
+            std::to_string(record->pingMs)};
+}
+
 } // namespace
 
 // ---- the address book ---------------------------------------------------------------------------
 
-CAddressBookDlg::CAddressBookDlg(Desktop& desktop, SettingsStore& settings)
-    : Dialog(addressBookTemplate(), desktop), m_settings(settings)
+CAddressBookDlg::CAddressBookDlg(Desktop& desktop, SettingsStore& settings,
+                                 FinderFactory makeFinder)
+    : Dialog(addressBookTemplate(), desktop), m_settings(settings),
+      m_makeFinder(std::move(makeFinder))
 {
     onClick(IDC_AB_ADD, [this] { OnAdd(); });
     onClick(IDC_AB_EDIT, [this] { OnEdit(); });
@@ -22,6 +41,11 @@ CAddressBookDlg::CAddressBookDlg(Desktop& desktop, SettingsStore& settings)
     onClick(IDC_AB_CLEAR, [this] { OnClear(); });
     on(IDC_AB_LIST, Notification::DoubleClick, [this] { OnEdit(); });
     on(IDC_AB_LIST, Notification::SelChange, [this] { updateButtons(); });
+}
+
+CAddressBookDlg::~CAddressBookDlg()
+{
+    destroyWindow();
 }
 
 void CAddressBookDlg::DoDataExchange(DataExchange& dx)
@@ -32,8 +56,55 @@ void CAddressBookDlg::DoDataExchange(DataExchange& dx)
 bool CAddressBookDlg::OnInitDialog()
 {
     LoadAddressBook(m_settings, m_servers, true);
+    auto& status = control<ListView>(IDC_AB_STATUS);
+    status.insertColumn(0, "Server", 70);
+    status.insertColumn(1, "Name", 110);
+    status.insertColumn(2, "Map", 60);
+    status.insertColumn(3, "Players", 50);
+    status.insertColumn(4, "Ping", 40);
     refill();
+    askServers();
     return true;
+}
+
+// Asks every entry's server afresh; the answers fill the status list as they come.
+void CAddressBookDlg::askServers()
+{
+    if (!m_makeFinder || m_servers.empty())
+        return;
+    if (!m_finder) {
+        m_finder = m_makeFinder();
+        if (!m_finder)
+            return;
+        servers::ServerFinder::Events events;
+        events.changed = [this](size_t) { showStatus(); };
+        events.finished = [this] { showStatus(); };
+        m_finder->setEvents(std::move(events));
+    }
+    std::vector<std::string> addresses;
+    for (const ServerEntry& entry : m_servers)
+        addresses.push_back(entry.address);
+    m_finder->queryServers(addresses);
+    showStatus();
+}
+
+void CAddressBookDlg::showStatus()
+{
+    if (!isCreated())
+        return;
+    std::vector<std::vector<std::string>> rows;
+    for (const ServerEntry& entry : m_servers) {
+        const servers::ServerRecord* found = nullptr;
+        if (m_finder)
+            for (const servers::ServerRecord& record : m_finder->servers())
+                if (record.requestedAs == entry.address || record.address == entry.address) {
+                    found = &record;
+                    break;
+                }
+        rows.push_back(m_finder ? StatusRow(entry, found)
+                                : std::vector<std::string>{entry.alias, "", "", "", ""});
+    }
+    control<ListView>(IDC_AB_STATUS).setRows(rows);
 }
 
 void CAddressBookDlg::OnOK()
@@ -49,6 +120,7 @@ void CAddressBookDlg::refill()
     for (const ServerEntry& entry : m_servers)
         list.addString(DisplayText(entry));
     updateButtons();
+    showStatus();
 }
 
 void CAddressBookDlg::updateButtons()
@@ -66,6 +138,7 @@ void CAddressBookDlg::OnAdd()
         return;
     m_servers.push_back({dlg.m_strAlias, dlg.m_strAddress});
     refill();
+    askServers();
 }
 
 void CAddressBookDlg::OnEdit()
@@ -86,6 +159,7 @@ void CAddressBookDlg::OnEdit()
     entry.alias = dlg.m_strAlias;
     entry.address = dlg.m_strAddress;
     refill();
+    askServers();
     // The edited entry stays the one selected, so it can be edited again straight away.
     control<ListBox>(IDC_AB_LIST).setCurrentIndex(index);
     updateButtons();

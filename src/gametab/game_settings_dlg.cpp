@@ -19,6 +19,9 @@ constexpr int kHistoryLimit = 15;
 constexpr int kFirstServerCommand = 100;
 // The script may hold the password: only its owner may read it.
 constexpr int kScriptMode = 0600;
+// The script is written anew for every launch and read by the game at once: it need not reach
+// the disk first.
+constexpr platform::Flush kScriptFlush = platform::Flush::CacheOnly;
 
 const char* const kNoPassword = "You need to enter a password or turn the password off";
 const char* const kSinglePlayerDedicated =
@@ -225,7 +228,7 @@ bool CGameSettingsDlg::GetCommandLineBeforeMap(std::string& out, const std::stri
         // Nothing of a server's stays behind for the game to run.
         std::optional<std::string> script = m_owner.ScriptPath(kServerScriptName, false);
         if (script && !script->empty())
-            platform::replaceFile(*script, "", kScriptMode);
+            platform::replaceFile(*script, "", kScriptMode, kScriptFlush);
         return BuildClientCommandLine(out);
     }
     return WriteServerScript(out, gameDir);
@@ -259,14 +262,14 @@ bool CGameSettingsDlg::WriteServerScript(std::string& out, const std::string& ga
     const std::string& path = *place;
     if (!passwordGiven()) {
         if (m_values.usePassword && m_values.password.empty() && !path.empty())
-            platform::replaceFile(path, ScriptText(lines), kScriptMode);
+            platform::replaceFile(path, ScriptText(lines), kScriptMode, kScriptFlush);
         return false;
     }
     if (m_values.usePassword)
         for (std::string& line : ServerPasswordLines(m_values.password))
             lines.push_back(std::move(line));
     // Written completely or not at all; when it cannot be written the command line carries it.
-    if (path.empty() || !platform::replaceFile(path, ScriptText(lines), kScriptMode))
+    if (path.empty() || !platform::replaceFile(path, ScriptText(lines), kScriptMode, kScriptFlush))
         return BuildServerCommandLine(out, gameDir);
     m_writtenScript = {path, std::move(lines)};
     out += kServerScriptCommand;
@@ -318,7 +321,7 @@ bool CGameSettingsDlg::LeaveOutOfScript(const std::set<std::string>& cvars)
         return true;
     m_writtenScript.lines = std::move(kept);
     return platform::replaceFile(m_writtenScript.path, ScriptText(m_writtenScript.lines),
-                                 kScriptMode);
+                                 kScriptMode, kScriptFlush);
 }
 
 bool CGameSettingsDlg::BuildServerCommandLine(std::string& out, const std::string& gameDir)
@@ -362,13 +365,18 @@ void CGameSettingsDlg::OnHostMenu()
     menu.removeAt(0);
     ServerList servers;
     LoadAddressBook(m_settings, servers, true);
+    // The book's entries come first, then the browser below its separator.
     if (servers.empty()) {
-        menu.append(0, "< Address Book Is Empty >");
-        menu.enableAll(false);
+        menu.insert(0, 0, "< Address Book Is Empty >");
+        menu.at(0).enabled = false;
     }
     for (size_t i = 0; i < servers.size(); ++i)
-        menu.append(kFirstServerCommand + int(i), servers[i].alias);
+        menu.insert(i, kFirstServerCommand + int(i), servers[i].alias);
     int command = m_btnHostMenu.TrackMenu(menu);
+    if (command == ID_FIND_SERVERS) {
+        m_owner.FindServers();
+        return;
+    }
     if (command < kFirstServerCommand || size_t(command - kFirstServerCommand) >= servers.size())
         return;
     m_values.hostName = servers[size_t(command - kFirstServerCommand)].alias;
@@ -377,6 +385,15 @@ void CGameSettingsDlg::OnHostMenu()
 
 void CGameSettingsDlg::OnAddressBook()
 {
-    CAddressBookDlg book(desktop(), m_settings);
+    CAddressBookDlg book(desktop(), m_settings, [this] { return m_owner.MakeServerFinder(); });
     book.runModal();
+}
+
+void CGameSettingsDlg::JoinServer(const std::string& address)
+{
+    UpdateData(true);
+    m_values.hostName = address;
+    m_values.serverMode = ClientChoice;
+    UpdateData(false);
+    UpdateControlStates(false);
 }

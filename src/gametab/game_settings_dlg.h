@@ -2,8 +2,10 @@
 
 #include "gametab/game_settings.h"
 #include "platform/dialog.h"
+#include "servers/server_finder.h"
 #include "widgets/menu_button.h"
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,6 +29,10 @@ public:
     // path, empty when there is nowhere to write it, nothing when the player, told that an
     // older copy would still win (only when `ask`), chose not to go on.
     virtual std::optional<std::string> ScriptPath(std::string_view fileName, bool ask) = 0;
+    // Opens the server browser ("Find Servers" in the host name's menu).
+    virtual void FindServers() = 0;
+    // What asks servers for their status (the address book's live status).
+    virtual std::unique_ptr<servers::ServerFinder> MakeServerFinder() = 0;
 };
 
 // The built-in first page of the main window's tabs: host or join, limits, game type, server
@@ -51,6 +57,8 @@ public:
     // the script would undo what the command line sets. The file is rewritten only when a line
     // goes; false when that rewrite failed.
     bool LeaveOutOfScript(const std::set<std::string>& cvars);
+    // Puts a server's address into the host name box and turns the tab to joining it.
+    void JoinServer(const std::string& address);
 
     GameSettings m_values;
     CArrowButton m_btnHostMenu;

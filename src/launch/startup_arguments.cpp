@@ -125,6 +125,7 @@ StartupRequest ParseStartupArguments(std::string_view text)
         request.mapFile = value;
     }
     request.go = HasSwitch(text, "/go", false);
+    request.servers = HasSwitch(text, "--servers", true);
     return request;
 }
 
@@ -138,6 +139,10 @@ StartupRequest ParseStartupArgv(const std::vector<std::string>& arguments)
         std::string_view argument = arguments[i];
         if (sameText(argument, "/go", false)) {
             request.go = true;
+            continue;
+        }
+        if (argument == "--servers") {
+            request.servers = true;
             continue;
         }
         for (std::string_view name : {std::string_view("/load"), std::string_view("/map")}) {

@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-// The launcher's own command line: "/load: <settings file>", "/map: <map file>", "/go".
+// The launcher's own command line: "/load: <settings file>", "/map: <map file>", "/go", and
+// "--servers", which opens the server browser once the window is up.
 // Switches are found without regard to case, but on Linux only at the start of the argument
 // text or after a blank, outside double quotes, and only when followed by the end of the text,
 // a blank or a colon, because paths here are full of slashes ("/home/x/go/y.kvp" holds "/go").
@@ -30,6 +31,7 @@ struct StartupRequest {
                                      // extension cut off at "/" or "\\" and the last ".")
     std::string mapFile;             // the "/map" value as given (a file's path)
     bool go = false;                 // "/go" was given
+    bool servers = false;            // "--servers": the server browser opens with the window
 };
 
 StartupRequest ParseStartupArguments(std::string_view text);

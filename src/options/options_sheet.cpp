@@ -82,6 +82,9 @@ public:
         if (m_bMasterServerSet || m_strMasterServer != m_actions.defaultMasterServer)
             m_settings.Set(kMasterServer, m_strMasterServer);
         m_settings.Set(kHomePath, m_strHomePath);
+        // Written once there is something to say: most players never set it.
+        if (!m_strBrowserMasters.empty() || !m_settings.Get(kBrowserMasters).empty())
+            m_settings.Set(kBrowserMasters, m_strBrowserMasters);
     }
 
     bool m_bLoaded = false;
@@ -98,6 +101,7 @@ protected:
         dx.text(IDC_OPT_SERVER_PROGRAM, m_strServerExe);
         dx.text(IDC_OPT_MASTER_SERVER, m_strMasterServer);
         dx.text(IDC_OPT_HOME_PATH, m_strHomePath);
+        dx.text(IDC_OPT_BROWSER_MASTERS, m_strBrowserMasters);
     }
 
     bool OnInitDialog() override
@@ -114,6 +118,7 @@ protected:
         m_bMasterServerSet = m_settings.Has(kMasterServer);
         m_strMasterServer = m_settings.Get(kMasterServer, m_actions.defaultMasterServer);
         m_strHomePath = m_settings.Get(kHomePath);
+        m_strBrowserMasters = m_settings.Get(kBrowserMasters);
         UpdateData(false);
 
         control(IDC_OPT_DEL_MAP_FILES)
@@ -157,6 +162,12 @@ protected:
         control(IDC_OPT_HOME_PATH_LABEL).setToolTip(homeTip, kTipWidth);
         control(IDC_OPT_HOME_PATH).setToolTip(homeTip, kTipWidth);
         control(IDC_OPT_HOME_PATH_BROWSE).setToolTip("Choose the game's home folder.", kTipWidth);
+        const std::string_view mastersTip =
+            "Further master servers Find Servers asks for their lists, besides the game's own and "
+            "the master server above: host names or host:port, separated by blanks or commas "
+            "(such as 127.0.0.1:27950 for tools/fake-master).";
+        control(IDC_OPT_BROWSER_MASTERS_LABEL).setToolTip(mastersTip, kTipWidth);
+        control(IDC_OPT_BROWSER_MASTERS).setToolTip(mastersTip, kTipWidth);
         m_bLoaded = true;
         return true;
     }
@@ -169,6 +180,7 @@ protected:
                Fits(m_strServerExe, "The server program", IDC_OPT_SERVER_PROGRAM) &&
                Fits(m_strMasterServer, "The master server", IDC_OPT_MASTER_SERVER) &&
                Fits(m_strHomePath, "The home folder", IDC_OPT_HOME_PATH) &&
+               Fits(m_strBrowserMasters, "The further masters", IDC_OPT_BROWSER_MASTERS) &&
                Runs(m_strGameExe, "game program", "Game Program Not Found", IDC_OPT_GAME_PROGRAM) &&
                Runs(m_strServerExe, "server program", "Server Program Not Found",
                     IDC_OPT_SERVER_PROGRAM);
@@ -251,6 +263,7 @@ private:
     std::string m_strServerExe;
     std::string m_strMasterServer;
     bool m_bMasterServerSet = false;
+    std::string m_strBrowserMasters;
     std::string m_strHomePath;
 };
 

@@ -36,18 +36,21 @@ const DialogTemplate& optionsGeneralTemplate()
              10},
             // The game this launcher starts and the program of its dedicated servers, where a
             // public server announces itself, and the engine's home folder.
-            {IDC_OPT_GAME_GROUP, K::GroupBox, "Game", 7, 115, 224, 78},
+            {IDC_OPT_GAME_GROUP, K::GroupBox, "Game", 7, 115, 224, 84},
             {IDC_OPT_GAME_PROGRAM_LABEL, K::Label, "Game &program:", 14, 128, 56, 8},
             {IDC_OPT_GAME_PROGRAM, K::Edit, "", 72, 126, 138, 12, CS::AutoHScroll},
             {IDC_OPT_GAME_PROGRAM_BROWSE, K::PushButton, "...", 214, 126, 11, 12},
-            {IDC_OPT_SERVER_PROGRAM_LABEL, K::Label, "&Server program:", 14, 144, 56, 8},
-            {IDC_OPT_SERVER_PROGRAM, K::Edit, "", 72, 142, 138, 12, CS::AutoHScroll},
-            {IDC_OPT_SERVER_PROGRAM_BROWSE, K::PushButton, "...", 214, 142, 11, 12},
-            {IDC_OPT_MASTER_SERVER_LABEL, K::Label, "&Master server:", 14, 160, 56, 8},
-            {IDC_OPT_MASTER_SERVER, K::Edit, "", 72, 158, 153, 12, CS::AutoHScroll},
-            {IDC_OPT_HOME_PATH_LABEL, K::Label, "&Home folder:", 14, 176, 56, 8},
-            {IDC_OPT_HOME_PATH, K::Edit, "", 72, 174, 138, 12, CS::AutoHScroll},
-            {IDC_OPT_HOME_PATH_BROWSE, K::PushButton, "...", 214, 174, 11, 12},
+            {IDC_OPT_SERVER_PROGRAM_LABEL, K::Label, "&Server program:", 14, 142, 56, 8},
+            {IDC_OPT_SERVER_PROGRAM, K::Edit, "", 72, 140, 138, 12, CS::AutoHScroll},
+            {IDC_OPT_SERVER_PROGRAM_BROWSE, K::PushButton, "...", 214, 140, 11, 12},
+            {IDC_OPT_MASTER_SERVER_LABEL, K::Label, "&Master server:", 14, 156, 56, 8},
+            {IDC_OPT_MASTER_SERVER, K::Edit, "", 72, 154, 153, 12, CS::AutoHScroll},
+            {IDC_OPT_HOME_PATH_LABEL, K::Label, "&Home folder:", 14, 170, 56, 8},
+            {IDC_OPT_HOME_PATH, K::Edit, "", 72, 168, 138, 12, CS::AutoHScroll},
+            {IDC_OPT_HOME_PATH_BROWSE, K::PushButton, "...", 214, 168, 11, 12},
+            // Further masters the server browser asks for their lists.
+            {IDC_OPT_BROWSER_MASTERS_LABEL, K::Label, "Mo&re masters:", 14, 184, 56, 8},
+            {IDC_OPT_BROWSER_MASTERS, K::Edit, "", 72, 182, 153, 12, CS::AutoHScroll},
         }};
     return tpl;
 }

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTextDocument>
@@ -614,4 +615,59 @@ std::vector<int> ListView::selectedRows() const
         if (view()->topLevelItem(i)->isSelected())
             rows.push_back(i);
     return rows;
+}
+
+void ListView::setRows(const std::vector<std::vector<std::string>>& rows)
+{
+    QSignalBlocker blocker(view());
+    view()->setUpdatesEnabled(false);
+    view()->clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(rows.size()));
+    for (const std::vector<std::string>& row : rows) {
+        auto* item = new QTreeWidgetItem;
+        for (size_t column = 0; column < row.size(); ++column)
+            item->setText(int(column), toQString(row[column]));
+        items.append(item);
+    }
+    view()->addTopLevelItems(items);
+    view()->setUpdatesEnabled(true);
+}
+
+void ListView::setSortIndicator(int column, bool ascending)
+{
+    QHeaderView* header = view()->header();
+    header->setSortIndicatorShown(column >= 0);
+    if (column >= 0)
+        header->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+ProgressBar::ProgressBar(Dialog& dialog, const ControlTemplate& tpl, QProgressBar* bar)
+    : Control(dialog, tpl, bar)
+{
+}
+
+QProgressBar* ProgressBar::bar() const
+{
+    return static_cast<QProgressBar*>(widget());
+}
+
+void ProgressBar::setRange(int minimum, int maximum)
+{
+    bar()->setRange(minimum, std::max(minimum, maximum));
+}
+
+void ProgressBar::setPosition(int position)
+{
+    bar()->setValue(std::clamp(position, bar()->minimum(), bar()->maximum()));
+}
+
+int ProgressBar::position() const
+{
+    return bar()->value();
+}
+
+int ProgressBar::maximum() const
+{
+    return bar()->maximum();
 }

@@ -14,6 +14,7 @@ class QComboBox;
 class QListWidget;
 class QTabBar;
 class QTreeWidget;
+class QProgressBar;
 class QPainter;
 class QAbstractButton;
 class QLabel;
@@ -198,6 +199,27 @@ public:
     bool isSelected(int row) const;
     void setSelected(int row, bool selected);
     std::vector<int> selectedRows() const; // ascending
+    // Replaces every row at once, each a row of column texts: one insertion instead of one per
+    // row, for tables of a thousand rows that change while they are shown.
+    void setRows(const std::vector<std::vector<std::string>>& rows);
+    // The heading arrow of a sorted column (-1: none).
+    void setSortIndicator(int column, bool ascending);
+    // The column whose heading was clicked last (ColumnClick), -1 before any.
+    int clickedColumn() const { return m_clickedColumn; }
+    void setClickedColumn(int column) { m_clickedColumn = column; }
+
+private:
+    int m_clickedColumn = -1;
+};
+
+class ProgressBar : public Control {
+public:
+    ProgressBar(Dialog& dialog, const ControlTemplate& tpl, QProgressBar* bar);
+    QProgressBar* bar() const;
+    void setRange(int minimum, int maximum);
+    void setPosition(int position);
+    int position() const;
+    int maximum() const;
 };
 
 class TabControl : public Control {

@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -582,6 +584,13 @@ std::unique_ptr<Control> Dialog::makeControl(const ControlTemplate& tpl, QWidget
         control = std::make_unique<ListView>(*this, tpl, view);
         break;
     }
+    case ControlKind::ProgressBar: {
+        auto* bar = new QProgressBar(parent);
+        bar->setTextVisible(false);
+        bar->setRange(0, 0);
+        control = std::make_unique<ProgressBar>(*this, tpl, bar);
+        break;
+    }
     case ControlKind::EtchedLine: {
         auto* line = new QFrame(parent);
         line->setFrameShape(QFrame::HLine);
@@ -705,6 +714,13 @@ void Dialog::buildControls()
                              [this, id = tpl.id] { notify(id, Notification::SelChange); });
             QObject::connect(view, &QTreeWidget::itemDoubleClicked, m_window,
                              [this, id = tpl.id] { notify(id, Notification::DoubleClick); });
+            auto* listView = static_cast<ListView*>(raw);
+            view->header()->setSectionsClickable(true);
+            QObject::connect(view->header(), &QHeaderView::sectionClicked, m_window,
+                             [this, listView, id = tpl.id](int column) {
+                                 listView->setClickedColumn(column);
+                                 notify(id, Notification::ColumnClick);
+                             });
         }
         if (auto* grid = dynamic_cast<PictureGrid*>(raw)) {
             QObject::connect(grid->view()->selectionModel(), &QItemSelectionModel::selectionChanged,

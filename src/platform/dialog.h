@@ -29,6 +29,7 @@ enum class Notification {
     EditChange, // the user changed an edit field or a combo box's edit text
     SelChange,  // the user picked another entry of a list, a combo box or a tab
     DoubleClick,
+    ColumnClick, // a list view's column heading was clicked (ListView::clickedColumn)
 };
 
 // A dialog built from a template: its controls are created at their dialog-unit positions in

@@ -25,6 +25,7 @@ enum class ControlKind {
     EtchedLine,  // a horizontal separator
     Picture,     // an image scaled into the control's rectangle
     PictureGrid, // tiles of a picture over a caption, in rows that wrap
+    ProgressBar, // how much of a task is done
 };
 
 namespace ControlStyle {

@@ -109,9 +109,10 @@ std::optional<std::string> readWhole(int fd, size_t maxSize)
     }
 }
 
-std::optional<std::string> readFile(std::string_view path)
+namespace {
+
+std::optional<std::string> readOpened(FileDescriptor fd)
 {
-    FileDescriptor fd(openResolved(path, O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         return std::nullopt;
     struct stat st;
@@ -135,12 +136,34 @@ std::optional<std::string> readFile(std::string_view path)
     return content;
 }
 
+} // namespace
+
+std::optional<std::string> readFile(std::string_view path)
+{
+    return readOpened(FileDescriptor(openResolved(path, O_RDONLY | O_CLOEXEC)));
+}
+
+std::optional<std::string> readFileAsIs(std::string_view path)
+{
+    return readOpened(FileDescriptor(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC)));
+}
+
 namespace {
+
+// Dropping the kept folder listings on the way out of anything that changes a folder (see
+// ListingScope), whichever way it returns.
+struct ForgetListingsOnExit {
+    ForgetListingsOnExit() = default;
+    ForgetListingsOnExit(const ForgetListingsOnExit&) = delete;
+    ForgetListingsOnExit& operator=(const ForgetListingsOnExit&) = delete;
+    ~ForgetListingsOnExit() { forgetListings(); }
+};
 
 // Writes the content beside `target` and renames it over `target`, whatever `target` is.
 bool writeAndRename(const std::string& target, std::string_view content, int requestedMode,
-                    bool keepOldMode)
+                    bool keepOldMode, Flush flush = Flush::ToDisk)
 {
+    ForgetListingsOnExit changesFolder;
     size_t slash = target.find_last_of('/');
     std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -162,7 +185,7 @@ bool writeAndRename(const std::string& target, std::string_view content, int req
         mode = 0666 & ~mask;
     }
     bool ok = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), content) &&
-              ::fsync(fd.get()) == 0 && ::close(fd.release()) == 0 &&
+              (flush == Flush::CacheOnly || ::fsync(fd.get()) == 0) && ::close(fd.release()) == 0 &&
               ::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok)
         ::unlink(temporary.c_str());
@@ -171,17 +194,17 @@ bool writeAndRename(const std::string& target, std::string_view content, int req
 
 } // namespace
 
-bool replaceFile(std::string_view path, std::string_view content, int requestedMode)
+bool replaceFile(std::string_view path, std::string_view content, int requestedMode, Flush flush)
 {
     std::string target = resolvePath(path);
     struct stat st;
     if (::lstat(target.c_str(), &st) == 0) {
         if (S_ISLNK(st.st_mode))
-            return writeAndRename(target, content, requestedMode, false);
+            return writeAndRename(target, content, requestedMode, false, flush);
         if (!S_ISREG(st.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
             return false;
     }
-    return writeAndRename(target, content, requestedMode, true);
+    return writeAndRename(target, content, requestedMode, true, flush);
 }
 
 bool replaceFileThroughLink(std::string_view path, std::string_view content, int requestedMode)
@@ -191,6 +214,7 @@ bool replaceFileThroughLink(std::string_view path, std::string_view content, int
 
 FileLock FileLock::acquire(const std::string& lockFile, int timeoutMs)
 {
+    ForgetListingsOnExit changesFolder;
     FileLock lock;
     lock.m_fd = FileDescriptor(
         ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
@@ -217,6 +241,7 @@ FileLock FileLock::acquire(const std::string& lockFile, int timeoutMs)
 // that appears in that short window between the check and the rename would be replaced.
 MoveResult moveNoReplace(const std::string& from, const std::string& to)
 {
+    ForgetListingsOnExit changesFolder;
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return MoveResult::Moved;
     if (errno == EEXIST)
@@ -247,6 +272,7 @@ MoveResult moveNoReplace(const std::string& from, const std::string& to)
 
 bool createNewFile(std::string_view path, std::string_view content)
 {
+    ForgetListingsOnExit changesFolder;
     // The name as it is on disk when a file of that name exists in another case, so that one
     // counts as there too.
     std::string target = resolvePath(path);

@@ -35,6 +35,9 @@ std::optional<std::string> readWhole(int fd, size_t maxSize);
 
 // The whole content of a file, or nothing when it cannot be read (missing, a folder, no rights).
 std::optional<std::string> readFile(std::string_view path);
+// The same for a path as it is on disk already (resolvePath's result): opened as given, so a
+// missing file is not looked for again in other spellings.
+std::optional<std::string> readFileAsIs(std::string_view path);
 
 // Replaces a file's content so that it is either all old or all new. Writing in place would
 // leave half a file behind after a crash or on a full disk; instead the new content goes to a
@@ -46,7 +49,14 @@ std::optional<std::string> readFile(std::string_view path);
 // folders, exports): a symbolic link there is replaced by the new file itself, never written
 // through (an unpacked mod could point it at any file of the player's), and an existing file
 // that the player could not open for writing, or that is no regular file, is left alone.
-bool replaceFile(std::string_view path, std::string_view content, int mode = -1);
+//
+// The content reaches the disk before the rename (ToDisk), so that a crash of the system leaves
+// the old or the new file and never an empty one. A file written again before each use and
+// read at once, such as a script the game runs when it starts, needs that no more: the game
+// reads it from the system's cache, and after a crash the next launch writes it anew (CacheOnly).
+enum class Flush { ToDisk, CacheOnly };
+bool replaceFile(std::string_view path, std::string_view content, int mode = -1,
+                 Flush flush = Flush::ToDisk);
 
 // The same for the launcher's own files (its settings folder, its desktop files): a file that
 // is a symbolic link stays one, and the write goes through to the link's target.

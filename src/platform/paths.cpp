@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace platform {
 
@@ -27,19 +29,78 @@ bool lexists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// A folder's entries as the system gives them, without "." and "..": the name and the kind
+// readdir tells (DT_DIR, DT_LNK, ...).
+struct RawEntry {
+    std::string name;
+    unsigned char type = DT_UNKNOWN;
+};
+using Listing = std::vector<RawEntry>;
+
+// The listings kept while a ListingScope lives on this thread, by the path they were read under.
+struct ListingMemo {
+    int scopes = 0;
+    size_t keptEntries = 0;
+    std::unordered_map<std::string, std::shared_ptr<const Listing>> folders;
+};
+thread_local ListingMemo t_memo;
+
+// Beyond this many entries over all kept folders, further folders are read without being kept:
+// an operation over an enormous tree costs reads again rather than holding all of it at once.
+constexpr size_t kMostKeptEntries = 1'000'000;
+
+// "" and "." are the same folder, "./a" and "a/" are "a".
+std::string listingKey(const std::string& folder)
+{
+    std::string_view key = folder;
+    while (key.size() > 2 && key.starts_with("./"))
+        key.remove_prefix(2);
+    while (key.size() > 1 && key.back() == '/')
+        key.remove_suffix(1);
+    return key.empty() ? std::string(".") : std::string(key);
+}
+
+std::shared_ptr<const Listing> readListing(const std::string& folder)
+{
+    auto listing = std::make_shared<Listing>();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return listing;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        listing->push_back({std::string(name), entry->d_type});
+    }
+    ::closedir(dir);
+    return listing;
+}
+
+// The entries of a folder ("" for the current one), from this thread's kept listings when a
+// scope holds them; a folder that cannot be read has none.
+std::shared_ptr<const Listing> listingOf(const std::string& folder)
+{
+    std::string key = listingKey(folder);
+    if (t_memo.scopes == 0)
+        return readListing(key);
+    if (auto kept = t_memo.folders.find(key); kept != t_memo.folders.end())
+        return kept->second;
+    std::shared_ptr<const Listing> listing = readListing(key);
+    if (t_memo.keptEntries + listing->size() <= kMostKeptEntries) {
+        t_memo.keptEntries += listing->size();
+        t_memo.folders.emplace(std::move(key), listing);
+    }
+    return listing;
+}
+
 // The case-insensitive match for one segment inside a folder, or empty when there is none.
 std::string findNoCase(const std::string& folder, std::string_view segment)
 {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
-        return {};
     std::string best;
-    while (const dirent* entry = ::readdir(dir)) {
-        std::string_view name = entry->d_name;
-        if (equalsNoCase(name, segment) && (best.empty() || name < best))
-            best = name;
-    }
-    ::closedir(dir);
+    const std::shared_ptr<const Listing> listing = listingOf(folder);
+    for (const RawEntry& entry : *listing)
+        if (equalsNoCase(entry.name, segment) && (best.empty() || entry.name < best))
+            best = entry.name;
     return best;
 }
 
@@ -88,22 +149,17 @@ std::string joined(const std::string& folder, std::string_view name)
 std::vector<DirEntry> readEntries(const std::string& folder)
 {
     std::vector<DirEntry> entries;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return entries;
+    std::shared_ptr<const Listing> listing = listingOf(folder);
+    entries.reserve(listing->size());
     std::string prefix = folder.back() == '/' ? folder : folder + '/';
-    while (const dirent* entry = ::readdir(dir)) {
-        std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        bool isDir = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+    for (const RawEntry& entry : *listing) {
+        bool isDir = entry.type == DT_DIR;
+        if (entry.type == DT_LNK || entry.type == DT_UNKNOWN) {
             struct stat st;
-            isDir = ::stat((prefix + std::string(name)).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            isDir = ::stat((prefix + entry.name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         }
-        entries.push_back({std::string(name), isDir});
+        entries.push_back({entry.name, isDir});
     }
-    ::closedir(dir);
     return entries;
 }
 
@@ -112,15 +168,10 @@ std::vector<DirEntry> readEntries(const std::string& folder)
 std::vector<std::string> spellingsIn(const std::string& folder, std::string_view segment)
 {
     std::vector<std::string> found;
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
-        return found;
-    while (const dirent* entry = ::readdir(dir)) {
-        std::string_view name = entry->d_name;
-        if (equalsNoCase(name, segment))
-            found.emplace_back(name);
-    }
-    ::closedir(dir);
+    const std::shared_ptr<const Listing> listing = listingOf(folder);
+    for (const RawEntry& entry : *listing)
+        if (equalsNoCase(entry.name, segment))
+            found.push_back(entry.name);
     std::sort(found.begin(), found.end());
     auto exact = std::find(found.begin(), found.end(), segment);
     if (exact != found.end())
@@ -253,6 +304,23 @@ bool isDirectory(std::string_view path)
     return ::stat(resolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+ListingScope::ListingScope()
+{
+    ++t_memo.scopes;
+}
+
+ListingScope::~ListingScope()
+{
+    if (--t_memo.scopes == 0)
+        forgetListings();
+}
+
+void forgetListings()
+{
+    t_memo.folders.clear();
+    t_memo.keptEntries = 0;
+}
+
 std::vector<DirEntry> listDirectory(std::string_view folder)
 {
     std::string resolved = resolvePath(folder);
@@ -301,14 +369,15 @@ bool makeDirectories(std::string_view folder)
     std::string path = resolvePath(folder);
     if (path.empty())
         return false;
-    for (size_t pos = 1; pos <= path.size(); ++pos) {
+    bool made = true;
+    for (size_t pos = 1; pos <= path.size() && made; ++pos) {
         if (pos < path.size() && path[pos] != '/')
             continue;
         std::string prefix = path.substr(0, pos);
-        if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
-            return false;
+        made = ::mkdir(prefix.c_str(), 0777) == 0 || errno == EEXIST;
     }
-    return isDirectory(path);
+    forgetListings();
+    return made && isDirectory(path);
 }
 
 std::string currentDirectory()
@@ -326,6 +395,8 @@ std::string currentDirectory()
 bool changeDirectory(std::string_view folder)
 {
     std::string path = resolvePath(folder);
+    // The kept listings are known by paths that may be relative to the folder left.
+    forgetListings();
     return !path.empty() && ::chdir(path.c_str()) == 0;
 }
 

@@ -36,6 +36,25 @@ struct DirEntry {
 // The entries of a folder in byte order, without "." and "..". Empty when it cannot be read.
 std::vector<DirEntry> listDirectory(std::string_view folder);
 
+// One operation (the start-up, a refresh of the lists) reads the same folders several times:
+// the base folder for its configs, its maps subfolder, its archives and its plug-ins, the game
+// folder for each path resolved in it. While a ListingScope lives on a thread, every folder that
+// thread reads (listDirectory, listFolderVariants, findInFolderVariants and the case-insensitive
+// lookups of resolvePath) is read from disk once and served from memory after that; when the
+// outermost scope ends the listings are dropped, so no operation sees another's. A folder is
+// known by the path it was read under: a relative one stops meaning the same after a change of
+// the current directory, which drops them too. Outside a scope nothing is kept.
+class ListingScope {
+public:
+    ListingScope();
+    ~ListingScope();
+    ListingScope(const ListingScope&) = delete;
+    ListingScope& operator=(const ListingScope&) = delete;
+};
+// Drops this thread's kept listings. Everything that creates, renames or deletes files calls
+// it, so that a listing never outlives a change made inside a scope.
+void forgetListings();
+
 // A folder of the game may lie on disk in several spellings that differ only in case: an
 // archive made on Windows leaves an empty "Maps" beside "maps", or "BaseQ3" beside "baseq3".
 // `relative` (a path below `root`, with either separator) names all of them: each of its

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -61,14 +64,6 @@ std::vector<CommandLineArgument> splitCommandLine(std::string_view commandLine)
 
 namespace {
 
-// What the grandchild sends back through the pipe when it cannot become the program.
-enum class FailedStep : int { Fork, EnterFolder, Exec };
-
-struct StartFailure {
-    FailedStep step;
-    int error;
-};
-
 // strerror_r comes in two flavours: GNU returns the text, XSI fills the buffer.
 [[maybe_unused]] const char* errorText(int result, const char* buffer)
 {
@@ -85,159 +80,136 @@ std::string describeError(int error)
     return errorText(::strerror_r(error, buffer, sizeof buffer), buffer);
 }
 
-void closeRetainingErrno(int fd)
+std::vector<char*> argumentVector(const ProcessSpec& spec)
 {
-    int saved = errno;
-    ::close(fd);
-    errno = saved;
-}
-
-// Only async-signal-safe calls from here on: the launcher may have other threads, and whatever
-// they held at the fork (the allocator's lock, say) stays held in the child.
-[[noreturn]] void reportAndExit(int pipeOut, FailedStep step, int error)
-{
-    StartFailure failure{step, error};
-    const char* data = reinterpret_cast<const char*>(&failure);
-    size_t left = sizeof failure;
-    while (left > 0) {
-        ssize_t written = ::write(pipeOut, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            break;
-        data += written;
-        left -= size_t(written);
-    }
-    ::_exit(127);
-}
-
-// The program gets the signal state a freshly started program expects, whatever the launcher set
-// for itself: exec keeps ignored signals ignored and blocked signals blocked.
-void resetSignals()
-{
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (int signal = 1; signal < NSIG; ++signal)
-        if (signal != SIGKILL && signal != SIGSTOP)
-            ::sigaction(signal, &action, nullptr); // fails harmlessly for the reserved ones
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
-[[noreturn]] void becomeProgram(int pipeOut, const char* folder, char* const* argv, int outputFd)
-{
-    resetSignals();
-    if (outputFd >= 0) {
-        ::dup2(outputFd, 1);
-        ::dup2(outputFd, 2);
-    }
-#ifdef CLOSE_RANGE_CLOEXEC
-    // Files the launcher opened without close-on-exec are not the game's business.
-    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-#endif
-    if (folder && ::chdir(folder) != 0)
-        reportAndExit(pipeOut, FailedStep::EnterFolder, errno);
-    ::execv(argv[0], argv);
-    reportAndExit(pipeOut, FailedStep::Exec, errno);
-}
-
-} // namespace
-
-StartResult startDetached(const ProcessSpec& spec)
-{
-    // Everything the children need is made before the fork: they must not allocate.
     std::vector<char*> argv;
     argv.reserve(spec.arguments.size() + 2);
     argv.push_back(const_cast<char*>(spec.program.c_str()));
     for (const std::string& argument : spec.arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    const char* folder = spec.workingFolder.empty() ? nullptr : spec.workingFolder.c_str();
+    return argv;
+}
+
+// The attributes every program started here gets: the signal state a freshly started program
+// expects, whatever the launcher set for itself (exec keeps ignored signals ignored and blocked
+// signals blocked; the launcher's SIGTERM and SIGHUP handlers become the defaults), and with
+// `ownSession` a session of its own.
+class SpawnAttributes {
+public:
+    explicit SpawnAttributes(bool ownSession)
+    {
+        posix_spawnattr_init(&m_attributes);
+        sigset_t all, none;
+        sigfillset(&all);
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&m_attributes, &all);
+        posix_spawnattr_setsigmask(&m_attributes, &none);
+        short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+        if (ownSession)
+            flags |= POSIX_SPAWN_SETSID;
+        posix_spawnattr_setflags(&m_attributes, flags);
+    }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&m_attributes); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+    const posix_spawnattr_t* get() const { return &m_attributes; }
+
+private:
+    posix_spawnattr_t m_attributes;
+};
+
+class FileActions {
+public:
+    FileActions() { posix_spawn_file_actions_init(&m_actions); }
+    ~FileActions() { posix_spawn_file_actions_destroy(&m_actions); }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+    posix_spawn_file_actions_t* get() { return &m_actions; }
+
+private:
+    posix_spawn_file_actions_t m_actions;
+};
+
+// Why a working folder cannot be entered (0 when it can): asked only once a start has failed,
+// to tell the folder's fault from the program's, since both come back as one error number.
+int folderError(const std::string& folder)
+{
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    return ::access(folder.c_str(), X_OK) == 0 ? 0 : errno;
+}
+
+// Collects a detached program once it ends, so that it never lingers as a zombie while the
+// launcher lives on; the thread only waits, and it ends with the program or with the launcher.
+void reapWhenEnded(pid_t child)
+{
+    try {
+        std::thread([child] {
+            while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the program stays the launcher's child until the launcher ends,
+        // when init adopts and reaps it.
+    }
+}
+
+} // namespace
+
+// One posix_spawn, which in glibc is a clone(CLONE_VM | CLONE_VFORK): the launcher is not
+// copied, and the call returns only once the child has either become the program or failed to,
+// with the failure's error number as its result. So a program that cannot be run is reported
+// before anyone is told it started.
+//
+// The program is always the launcher's own child (there is no intermediate process any more).
+// Kept (keepAsChild), the caller reaps it with reapIfEnded. Not kept, the launcher usually exits
+// right after (Exit On Launch), and init adopts and reaps the program; for a launcher that lives
+// on, a small thread waits for that one child, so that no zombie is left either way.
+StartResult startDetached(const ProcessSpec& spec)
+{
+    std::vector<char*> argv = argumentVector(spec);
     int outputFd = -1;
     if (!spec.outputFile.empty()) {
+        // Opened here, not in the child, so that a log that cannot be written is told apart.
         outputFd = ::open(spec.outputFile.c_str(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (outputFd < 0)
             return {false, "cannot write its log " + spec.outputFile + ": " + describeError(errno)};
     }
 
-    // Close-on-exec, so the read end sees EOF the moment the program starts, and the program
-    // never holds the write end.
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
-        int error = errno;
-        if (outputFd >= 0)
-            ::close(outputFd);
+    FileActions actions;
+    if (outputFd >= 0) {
+        posix_spawn_file_actions_adddup2(actions.get(), outputFd, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(actions.get(), outputFd, STDERR_FILENO);
+    }
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
+    // Files the launcher opened without close-on-exec (a plug-in's, a library's) are not the
+    // game's business: it keeps only standard input, output and error.
+    posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
+#endif
+    if (!spec.workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(actions.get(), spec.workingFolder.c_str());
+    SpawnAttributes attributes(true);
+
+    pid_t child = -1;
+    int error = posix_spawn(&child, spec.program.c_str(), actions.get(), attributes.get(),
+                            argv.data(), environ);
+    if (outputFd >= 0)
+        ::close(outputFd);
+    if (error != 0) {
+        if (!spec.workingFolder.empty() && folderError(spec.workingFolder) != 0)
+            return {false,
+                    "cannot enter the folder " + spec.workingFolder + ": " + describeError(error)};
         return {false, describeError(error)};
     }
-
-    // No signal handler of the launcher may run in the children before they reset the signals.
-    sigset_t all, saved;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &saved);
-
-    pid_t child = ::fork();
-    if (child == 0) {
-        // The intermediate child: starts the program in a session of its own (so the launcher's
-        // terminal and process group signals do not reach it) and leaves at once; the program is
-        // then adopted by init, which reaps it.
-        ::close(pipeFds[0]);
-        ::setsid();
-        if (spec.keepAsChild)
-            becomeProgram(pipeFds[1], folder, argv.data(), outputFd);
-        pid_t grandchild = ::fork();
-        if (grandchild == 0)
-            becomeProgram(pipeFds[1], folder, argv.data(), outputFd);
-        if (grandchild < 0)
-            reportAndExit(pipeFds[1], FailedStep::Fork, errno);
-        ::_exit(0);
-    }
-    int forkError = errno;
-    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-    closeRetainingErrno(pipeFds[1]);
-    if (outputFd >= 0)
-        closeRetainingErrno(outputFd);
-    if (child < 0) {
-        closeRetainingErrno(pipeFds[0]);
-        return {false, describeError(forkError)};
-    }
-
-    // Reaps the intermediate child. A launcher that ignores SIGCHLD has it reaped by the system,
-    // and waitpid then fails with ECHILD once it is gone, which serves as well.
-    int status = 0;
-    if (!spec.keepAsChild)
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-
-    StartFailure failure{};
-    char* data = reinterpret_cast<char*>(&failure);
-    size_t got = 0;
-    for (;;) {
-        char buffer[sizeof failure];
-        ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        for (ssize_t k = 0; k < n && got < sizeof failure; ++k)
-            data[got++] = buffer[k];
-    }
-    ::close(pipeFds[0]);
-
-    if (got == 0)
-        return {true, {}, spec.keepAsChild ? int(child) : 0};
     if (spec.keepAsChild)
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    if (got < sizeof failure)
-        return {false, "the program could not be started"};
-    std::string reason = describeError(failure.error);
-    if (failure.step == FailedStep::EnterFolder)
-        return {false, "cannot enter the folder " + spec.workingFolder + ": " + reason};
-    return {false, reason};
+        return {true, {}, int(child)};
+    reapWhenEnded(child);
+    return {true, {}, 0};
 }
 
 std::optional<int> reapIfEnded(int processId)
@@ -257,41 +229,24 @@ std::optional<int> reapIfEnded(int processId)
 
 int runAndWait(const ProcessSpec& spec)
 {
-    std::vector<char*> arguments{const_cast<char*>(spec.program.c_str())};
-    for (const std::string& argument : spec.arguments)
-        arguments.push_back(const_cast<char*>(argument.c_str()));
-    arguments.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> argv = argumentVector(spec);
+    FileActions actions;
+    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(actions.get(), STDOUT_FILENO, STDERR_FILENO);
     if (!spec.workingFolder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, spec.workingFolder.c_str());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        posix_spawn_file_actions_addchdir_np(actions.get(), spec.workingFolder.c_str());
+    SpawnAttributes attributes(false);
 
-    int result = -1;
     pid_t child;
-    if (posix_spawn(&child, spec.program.c_str(), &actions, &attributes, arguments.data(),
-                    environ) == 0) {
-        int status = 0;
-        pid_t waited;
-        while ((waited = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
-        }
-        if (waited == child && WIFEXITED(status))
-            result = WEXITSTATUS(status);
+    if (posix_spawn(&child, spec.program.c_str(), actions.get(), attributes.get(), argv.data(),
+                    environ) != 0)
+        return -1;
+    int status = 0;
+    pid_t waited;
+    while ((waited = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
     }
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return result;
+    return waited == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace platform

@@ -46,9 +46,12 @@ struct StartResult {
 std::optional<int> reapIfEnded(int processId);
 
 // Starts the program directly (no shell) with the arguments, detached: the launcher does not
-// wait for it, and no zombie process is left behind. A program that cannot be started (missing,
-// not executable, not a program this system can run, a working folder that cannot be entered)
-// is reported as not started with the reason.
+// wait for it, and no zombie process is left behind. The program runs in a session of its own
+// (so the launcher's terminal and process group signals do not reach it), with the launcher's
+// environment, default signal handling, nothing blocked, and no open files of the launcher's but
+// standard input, output and error. A program that cannot be started (missing, not executable,
+// not a program this system can run, a working folder that cannot be entered) is reported as not
+// started with the reason.
 StartResult startDetached(const ProcessSpec& spec);
 
 // Runs the program directly with the arguments and waits for it, with standard input and output

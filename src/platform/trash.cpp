@@ -80,7 +80,10 @@ bool MoveToTrash(int folderFd, const std::string& name, const std::string& absol
         std::string infoFile = info + "/" + entry + ".trashinfo";
         if (pathExists(files + "/" + entry) || !createNewFile(infoFile, content))
             continue; // taken: the next name
-        if (::renameat(folderFd, name.c_str(), AT_FDCWD, (files + "/" + entry).c_str()) == 0)
+        bool moved =
+            ::renameat(folderFd, name.c_str(), AT_FDCWD, (files + "/" + entry).c_str()) == 0;
+        forgetListings();
+        if (moved)
             return true;
         ::unlink(infoFile.c_str());
         return false;

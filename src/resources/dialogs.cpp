@@ -146,7 +146,7 @@ const DialogTemplate& addressBookTemplate()
     static const DialogTemplate tpl{IDD_ADDRESS_BOOK,
                                     "Address Book",
                                     202,
-                                    181,
+                                    266,
                                     DialogStyle::SystemMenu,
                                     {
                                         {IDC_AB_LIST, K::ListBox, "", 7, 7, 134, 144, CS::VScroll},
@@ -154,9 +154,12 @@ const DialogTemplate& addressBookTemplate()
                                         {IDC_AB_EDIT, K::PushButton, "&Edit", 148, 25, 47, 14},
                                         {IDC_AB_REMOVE, K::PushButton, "&Remove", 148, 43, 47, 14},
                                         {IDC_AB_CLEAR, K::PushButton, "&Clear", 148, 61, 47, 14},
-                                        {IDC_STATIC, K::EtchedLine, "", 7, 155, 188, 1},
-                                        {IDOK, K::DefaultPushButton, "&OK", 91, 160, 50, 14},
-                                        {IDCANCEL, K::PushButton, "&Cancel", 145, 160, 50, 14},
+                                        // What each entry's server says about itself, asked
+                                        // while the book is open.
+                                        {IDC_AB_STATUS, K::ListView, "", 7, 155, 188, 80},
+                                        {IDC_STATIC, K::EtchedLine, "", 7, 240, 188, 1},
+                                        {IDOK, K::DefaultPushButton, "&OK", 91, 245, 50, 14},
+                                        {IDCANCEL, K::PushButton, "&Cancel", 145, 245, 50, 14},
                                     }};
     return tpl;
 }
@@ -258,6 +261,36 @@ const DialogTemplate& mapsTemplate()
             {IDC_MAPS_COUNT, K::Label, "", 7, 284, 200, 8},
             {IDOK, K::DefaultPushButton, "Choose", 382, 281, 50, 14},
             {IDCANCEL, K::PushButton, "Cancel", 436, 281, 50, 14},
+        }};
+    return tpl;
+}
+
+const DialogTemplate& findServersTemplate()
+{
+    static const DialogTemplate tpl{
+        IDD_FIND_SERVERS,
+        "Find Servers",
+        460,
+        292,
+        DialogStyle::SystemMenu,
+        {
+            {IDC_FS_FILTER_LABEL, K::Label, "&Filter:", 7, 8, 24, 8},
+            {IDC_FS_FILTER, K::Edit, "", 32, 6, 120, 12, CS::AutoHScroll},
+            {IDC_FS_HIDE_EMPTY, K::CheckBox, "Hide &empty", 160, 7, 52, 10},
+            {IDC_FS_HIDE_FULL, K::CheckBox, "Hide f&ull", 214, 7, 46, 10},
+            {IDC_FS_HIDE_PASSWORD, K::CheckBox, "Hide &password-protected", 262, 7, 96, 10},
+            {IDC_FS_MOD_ONLY, K::CheckBox, "&Chosen mod only", 360, 7, 93, 10},
+            {IDC_FS_LIST, K::ListView, "", 7, 22, 446, 150},
+            {IDC_STATIC, K::Label, "Rules", 7, 177, 100, 8},
+            {IDC_FS_RULES, K::ListView, "", 7, 187, 220, 80},
+            {IDC_STATIC, K::Label, "Players", 233, 177, 100, 8},
+            {IDC_FS_PLAYERS, K::ListView, "", 233, 187, 220, 80},
+            {IDC_FS_PROGRESS, K::ProgressBar, "", 7, 274, 50, 10},
+            {IDC_FS_COUNT, K::Label, "", 61, 275, 172, 8},
+            {IDC_FS_REFRESH, K::PushButton, "&Refresh", 236, 272, 44, 14},
+            {IDOK, K::DefaultPushButton, "&Join", 284, 272, 44, 14},
+            {IDC_FS_ADD_TO_BOOK, K::PushButton, "&Add to Address Book", 332, 272, 74, 14},
+            {IDCANCEL, K::PushButton, "Close", 410, 272, 43, 14},
         }};
     return tpl;
 }

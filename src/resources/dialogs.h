@@ -13,3 +13,4 @@ const DialogTemplate& addServerTemplate();
 const DialogTemplate& docViewerTemplate();
 const DialogTemplate& mapCycleTemplate();
 const DialogTemplate& mapsTemplate();
+const DialogTemplate& findServersTemplate();

@@ -15,6 +15,7 @@ enum DialogId : int {
     IDD_PROBLEM = 152,
     IDD_DOC_VIEWER = 156,
     IDD_MAPS = 157,
+    IDD_FIND_SERVERS = 160,
 };
 
 enum IconId : int {
@@ -90,6 +91,21 @@ enum ControlId : int {
     IDC_AB_EDIT = 1062,
     IDC_AB_REMOVE = 1063,
     IDC_AB_CLEAR = 1064,
+    IDC_AB_STATUS = 1065,
+    // find servers (Join is IDOK, Close IDCANCEL)
+    IDC_FS_FILTER = 1150,
+    IDC_FS_HIDE_EMPTY = 1151,
+    IDC_FS_HIDE_FULL = 1152,
+    IDC_FS_HIDE_PASSWORD = 1153,
+    IDC_FS_MOD_ONLY = 1154,
+    IDC_FS_LIST = 1155,
+    IDC_FS_RULES = 1156,
+    IDC_FS_PLAYERS = 1157,
+    IDC_FS_PROGRESS = 1158,
+    IDC_FS_COUNT = 1159,
+    IDC_FS_REFRESH = 1160,
+    IDC_FS_ADD_TO_BOOK = 1161,
+    IDC_FS_FILTER_LABEL = 1162,
     // map cycle editor
     IDC_MC_LIMIT = 1013,
     IDC_MC_TIME = 1014,

@@ -19,6 +19,7 @@ const MenuTemplate& mainMenu()
         kSeparator,
         {ID_OPTIONS, "Options"},
         {ID_EDIT_MAP_CYCLE, "Edit Map Cycle"},
+        {ID_FIND_SERVERS, "Find Servers..."},
         {ID_DELETE_CURRENT_MOD, "Delete Current Mod"},
         kSeparator,
         {0, "Profile", {{ID_LOAD_PROFILE, "Load"}, {ID_SAVE_PROFILE, "Save"}}},
@@ -84,7 +85,11 @@ const MenuTemplate& commandMenu()
 
 const MenuTemplate& hostMenu()
 {
-    static const MenuTemplate menu{{ID_HOST_PLACEHOLDER, "--------------"}};
+    static const MenuTemplate menu{
+        {ID_HOST_PLACEHOLDER, "--------------"},
+        kSeparator,
+        {ID_FIND_SERVERS, "Find Servers..."},
+    };
     return menu;
 }
 

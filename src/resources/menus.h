@@ -44,6 +44,8 @@ enum MenuCommand : int {
     // The running game, in the Launch button's menu.
     ID_SHOW_GAME_LOG = 32850,
     ID_STOP_GAME = 32851,
+    // The server browser, in the main menu and the host name's menu.
+    ID_FIND_SERVERS = 32852,
     // The mods of the Game Dir list in "Open Dir": this id plus the entry's index.
     ID_OPEN_MOD_FOLDER_FIRST = 15000,
 };

@@ -59,6 +59,8 @@ constexpr std::array kDeclared = {
     Declared(kGameExe),
     Declared(kServerExe),
     Declared(kMasterServer),
+    Declared(kBrowserMasters),
+    Declared(kBrowserGameMaster),
     Declared(kHomePath),
     Declared(kIncAutoexecCommands),
     Declared(kAutoExecNewConfig),

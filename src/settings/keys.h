@@ -118,6 +118,13 @@ inline constexpr TextKey kServerExe{{"ServerExe", kOptionsSection, kPermanentSet
 // The default is the master server of the game found in the game folder.
 inline constexpr ContextKey kMasterServer{
     {"MasterServer", kOptionsSection, kPermanentSettingsFile}};
+// Masters the server browser asks besides the game's own and MasterServer.
+inline constexpr TextKey kBrowserMasters{
+    {"BrowserMasters", kOptionsSection, kPermanentSettingsFile}, ""};
+// 0: the server browser leaves out the game's own master (a LAN, a test) and asks only
+// MasterServer and BrowserMasters.
+inline constexpr IntKey kBrowserGameMaster{
+    {"BrowserGameMaster", kOptionsSection, kPermanentSettingsFile}, 1};
 inline constexpr TextKey kHomePath{{"HomePath", kOptionsSection, kPermanentSettingsFile}, ""};
 inline constexpr IntKey kIncAutoexecCommands{
     {"IncAutoexecCommands", kOptionsSection, kPermanentSettingsFile}, 0};

@@ -88,6 +88,7 @@ KeyWrite createKey(const std::string& path, Key& key)
     // O_EXCL: when two launchers start at once, only one of them makes the key.
     platform::FileDescriptor file(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600));
+    platform::forgetListings();
     if (file.get() < 0)
         return errno == EEXIST ? KeyWrite::Exists : KeyWrite::Failed;
     // The umask can only take bits away; a stricter one must not leave the owner unable to read

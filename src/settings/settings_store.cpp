@@ -98,7 +98,8 @@ IniText SettingsStore::load(const std::string& path) const
 {
     if (const IniText* collected = pending(path))
         return *collected;
-    std::optional<std::string> bytes = platform::readFile(path);
+    // The path is as filePath found it on disk: a missing file is not looked for twice.
+    std::optional<std::string> bytes = platform::readFileAsIs(path);
     return bytes ? IniText::parse(*bytes) : IniText();
 }
 
@@ -112,7 +113,7 @@ std::optional<std::string> rawSetting(const IniText* collected, const std::strin
         std::optional<std::string_view> raw = collected->rawValue(section, key);
         return raw ? std::optional<std::string>(*raw) : std::nullopt;
     }
-    std::string bytes = platform::readFile(path).value_or(std::string());
+    std::string bytes = platform::readFileAsIs(path).value_or(std::string());
     std::optional<std::string_view> raw = IniText::findRawValue(bytes, section, key);
     return raw ? std::optional<std::string>(*raw) : std::nullopt;
 }
@@ -405,7 +406,7 @@ SettingsStore::Batch::Batch(SettingsStore& store, std::string_view file, bool fr
     collected.fresh = fresh;
     collected.bare = store.isBareName(file);
     if (!fresh) {
-        std::optional<std::string> bytes = platform::readFile(m_path);
+        std::optional<std::string> bytes = platform::readFileAsIs(m_path);
         if (bytes)
             collected.text = IniText::parse(*bytes);
         else

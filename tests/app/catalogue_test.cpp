@@ -1,3 +1,4 @@
+#include "platform/ascii.h"
 #include "resources/ids.h"
 #include "resources/menus.h"
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <fstream>
@@ -93,6 +95,72 @@ TEST_F(CatalogueTest, PartlyTypedTextComesBackWholeAfterARefresh)
     typeInto(*window, IDC_MAP, "duel.dm3");
     window->RefreshMapsList();
     EXPECT_EQ(mapText(), "duel.dm3") << "a text no entry begins with stays";
+}
+
+// Forty archives in two spellings of the base folder, loose maps in two spellings of its maps
+// folder, a damaged archive, one that is no zip, a link to another archive, the same map in
+// several archives and names that differ only in case: the box lists every map once per place
+// it was found, sorted without regard to case, equal names in the order of the archives.
+TEST_F(CatalogueTest, ManyArchivesGiveTheSameBoxOnAnyNumberOfThreads)
+{
+    dir.makeDir("game/BASEQ3");
+    dir.write("game/baseq3/Maps/loose.bsp", "IBSP");
+    dir.write("game/baseq3/maps/Loose.bsp", "IBSP");
+    Names expected{"Loose", "loose", "q3dm17"}; // the listing is in byte order
+    for (int i = 0; i < 40; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "pak%02d.pk3", i);
+        std::string folder = i < 20 ? "game/baseq3/" : "game/BASEQ3/";
+        std::string own = "a" + std::to_string(100 + i);
+        std::string twin = i % 2 == 0 ? "Twin" : "twin";
+        if (i == 13) {
+            fs::create_symlink(dir.file("game/baseq3/pak00.pk3"), dir.file(folder + name));
+            expected.insert(expected.end(), {"a100", "Twin", "shared"});
+            continue;
+        }
+        if (i == 27) {
+            dir.write(folder + name, "no archive at all");
+            continue;
+        }
+        std::vector<ZipEntrySpec> entries{{"maps/" + own + ".bsp", "IBSP"},
+                                          {"maps/" + twin + ".bsp", "IBSP", true},
+                                          {"levelshots/" + own + ".jpg", "JFIF"},
+                                          {"maps/shared.bsp", "IBSP"}};
+        std::string bytes = zipBytes(entries);
+        if (i == 9) {
+            dir.write(folder + name, breakEntry(bytes, 2)); // the walk ends before "levelshots"
+            expected.insert(expected.end(), {own, twin});
+            continue;
+        }
+        dir.write(folder + name, bytes);
+        expected.insert(expected.end(), {own, twin, "shared"});
+    }
+    // The base folder's own spelling hides the other's archive of the same name.
+    pak("game/BASEQ3/pak05.pk3", {"maps/hidden.bsp"});
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const std::string& a, const std::string& b) {
+                         return platform::upperCopy(a) < platform::upperCopy(b);
+                     });
+
+    start();
+    EXPECT_EQ(mapBox(), expected) << "at start-up";
+    for (unsigned threads : {1u, 3u, 8u}) {
+        window->m_archiveThreads = threads;
+        window->RefreshMapsList();
+        EXPECT_EQ(mapBox(), expected) << threads << " threads";
+    }
+}
+
+TEST_F(CatalogueTest, ABaseMapKeepsWhatWasTypedWhenAModMapSortsFirst)
+{
+    dir.write("game/baseq3/maps/q3dm1.bsp", "IBSP");
+    dir.write("game/osp/maps/q3dm0.bsp", "IBSP");
+    dir.write("config/Kroveth.ini", "[Settings]\r\nMod=osp\r\n");
+    start();
+    typeInto(*window, IDC_MAP, "q3dm");
+    window->RefreshMapsList();
+    EXPECT_EQ(mapBox(), (Names{"q3dm0", "q3dm1", "q3dm17"}));
+    EXPECT_EQ(mapText(), "q3dm1") << "the text is completed among the base folder's maps first";
 }
 
 struct CaptionCase {

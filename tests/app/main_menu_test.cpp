@@ -57,10 +57,10 @@ TEST_F(MainMenuTest, TheMenuHoldsEveryCommandWithTheModsUnderOpenDir)
     typeInto(*window, IDC_GAME_DIR, "osp");
     choose(0);
     const Menu& menu = shownMenu();
-    EXPECT_EQ(texts(menu),
-              (std::vector<std::string>{"Open Dir", "Refresh/Display", "-", "Options",
-                                        "Edit Map Cycle", "Delete Current Mod", "-", "Profile",
-                                        "Settings", "-", "Exit", "Exit Without Saving"}));
+    EXPECT_EQ(texts(menu), (std::vector<std::string>{
+                               "Open Dir", "Refresh/Display", "-", "Options", "Edit Map Cycle",
+                               "Find Servers...", "Delete Current Mod", "-", "Profile", "Settings",
+                               "-", "Exit", "Exit Without Saving"}));
     EXPECT_EQ(texts(*menu.at(0).subMenu),
               (std::vector<std::string>{"Quake3", "-", "BaseQ3", "cpma", "osp"}));
     EXPECT_EQ(menu.find(ID_OPEN_MOD_FOLDER_FIRST + 1)->text, "osp");

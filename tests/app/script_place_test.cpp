@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -137,6 +140,44 @@ TEST_F(ScriptPlaceTest, AScriptThatIsALinkInAModIsReplacedNotWrittenThrough)
     EXPECT_FALSE(fs::is_symlink(dir.file("game/osp/kro_bmap.cfg")));
     EXPECT_NE(dir.read("game/osp/kro_bmap.cfg").find("set sv_pure"), std::string::npos);
     EXPECT_NE(dir.read("game/osp/kro_mapcycle.cfg").find("vstr map_0"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// How often a settings file is opened while `step` runs, seen from outside by inotify.
+int opensOf(const std::string& folder, const std::string& name, const std::function<void()>& step)
+{
+    int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    // Closes are watched too: inotify folds an event into the one before it when they are the
+    // same, and an open then a close then an open are not.
+    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+        ADD_FAILURE() << "no inotify watch on " << folder;
+        return -1;
+    }
+    step();
+    int opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            opens += (event->mask & IN_OPEN) && event->len > 0 && name == event->name;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    ::close(watch);
+    return opens;
+}
+
+TEST_F(ScriptPlaceTest, ALaunchReadsEachOptionOnce)
+{
+    start();
+    typeInto(*window, IDC_MAP, "q3dm17");
+    std::string line;
+    // The home folder (for the checks, the script's place, the engine's part and the map's
+    // spelling), the game's program and the master server: three options, three reads.
+    EXPECT_EQ(opensOf(settings.settingsFolder(), "KrovethPerm.ini", [&] { build(line); }), 3);
+    EXPECT_NE(line.find("+exec \"kro_bmap.cfg\""), std::string::npos) << line;
 }
 
 } // namespace

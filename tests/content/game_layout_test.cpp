@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,6 +177,161 @@ TEST_F(PlaceScriptTest, CopiesThatWouldStillWinAreNamed)
                   "/KRO_BMAP.CFG|")
         << "a loose copy before the place that cannot be replaced, then that folder's archive";
     fs::permissions(dir.file("home/osp"), fs::perms::owner_all, fs::perm_options::add);
+}
+
+// Which archives deciding a script's place opens, seen from outside by inotify, and which copies
+// it reports. Every folder holds archives, most of them with a copy of the script; only those of
+// the folders the engine searches before the place may be opened.
+class ScriptArchivesTest : public ::testing::Test {
+protected:
+    ScriptArchivesTest()
+    {
+        const std::vector<std::pair<const char*, const char*>> archives = {
+            {"install/baseq3/pak0.pk3", "KRO_BMAP.CFG"}, {"install/baseq3/zz.pk3", "other.cfg"},
+            {"install/osp/osp0.pk3", "kro_bmap.cfg"},    {"home/baseq3/home0.pk3", "kro_bmap.cfg"},
+            {"home/baseq3/Home1.pk3", "maps/x.bsp"},     {"home/osp/hosp.pk3", "Kro_Bmap.cfg"}};
+        for (const char* folder : {"install/baseq3", "install/osp", "home/baseq3", "home/osp"})
+            dir.makeDir(folder);
+        for (const auto& [archive, entry] : archives)
+            EXPECT_TRUE(writeZip(dir.file(archive), {{entry, "set a 1", true}})) << archive;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            fs::permissions(entry.path(), fs::perms::all);
+        fs::permissions(dir.path(), fs::perms::all);
+    }
+    ~ScriptArchivesTest() override
+    {
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            if (entry.is_directory())
+                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+    }
+    std::string relative(const std::string& path) const
+    {
+        return path.rfind(dir.path() + "/", 0) == 0 ? path.substr(dir.path().size() + 1) : path;
+    }
+    TempDir dir;
+};
+
+struct ArchivesCase {
+    const char* what;
+    std::vector<const char*> readOnly; // folders the launcher may not write
+    std::vector<const char*> homes;
+    const char* mod;
+    const char* place;
+    std::vector<std::string> read;          // in the engine's order
+    std::vector<std::string> winningCopies; // the same
+};
+
+std::string joined(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items)
+        text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
+
+TEST_F(ScriptArchivesTest, OnlyArchivesOfFoldersSearchedBeforeThePlaceAreOpened)
+{
+    const std::vector<const char*> install = {"install", "install/baseq3", "install/osp"};
+    const ArchivesCase cases[] = {
+        {"a writable install without homes", {}, {}, "", "install/baseq3", {}, {}},
+        {"a writable install and a home not made yet",
+         {},
+         {"newhome"},
+         "",
+         "install/baseq3",
+         {},
+         {}},
+        {"a writable install and a home with archives",
+         {},
+         {"home"},
+         "",
+         "install/baseq3",
+         {"home/baseq3/Home1.pk3", "home/baseq3/home0.pk3"},
+         {"home/baseq3/home0.pk3/kro_bmap.cfg"}},
+        {"a read-only install: the first home, before every archive",
+         install,
+         {"home"},
+         "",
+         "home/baseq3",
+         {},
+         {}},
+        {"a mod in a writable install, none in the home",
+         {},
+         {"newhome"},
+         "osp",
+         "install/osp",
+         {},
+         {}},
+        {"a mod in a writable install and in the home",
+         {},
+         {"home"},
+         "osp",
+         "install/osp",
+         {"home/osp/hosp.pk3"},
+         {"home/osp/hosp.pk3/Kro_Bmap.cfg"}},
+        {"a mod and a read-only install: the home's mod folder",
+         install,
+         {"home"},
+         "osp",
+         "home/osp",
+         {},
+         {}},
+        {"a mod that cannot be written: the base folder, after the mod's archives",
+         {"install/osp"},
+         {},
+         "osp",
+         "install/baseq3",
+         {"install/osp/osp0.pk3"},
+         {"install/osp/osp0.pk3/kro_bmap.cfg"}},
+    };
+    for (const ArchivesCase& c : cases) {
+        for (const char* folder : c.readOnly)
+            fs::permissions(dir.file(folder),
+                            fs::perms::owner_write | fs::perms::group_write |
+                                fs::perms::others_write,
+                            fs::perm_options::remove);
+        // Every open of a file in the game's folders, whoever makes it.
+        int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        std::map<int, std::string> watched;
+        for (const char* folder : {"install/baseq3", "install/osp", "home/baseq3", "home/osp"})
+            watched[::inotify_add_watch(watch, dir.file(folder).c_str(), IN_OPEN)] = folder;
+
+        GameLayout layout{dir.file("install"), "BASEQ3", {}};
+        for (const char* home : c.homes)
+            layout.homes.push_back(dir.file(home));
+        std::string found = unprivileged([&] {
+            ScriptPlace place = PlaceScript(layout, c.mod, "kro_bmap.cfg");
+            std::vector<std::string> read, copies;
+            for (const std::string& archive : place.archivesRead)
+                read.push_back(relative(archive));
+            for (const std::string& copy : place.winningCopies)
+                copies.push_back(relative(copy));
+            return relative(place.folder) + " | read: " + joined(read) +
+                   " | copies: " + joined(copies);
+        });
+        EXPECT_EQ(found, std::string(c.place) + " | read: " + joined(c.read) +
+                             " | copies: " + joined(c.winningCopies))
+            << c.what;
+
+        std::vector<std::string> opened;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (!(event->mask & IN_ISDIR) && event->len > 0)
+                    opened.push_back(watched[event->wd] + "/" + event->name);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        ::close(watch);
+        std::vector<std::string> expected = c.read;
+        std::sort(expected.begin(), expected.end());
+        std::sort(opened.begin(), opened.end());
+        EXPECT_EQ(joined(opened), joined(expected)) << c.what << ": the archives opened";
+
+        for (const char* folder : c.readOnly)
+            fs::permissions(dir.file(folder), fs::perms::all);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -390,6 +391,89 @@ TEST(InstalledGameDataTest, SameAsMinizipOnOpenArenasArchives)
     }
     if (archives == 0)
         GTEST_SKIP() << "OpenArena's data is not installed";
+}
+
+} // namespace
+
+// ---- many archives at once ----------------------------------------------------------------
+
+namespace {
+
+// Seventy archives of every kind a game folder holds, in an order that is not the archives'
+// sizes: sound ones, one whose directory breaks part-way, cut short, not a zip at all, missing,
+// a link to another, a folder named like an archive, an empty one.
+std::vector<std::string> mixedArchives(const TempDir& dir)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < 70; ++i) {
+        std::string name = "pak" + std::to_string(i) + ".pk3";
+        std::vector<ZipEntrySpec> contents;
+        for (int j = 0; j < 1 + (i * 7) % 13; ++j)
+            contents.push_back({"maps/m" + std::to_string(i) + "_" + std::to_string(j) +
+                                    (j % 3 == 2 ? ".aas" : ".bsp"),
+                                "IBSP", j % 2 == 0});
+        std::string bytes = zipBytes(contents);
+        switch (i % 10) {
+        case 3:
+            bytes = breakEntry(bytes, contents.size() / 2);
+            break;
+        case 5:
+            bytes.resize(bytes.size() / 2);
+            break;
+        case 7:
+            bytes = "not an archive";
+            break;
+        default:
+            break;
+        }
+        if (i == 11)
+            name = "missing.pk3";
+        else if (i == 21)
+            std::filesystem::create_symlink(dir.file("pak0.pk3"), dir.file(name));
+        else if (i == 31)
+            dir.makeDir(name);
+        else if (i == 41)
+            dir.write(name, zipBytes({}));
+        else
+            dir.write(name, bytes);
+        paths.push_back(dir.file(name));
+    }
+    return paths;
+}
+
+class ScanArchivesTest : public ::testing::TestWithParam<unsigned> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(ScanArchivesTest, GivesTheNamesOfScanningTheArchivesOneByOne)
+{
+    const std::vector<std::string> paths = mixedArchives(dir);
+    Names oneByOne;
+    for (const std::string& path : paths) {
+        Names names = scan(path);
+        oneByOne.insert(oneByOne.end(), names.begin(), names.end());
+    }
+    ASSERT_GT(oneByOne.size(), 200u);
+    ASSERT_EQ(oneByOne.front(), "maps/m0_0");
+    // Twice: every call reads the archives again.
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(ScanArchives(paths, true, ".bsp", GetParam()), oneByOne) << "round " << round;
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ScanArchivesTest, ::testing::Values(1u, 2u, 3u, 8u, 0u),
+                         [](const ::testing::TestParamInfo<unsigned>& row) {
+                             return row.param == 0 ? std::string("AsTheMachineAllows")
+                                                   : std::to_string(row.param) + "Threads";
+                         });
+
+TEST(ArchiveReadThreadsTest, NoThreadsForAHandfulAtMostEightForMany)
+{
+    EXPECT_EQ(ArchiveReadThreads(0), 1u);
+    EXPECT_EQ(ArchiveReadThreads(5), 1u);
+    const unsigned machine = std::max(1u, std::thread::hardware_concurrency());
+    EXPECT_EQ(ArchiveReadThreads(100'000), std::min(machine, 8u));
+    EXPECT_LE(ArchiveReadThreads(40), 2u);
 }
 
 } // namespace

@@ -32,7 +32,13 @@
 # KROVETH_E2E_CASES (every case, by the names the output shows, with "_" for blanks),
 # KROVETH_E2E_DATA (/usr/share/games/openarena), KROVETH_E2E_SERVER (/usr/games/openarena-server),
 # KROVETH_E2E_KEEP=1 keeps every sandbox (a failed run's is always kept),
-# KROVETH_E2E_WAIT_FOR_LIMIT=1 also waits for a cycle map's one-minute time limit to end it.
+# KROVETH_E2E_WAIT_FOR_LIMIT=1 also waits for a cycle map's one-minute time limit to end it,
+# KROVETH_E2E_FAKE_SERVERS (the release tree's kroveth_fake_servers, found from the launcher's
+# path) and KROVETH_E2E_BROWSER (find_servers_e2e beside q3_status) for the server browser's case.
+#
+# The server browser's case ("find servers") starts two servers itself, a fake master listing
+# them and the main window with --servers over the real UDP finder; the only master the options
+# name is the fake one, and the game's own is switched off (BrowserGameMaster=0).
 
 set -u -o pipefail
 
@@ -51,10 +57,12 @@ PACKAGED_BASEPATH=$(dirname "$(dirname "$GAME_MODULE")")
 LAYOUTS=${KROVETH_E2E_LAYOUTS:-installed writable}
 ALL_CASES="server_script map_cycle port dedicated server_program public private password mod
     capture_the_flag cheats bots extra_arguments map_with_extension single_player
-    program_outside_the_game_folder old_script_in_a_mod_archive"
+    program_outside_the_game_folder old_script_in_a_mod_archive find_servers"
 CASES=${KROVETH_E2E_CASES:-$ALL_CASES}
 KEEP=${KROVETH_E2E_KEEP:-0}
 WAIT_FOR_LIMIT=${KROVETH_E2E_WAIT_FOR_LIMIT:-0}
+FAKE_SERVERS=${KROVETH_E2E_FAKE_SERVERS:-$(dirname "$(dirname "$(dirname "$LAUNCHER")")")/tools/fake_servers/kroveth_fake_servers}
+BROWSER_TOOL=${KROVETH_E2E_BROWSER:-$(dirname "$STATUS_TOOL")/find_servers_e2e}
 
 # Every wait is bounded, in seconds.
 LAUNCH_WAIT=30    # the launcher builds the command line, starts the server and closes
@@ -68,6 +76,7 @@ HEARTBEAT_WAIT=10 # a public server's first heartbeat has reached the fake maste
 QUIET_WAIT=5      # how long a private server is given to send a heartbeat it must not send
 BOT_WAIT=25       # the game adds a bot for bot_minplayers (it looks every ten seconds)
 MASTER_SECONDS=120 # the fake master's own end, should the harness not stop it first
+BROWSER_WAIT=60   # the browser's window: its round, the checks, Join and the exit
 
 # The maps of the set-ups; all are in OpenArena's pak1-maps.pk3.
 SCRIPT_MAP=oa_dm1
@@ -87,6 +96,7 @@ console_fd=""     # the harness's own end of the server's console FIFO
 master_pid=""     # the current run's fake master server, while it runs
 master_port=""
 waiting_for=""    # a program of the harness's own being waited for
+browser_pids=()   # the servers the server browser's case started itself
 
 log() { printf '%s\n' "$*"; }
 pass() { results+=("PASS	$run_name: $1"); log "  PASS  $1"; }
@@ -218,7 +228,18 @@ close_console() {
     fi
 }
 
+# The servers of the browser's case, each checked to be ours as stop_engine checks its own.
+stop_browser_servers() {
+    local pid
+    for pid in "${browser_pids[@]}"; do
+        engine_pid=$pid
+        stop_engine
+    done
+    browser_pids=()
+}
+
 finish_run() {
+    stop_browser_servers
     stop_engine
     stop_master
     close_console
@@ -931,6 +952,107 @@ run_old_script_in_a_mod_archive() {
     check_network
 }
 
+# --- the server browser -------------------------------------------------------------------------
+
+# start_browser_server <port> <host name> <map>: a dedicated server of the case's own on
+# 127.0.0.1 only, announcing itself to no master, its home folder in the sandbox.
+start_browser_server() {
+    local server_home="$sandbox/home-$1"
+    mkdir -p "$server_home"
+    [ ${#run_as[@]} -gt 0 ] && chown -R "$nobody_uid:$nobody_gid" "$server_home"
+    "${run_as[@]}" "$SERVER" +set dedicated 1 +set net_enabled 1 +set net_ip 127.0.0.1 \
+        +set net_port "$1" +set fs_homepath "$server_home" +set sv_hostname "$2" \
+        +set sv_master1 "" +set sv_master2 "" +set sv_master3 "" +set sv_master4 "" +set sv_master5 "" \
+        +map "$3" < /dev/null > "$sandbox/server-$1.log" 2>&1 &
+    browser_pids+=($!)
+}
+
+master_ready() { grep -q '^ready$' "$sandbox/fake-master.log" 2>/dev/null; }
+
+# Two real servers listed by a fake OpenArena master are found, queried and joined through the
+# main window's Find Servers with the real UDP finder (find_servers_e2e, offscreen); the
+# browser asks no other master.
+run_find_servers() {
+    local layout=$1
+    start_sandbox "$layout" || return
+    local tool
+    for tool in "$FAKE_SERVERS" "$BROWSER_TOOL"; do
+        [ -x "$tool" ] || { fail "$tool is built"; return; }
+    done
+    local port2
+    port2=$("$STATUS_TOOL" free-port) || { fail "a second free UDP port on 127.0.0.1"; return; }
+    [ "$port2" != "$port" ] || port2=$((port + 1))
+    local names=("^1Kroveth ^7Browser One" "^4Kroveth ^7Browser Two") maps=(oa_dm1 oa_dm2)
+    local ports=("$port" "$port2") i
+    for i in 0 1; do
+        start_browser_server "${ports[i]}" "${names[i]}" "${maps[i]}"
+    done
+    # What each server reports: the browser must show the same.
+    local expected=()
+    for i in 0 1; do
+        local code=0
+        in_background "$sandbox/status-${ports[i]}.txt" "$STATUS_TOOL" query "${ports[i]}" "$STATUS_WAIT" || code=$?
+        status=$(cat "$sandbox/status-${ports[i]}.txt")
+        if [ "$code" -ne 0 ]; then
+            fail "the server on 127.0.0.1:${ports[i]} answers getstatus within ${STATUS_WAIT} s" \
+                "$(tail -n 20 "$sandbox/server-${ports[i]}.log")"
+            return
+        fi
+        pass "the server on 127.0.0.1:${ports[i]} answers getstatus (\"$(value sv_hostname)\" on $(value mapname))"
+        expected+=("127.0.0.1:${ports[i]}" "$(value sv_hostname)" "$(value mapname)")
+    done
+
+    master_port=$("$STATUS_TOOL" free-port) || { fail "a free UDP port on 127.0.0.1 for the fake master"; return; }
+    "$FAKE_SERVERS" --master-port "$master_port" --bind 127.0.0.1 --protocol 71 \
+        --list "127.0.0.1:$port" --list "127.0.0.1:$port2" --seconds "$MASTER_SECONDS" \
+        < /dev/null > "$sandbox/fake-master.log" 2>&1 &
+    master_pid=$!
+    if ! wait_until "$PID_WAIT" master_ready; then
+        fail "the fake master on 127.0.0.1:$master_port is ready" "$(cat "$sandbox/fake-master.log")"
+        return
+    fi
+    pass "the fake master on 127.0.0.1:$master_port lists 127.0.0.1:$port and 127.0.0.1:$port2"
+
+    write_options "BrowserMasters=127.0.0.1:$master_port" "BrowserGameMaster=0"
+    write_server_setup "HostName=Kroveth Browser Set-up"
+    local browser="$BROWSER_TOOL"
+    if [ ${#run_as[@]} -gt 0 ]; then
+        chown -R "$nobody_uid:$nobody_gid" "$sandbox"
+        if ! "${run_as[@]}" test -x "$browser"; then
+            cp "$BROWSER_TOOL" "$sandbox/bin/find_servers_e2e"
+            browser="$sandbox/bin/find_servers_e2e"
+        fi
+    fi
+    local code=0
+    in_background "$sandbox/browser.log" \
+        timeout -k 5 "$BROWSER_WAIT" "${run_as[@]}" env -i -C "$sandbox" \
+            PATH=/usr/local/bin:/usr/bin:/bin:/usr/games LANG=C.UTF-8 HOME="$sandbox/user" \
+            QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$sandbox/config" \
+            XDG_DATA_HOME="$sandbox/data" XDG_CACHE_HOME="$sandbox/cache" XDG_STATE_HOME="$sandbox/state" \
+            XDG_RUNTIME_DIR="$sandbox/runtime" \
+            "$browser" "127.0.0.1:$master_port" "${expected[@]}" || code=$?
+    # Its checks, one PASS or FAIL line each (a FAIL's detail lines indented below it).
+    local line what="" detail=()
+    flush_browser_check() {
+        [ -n "$what" ] || return 0
+        if [ "${what%% *}" = PASS ]; then pass "browser: ${what#PASS }"; else fail "browser: ${what#FAIL }" "${detail[@]}"; fi
+        what=""; detail=()
+    }
+    while IFS= read -r line; do
+        case "$line" in
+            PASS\ *|FAIL\ *) flush_browser_check; what=$line ;;
+            "        "*) detail+=("${line#        }") ;;
+        esac
+    done < "$sandbox/browser.log"
+    flush_browser_check
+    if [ "$code" -eq 0 ]; then
+        pass "find_servers_e2e ended with every check passed (exit 0)"
+    else
+        fail "find_servers_e2e ended with every check passed" "exit code $code; its output:" \
+            "$(grep -v -E '^(PASS|FAIL) ' "$sandbox/browser.log" | tail -n 20)"
+    fi
+}
+
 # case_layouts <case>: the layouts a case runs in, of those asked for.
 case_layouts() {
     local layout
@@ -938,6 +1060,8 @@ case_layouts() {
         case "$1:$layout" in
             # A mod's archive of the player's own needs a game folder the player can write.
             old_script_in_a_mod_archive:installed) ;;
+            # The browser's case does not depend on the game folder's layout: once is enough.
+            find_servers:writable) if [ " $LAYOUTS " = " writable " ]; then printf '%s\n' "$layout"; fi ;;
             *) printf '%s\n' "$layout" ;;
         esac
     done

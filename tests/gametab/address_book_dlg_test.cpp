@@ -4,6 +4,7 @@
 #include "settings/settings_store.h"
 
 #include "support/scripted_desktop.h"
+#include "support/scripted_finder.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
@@ -355,6 +356,85 @@ TEST_F(AddServerDlgTest, AnEmptyAddressIsRefusedEvenWithAnAlias)
         press(d, IDCANCEL);
     });
     EXPECT_EQ(server.runModal(), IDCANCEL);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> statusColumn(Dialog& d, int col)
+{
+    auto& list = d.control<ListView>(IDC_AB_STATUS);
+    std::vector<std::string> texts;
+    for (int row = 0; row < list.count(); ++row)
+        texts.push_back(list.itemText(row, col));
+    return texts;
+}
+
+class AddressBookStatusTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    SettingsStore store{dir.path(), "kroveth.ini"};
+    ScriptedDesktop desktop;
+    FinderScript finders;
+};
+
+TEST_F(AddressBookStatusTest, EachEntryShowsWhatItsServerSaysWhileTheBookIsOpen)
+{
+    SaveAddressBook(store, {{"Duel", "10.0.0.1"},
+                            {"CTF", "ctf.example.org:27961"},
+                            {"Gone", "10.0.0.9"},
+                            {"Typo", "nowhere.invalid"}});
+    CAddressBookDlg book(desktop, store, finders.factory());
+    desktop.expectModal(IDD_ADDRESS_BOOK, [this](Dialog& d) {
+        ASSERT_EQ(finders.log->queries.size(), 1u);
+        EXPECT_EQ(finders.log->queries[0],
+                  (std::vector<std::string>{"10.0.0.1", "ctf.example.org:27961", "10.0.0.9",
+                                            "nowhere.invalid"}));
+        EXPECT_EQ(statusColumn(d, 1),
+                  (std::vector<std::string>{"asking...", "asking...", "asking...", "asking..."}));
+        ScriptedFinder& f = *finders.current();
+        servers::ServerRecord duel =
+            AnsweredServer("10.0.0.1:27960", "^3Duel ^7Night", "q3dm17", 1, 2, 23);
+        duel.requestedAs = "10.0.0.1";
+        f.answer(duel);
+        servers::ServerRecord gone;
+        gone.address = gone.requestedAs = "10.0.0.9";
+        gone.state = servers::ServerRecord::State::NoAnswer;
+        f.answer(gone);
+        servers::ServerRecord typo;
+        typo.address = typo.requestedAs = "nowhere.invalid";
+        typo.state = servers::ServerRecord::State::Unresolved;
+        f.answer(typo);
+        f.finish();
+        EXPECT_EQ(statusColumn(d, 0), (std::vector<std::string>{"Duel", "CTF", "Gone", "Typo"}));
+        EXPECT_EQ(statusColumn(d, 1), (std::vector<std::string>{"Duel Night", "asking...",
+                                                                "no answer", "unknown host"}));
+        EXPECT_EQ(statusColumn(d, 2), (std::vector<std::string>{"q3dm17", "", "", ""}));
+        EXPECT_EQ(statusColumn(d, 3), (std::vector<std::string>{"1/2", "", "", ""}));
+        EXPECT_EQ(statusColumn(d, 4), (std::vector<std::string>{"23", "", "", ""}));
+        press(d, IDCANCEL);
+    });
+    EXPECT_EQ(book.runModal(), IDCANCEL);
+}
+
+TEST_F(AddressBookStatusTest, AnAddedEntryIsAskedAndAnEmptyBookAsksNothing)
+{
+    CAddressBookDlg book(desktop, store, finders.factory());
+    desktop.expectModal(IDD_ADDRESS_BOOK, [this](Dialog& d) {
+        EXPECT_TRUE(finders.log->queries.empty()) << "nothing to ask";
+        desktop.expectModal(IDD_ADD_SERVER, [](Dialog& server) {
+            typeInto(server, IDC_AB_ALIAS, "Home");
+            typeInto(server, IDC_AB_ADDRESS, "192.168.0.10");
+            press(server, IDOK);
+        });
+        press(d, IDC_AB_ADD);
+        ASSERT_EQ(finders.log->queries.size(), 1u);
+        EXPECT_EQ(finders.log->queries[0], std::vector<std::string>{"192.168.0.10"});
+        EXPECT_EQ(statusColumn(d, 1), std::vector<std::string>{"asking..."});
+        press(d, IDCANCEL);
+    });
+    book.runModal();
 }
 
 } // namespace

@@ -312,9 +312,12 @@ TEST_F(GameTabTest, HostMenuOffersTheBook)
     desktop.expectMenu(0);
     press(tab(), IDC_GT_HOST_MENU);
     ASSERT_EQ(desktop.menus.size(), 1u);
-    ASSERT_EQ(desktop.menus[0].menu.size(), 1u);
+    ASSERT_EQ(desktop.menus[0].menu.size(), 3u);
     EXPECT_EQ(desktop.menus[0].menu.at(0).text, "< Address Book Is Empty >");
     EXPECT_FALSE(desktop.menus[0].menu.at(0).enabled);
+    EXPECT_TRUE(desktop.menus[0].menu.at(1).separator);
+    EXPECT_EQ(desktop.menus[0].menu.at(2).text, "Find Servers...");
+    EXPECT_TRUE(desktop.menus[0].menu.at(2).enabled) << "the browser needs no book";
 
     SaveAddressBook(settings, {{"Home", "192.168.0.10"}, {"CTF", "ctf.example.org"}});
     desktop.expectMenu(101);

@@ -281,3 +281,12 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 } // namespace
+
+TEST(StartupServersTest, TheBrowserSwitchIsFoundInBothForms)
+{
+    EXPECT_TRUE(ParseStartupArgv({"/go", "--servers"}).servers);
+    EXPECT_FALSE(ParseStartupArgv({"/map:", "--servers"}).servers) << "a map file's name";
+    EXPECT_TRUE(ParseStartupArguments("/load: a.kvp --servers").servers);
+    EXPECT_FALSE(ParseStartupArguments("/load: \"--servers\"").servers);
+    EXPECT_FALSE(ParseStartupArguments("/go").servers);
+}

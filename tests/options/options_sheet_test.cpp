@@ -221,7 +221,7 @@ TEST_F(OptionsSheetTest, TabGoesFromTheTabsThroughThePageShownToTheButtons)
         s.tabControl().setFocus();
         pressKey(s, Qt::Key_Tab);
         EXPECT_TRUE(focused(general, IDC_OPT_DEL_MAP_FILES));
-        general.control(IDC_OPT_HOME_PATH_BROWSE).setFocus(); // the page's last control
+        general.control(IDC_OPT_BROWSER_MASTERS).setFocus(); // the page's last control
         pressKey(s, Qt::Key_Tab);
         EXPECT_TRUE(focused(s, IDOK));
         pressKey(s, Qt::Key_Tab);

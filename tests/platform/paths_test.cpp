@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include "platform/file_io.h"
+
 #include "support/temp_dir.h"
 
 #include "support/case_name.h"
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -302,6 +305,96 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ExecutableNameTest, IsTheBaseNameOfTheRunningProgram)
 {
     EXPECT_EQ(platform::executableBaseName(), "kroveth_logic_tests");
+}
+
+} // namespace
+
+// ---- folder listings kept for one operation -------------------------------------------------
+
+namespace {
+
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const platform::DirEntry& entry : platform::listDirectory(folder))
+        names.push_back(entry.name);
+    return names;
+}
+
+using Names = std::vector<std::string>;
+
+TEST_F(ResolvePathTest, AScopeReadsAFolderOnceAndNothingOutlivesIt)
+{
+    dir.write("base/a.pk3", "");
+    {
+        platform::ListingScope operation;
+        EXPECT_EQ(namesIn(dir.file("base")), (Names{"a.pk3"}));
+        // Made behind the launcher's back: the scope's listing stands until the scope ends.
+        dir.write("base/b.pk3", "");
+        EXPECT_EQ(namesIn(dir.file("base")), (Names{"a.pk3"})) << "read once per operation";
+        EXPECT_EQ(platform::resolvePath(dir.file("base/B.PK3")), dir.file("base/B.PK3"))
+            << "the case-insensitive lookup uses the same listing";
+        {
+            platform::ListingScope inner;
+        }
+        EXPECT_EQ(namesIn(dir.file("base")), (Names{"a.pk3"})) << "an inner scope drops nothing";
+    }
+    EXPECT_EQ(namesIn(dir.file("base")), (Names{"a.pk3", "b.pk3"})) << "no stale listing after";
+    EXPECT_EQ(platform::resolvePath(dir.file("base/B.PK3")), dir.file("base/b.pk3"));
+    dir.write("base/c.pk3", "");
+    EXPECT_EQ(namesIn(dir.file("base")), (Names{"a.pk3", "b.pk3", "c.pk3"}))
+        << "outside a scope every listing reads the folder";
+}
+
+struct ChangeCase {
+    const char* what;
+    std::function<void(const TempDir&)> change; // through the launcher's own file functions
+    Names expected;
+};
+
+class ListingChangeTest : public ResolvePathTest,
+                          public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ListingChangeTest, AChangeMadeInsideAScopeIsSeen)
+{
+    dir.write("base/a.cfg", "");
+    platform::ListingScope operation;
+    ASSERT_EQ(namesIn(dir.file("base")), (Names{"a.cfg"}));
+    GetParam().change(dir);
+    EXPECT_EQ(namesIn(dir.file("base")), GetParam().expected) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ListingChangeTest,
+    ::testing::Values(
+        ChangeCase{"a replaced file",
+                   [](const TempDir& d) { platform::replaceFile(d.file("base/b.cfg"), "x"); },
+                   {"a.cfg", "b.cfg"}},
+        ChangeCase{"a new file",
+                   [](const TempDir& d) { platform::createNewFile(d.file("base/c.cfg"), "x"); },
+                   {"a.cfg", "c.cfg"}},
+        ChangeCase{"a moved file",
+                   [](const TempDir& d) {
+                       platform::moveNoReplace(d.file("base/a.cfg"), d.file("base/d.cfg"));
+                   },
+                   {"d.cfg"}},
+        ChangeCase{"a new folder",
+                   [](const TempDir& d) { platform::makeDirectories(d.file("base/sub")); },
+                   {"a.cfg", "sub"}}),
+    CaseName());
+
+TEST_F(ResolvePathTest, ChangingTheCurrentFolderDropsRelativeListings)
+{
+    dir.write("one/base/a.pk3", "");
+    dir.write("two/base/b.pk3", "");
+    const std::string before = platform::currentDirectory();
+    platform::ListingScope operation;
+    ASSERT_TRUE(platform::changeDirectory(dir.file("one")));
+    EXPECT_EQ(namesIn("base"), (Names{"a.pk3"}));
+    ASSERT_TRUE(platform::changeDirectory(dir.file("two")));
+    EXPECT_EQ(namesIn("base"), (Names{"b.pk3"}));
+    EXPECT_EQ(namesIn("./base"), (Names{"b.pk3"}));
+    ASSERT_TRUE(platform::changeDirectory(before));
 }
 
 } // namespace

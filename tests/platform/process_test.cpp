@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -147,6 +150,17 @@ std::string awaitFile(const TempDir& dir, std::string_view name)
     return {};
 }
 
+// A kept program's exit code, once it has ended; nothing if it does not end within a minute.
+std::optional<int> awaitEnd(int processId)
+{
+    for (int tries = 0; tries < 6000; ++tries) {
+        if (std::optional<int> ended = platform::reapIfEnded(processId))
+            return ended;
+        ::usleep(10 * 1000);
+    }
+    return std::nullopt;
+}
+
 std::string recorded(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& folder)
 {
@@ -241,44 +255,148 @@ bool holds(unsigned long long set, int signal)
     return (set >> (signal - 1)) & 1;
 }
 
+// How a started program finds itself, written by a shell script: its working folder, whether it
+// leads a session of its own, a variable of the launcher's environment, whether a descriptor the
+// launcher left open without close-on-exec reached it; with the argument "speak" it also writes
+// a line to its standard output and one to its standard error. It ends with exit code 3.
+std::string probeScript(const TempDir& dir, int launcherFd)
+{
+    std::string result = quotedForShell(dir.file("probe"));
+    std::string part = quotedForShell(dir.file("probe.part"));
+    return "#!/bin/sh\n"
+           "read -r pid comm state ppid group session rest < /proc/$$/stat\n"
+           "{\n"
+           "    printf 'pwd=[%s]\\n' \"$(pwd -P)\"\n"
+           "    if [ \"$session\" = \"$pid\" ] && [ \"$group\" = \"$pid\" ]; then\n"
+           "        echo session=own; else echo session=shared; fi\n"
+           "    printf 'env=[%s]\\n' \"$KROVETH_PROBE\"\n"
+           "    if [ -e /proc/$$/fd/" +
+           std::to_string(launcherFd) +
+           " ]; then echo fd=inherited; else echo fd=closed; fi\n"
+           "} > " +
+           part + "\nmv " + part + " " + result +
+           "\n"
+           "if [ \"$1\" = speak ]; then echo to-output; echo to-error >&2; fi\n"
+           "exit 3\n";
+}
+
+struct StartCase {
+    const char* what;
+    bool inFolder; // a working folder of its own, else the launcher's
+    bool intoLog;  // its output into a log file
+    bool keep;     // keepAsChild
+};
+
+void PrintTo(const StartCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class ProcessStartCaseTest : public ::testing::TestWithParam<StartCase> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(ProcessStartCaseTest, TheProgramFindsItselfAsSpecified)
+{
+    const StartCase& c = GetParam();
+    // A descriptor the launcher holds without close-on-exec, as a library might leave one.
+    int launcherFd = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(launcherFd, 0);
+    ASSERT_EQ(::setenv("KROVETH_PROBE", "from the launcher", 1), 0);
+
+    platform::ProcessSpec spec;
+    spec.program = makeProgram(dir, "probe-program", probeScript(dir, launcherFd));
+    spec.arguments = {c.intoLog ? "speak" : "quiet"};
+    spec.workingFolder = c.inFolder ? dir.makeDir("game folder") : "";
+    spec.outputFile = c.intoLog ? dir.file("game.log") : "";
+    spec.keepAsChild = c.keep;
+    platform::StartResult started = platform::startDetached(spec);
+    ::close(launcherFd);
+    ::unsetenv("KROVETH_PROBE");
+    ASSERT_TRUE(started.started) << started.error;
+
+    std::string folder = c.inFolder ? dir.file("game folder") : fs::current_path().string();
+    EXPECT_EQ(awaitFile(dir, "probe"), "pwd=[" + fs::canonical(folder).string() +
+                                           "]\nsession=own\nenv=[from the launcher]\nfd=closed\n");
+    if (c.keep) {
+        ASSERT_GT(started.processId, 0);
+        // Its process id names its session (and group), which StopGame signals as a whole.
+        pid_t session = ::getsid(started.processId);
+        EXPECT_TRUE(session == started.processId || session < 0) << session; // < 0: ended
+        EXPECT_EQ(awaitEnd(started.processId), 3);
+    } else {
+        EXPECT_EQ(started.processId, 0);
+    }
+    if (c.intoLog) {
+        // The log is complete once the program has ended: the kept one has; the other is
+        // awaited by its last line.
+        for (int tries = 0; tries < 600 && dir.read("game.log") != "to-output\nto-error\n"; ++tries)
+            ::usleep(100 * 1000);
+        EXPECT_EQ(dir.read("game.log"), "to-output\nto-error\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProcessStartCaseTest,
+    ::testing::Values(StartCase{"detached in the launchers folder", false, false, false},
+                      StartCase{"detached in its folder with a log", true, true, false},
+                      StartCase{"kept in the launchers folder with a log", false, true, true},
+                      StartCase{"kept in its folder", true, false, true}),
+    CaseName());
+
+void onSignal(int) {}
+
 TEST_F(ProcessStartTest, TheProgramGetsDefaultSignalHandling)
 {
     // What the launcher does for itself does not reach the game: ignored SIGPIPE and SIGCHLD
-    // would stay ignored across exec, and so would a blocked signal.
+    // would stay ignored across exec, and so would a blocked signal; its own handlers for
+    // SIGTERM and SIGHUP become the defaults (exec does that, and the start must not run them).
     struct sigaction ignore {
-    }, oldPipe{}, oldChild{};
+    }, handle{}, oldPipe{}, oldChild{}, oldTerm{}, oldHup{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
+    handle.sa_handler = onSignal;
+    sigemptyset(&handle.sa_mask);
     ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &oldPipe), 0);
     ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &oldChild), 0);
+    ASSERT_EQ(::sigaction(SIGTERM, &handle, &oldTerm), 0);
+    ASSERT_EQ(::sigaction(SIGHUP, &handle, &oldHup), 0);
     sigset_t blocked, oldMask;
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGUSR1);
     ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &oldMask), 0);
 
     // Only shell builtins read the status: a shell waiting for a command it started blocks
-    // every signal for the while.
-    std::string part = quotedForShell(dir.file("status.part"));
+    // every signal for the while. Each program writes the file its argument names.
+    std::string folder = quotedForShell(dir.path());
     std::string program = makeProgram(dir, "signals",
                                       "#!/bin/sh\n"
                                       "while read -r line; do\n"
                                       "    case $line in Sig*) echo \"$line\" ;; esac\n"
                                       "done < /proc/$$/status > " +
-                                          part +
-                                          "\n"
-                                          "mv " +
-                                          part + " " + quotedForShell(dir.file("status")) + "\n");
-    platform::StartResult started = platform::startDetached({program, {}, ""});
+                                          folder + "/\"$1.part\"\nmv " + folder + "/\"$1.part\" " +
+                                          folder + "/\"$1\"\n");
+    platform::StartResult detached = platform::startDetached({program, {"detached"}, ""});
+    platform::StartResult kept = platform::startDetached({program, {"kept"}, "", "", true});
 
     ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    ::sigaction(SIGHUP, &oldHup, nullptr);
+    ::sigaction(SIGTERM, &oldTerm, nullptr);
     ::sigaction(SIGCHLD, &oldChild, nullptr);
     ::sigaction(SIGPIPE, &oldPipe, nullptr);
 
-    ASSERT_TRUE(started.started) << started.error;
-    std::string status = awaitFile(dir, "status");
-    EXPECT_FALSE(holds(signalSet(status, "SigIgn"), SIGPIPE)) << status;
-    EXPECT_FALSE(holds(signalSet(status, "SigIgn"), SIGCHLD)) << status;
-    EXPECT_FALSE(holds(signalSet(status, "SigBlk"), SIGUSR1)) << status;
+    ASSERT_TRUE(detached.started) << detached.error;
+    ASSERT_TRUE(kept.started) << kept.error;
+    for (const char* name : {"detached", "kept"}) {
+        std::string status = awaitFile(dir, name);
+        EXPECT_FALSE(holds(signalSet(status, "SigIgn"), SIGPIPE)) << name << "\n" << status;
+        EXPECT_FALSE(holds(signalSet(status, "SigIgn"), SIGCHLD)) << name << "\n" << status;
+        EXPECT_FALSE(holds(signalSet(status, "SigBlk"), SIGUSR1)) << name << "\n" << status;
+        EXPECT_FALSE(holds(signalSet(status, "SigCgt"), SIGTERM)) << name << "\n" << status;
+        EXPECT_FALSE(holds(signalSet(status, "SigCgt"), SIGHUP)) << name << "\n" << status;
+    }
+    EXPECT_EQ(awaitEnd(kept.processId), 0);
 }
 
 enum class Folder { Exists, Missing, IsAFile };
@@ -341,12 +459,17 @@ TEST_F(ProcessStartTest, AFolderAsTheProgramIsNotStarted)
     EXPECT_EQ(started.error, "Permission denied");
 }
 
+// Whether this process has a child, running or ended but not yet collected. Nothing is collected
+// by asking.
+bool hasChildren()
+{
+    siginfo_t info;
+    return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 || errno != ECHILD;
+}
+
 TEST_F(ProcessStartTest, LeavesNoChildBehind)
 {
-    int status = 0;
-    errno = 0;
-    ASSERT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "this process has children from elsewhere";
-    ASSERT_EQ(errno, ECHILD);
+    ASSERT_FALSE(hasChildren()) << "this process has children from elsewhere";
 
     for (int i = 0; i < 4; ++i) {
         std::string result = "result" + std::to_string(i);
@@ -359,10 +482,12 @@ TEST_F(ProcessStartTest, LeavesNoChildBehind)
     for (int i = 0; i < 4; ++i)
         EXPECT_NE(awaitFile(dir, "result" + std::to_string(i)), "");
 
-    // The programs, finished or not, belong to init; nothing is left for this process to reap.
-    errno = 0;
-    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
-    EXPECT_EQ(errno, ECHILD);
+    // The programs are collected as they end, without anyone here asking: none stays behind
+    // as a zombie, and the starts that failed left nothing at all.
+    bool left = true;
+    for (int tries = 0; tries < 600 && (left = hasChildren()); ++tries)
+        ::usleep(100 * 1000);
+    EXPECT_FALSE(left);
 }
 
 } // namespace

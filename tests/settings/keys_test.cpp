@@ -170,6 +170,9 @@ const std::set<std::pair<std::string, std::string>> kUserFacingTexts = {
     {"gametab/game_settings_dlg.cpp", "\"Port\""},  // the field's name in its range message
     {"mapcycle/map_cycle_dlg.cpp", "\"Map\""},      // a column heading of the cycle's list
     {"resources/dialogs.cpp", "\"Friendly Fire\""}, // the game tab's check box
+    {"gametab/address_book_dlg.cpp", "\"Map\""},    // a column heading of the live status
+    {"servers/server_browser.cpp", "\"Map\""},      // the server table's column headings
+    {"servers/server_browser.cpp", "\"Mod\""},      {"servers/server_browser.cpp", "\"Password\""},
 };
 
 const DeclaredKey kSampleKeys[] = {

@@ -27,6 +27,7 @@ void LauncherFixture::start(std::string arguments, std::string startFolder)
     window =
         std::make_unique<CLauncherDlg>(desktop, settings, std::move(arguments),
                                        startFolder.empty() ? dir.path() : std::move(startFolder));
+    window->m_makeServerFinder = finders.factory();
     window->create();
     if (!window->isEnded())
         showActive(*window);

@@ -4,6 +4,7 @@
 #include "settings/settings_store.h"
 
 #include "support/scripted_desktop.h"
+#include "support/scripted_finder.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,8 @@ protected:
     TempDir dir;
     SettingsStore settings{dir.file("config"), "kroveth.ini"};
     ScriptedDesktop desktop;
+    // The window's server finders: scripted, so that no test reaches a real master.
+    FinderScript finders;
     std::unique_ptr<CLauncherDlg> window;
 
 private:

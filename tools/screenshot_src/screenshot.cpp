@@ -1,6 +1,7 @@
 // Renders one of the launcher's dialogs offscreen to a PNG, for the README and for review:
 //   kroveth_screenshot
-//   <main|plugin|about|prompt|problem|addressbook|addserver|mapcycle|maps|options|options-plugin>
+//   <main|plugin|about|prompt|problem|addressbook|addserver|mapcycle|maps|options|options-plugin|
+//    findservers>
 //   <file.png> [point size]
 // It uses a sandbox settings folder, so nothing of the user's is read or written.
 
@@ -16,6 +17,7 @@
 #include "plugins/plugin_host.h"
 #include "resources/app_icon.h"
 #include "resources/ids.h"
+#include "servers/find_servers_dlg.h"
 #include "settings/settings_store.h"
 #include "widgets/about_box.h"
 #include "widgets/problem_dlg.h"
@@ -72,6 +74,71 @@ public:
     std::function<void(Dialog&)> onModal;
 };
 
+// Answers a round at once with a few made-up servers (documentation addresses), so that the
+// picture of Find Servers shows rows and a server's details; nothing is sent.
+class SampleFinder : public servers::ServerFinder {
+public:
+    void setEvents(Events events) override { m_events = std::move(events); }
+    void findServers(const std::vector<std::string>&, int) override
+    {
+        m_records.clear();
+        add("192.0.2.10:27960", "^1Red ^7Rocket ^3Arena", "q3dm17", 0, 4, 8, 31, "",
+            {{23, 31, "Ranger"}, {17, 44, "^4Blue^7Fox"}, {9, 0, "Sarge"}, {4, 0, "Grunt"}});
+        add("192.0.2.11:27961", "^2Friday ^7Frags", "q3dm6", 0, 2, 16, 48, "osp",
+            {{12, 52, "Doom"}, {3, 61, "Visor"}});
+        add("198.51.100.7:27960", "^5CTF ^7Central", "q3ctf1", 4, 3, 12, 67, "cpma",
+            {{5, 70, "Keel"}, {2, 66, "Major"}, {1, 71, "Hunter"}});
+        add("198.51.100.9:27962", "^3Duel ^7Den", "q3tourney2", 1, 2, 2, 22, "",
+            {{8, 20, "Xaero"}, {6, 25, "^1Anarki"}});
+        add("203.0.113.4:27960", "^6Night ^7Owls", "q3dm7", 3, 0, 12, 95, "", {});
+        m_records.back().summary.needsPassword = true;
+        if (m_events.progress)
+            m_events.progress(m_records.size(), m_records.size());
+        for (size_t i = 0; i < m_records.size(); ++i)
+            if (m_events.changed)
+                m_events.changed(i);
+        if (m_events.finished)
+            m_events.finished();
+    }
+    void queryServers(const std::vector<std::string>&) override {}
+    void cancel() override {}
+    bool running() const override { return false; }
+    const std::vector<servers::ServerRecord>& servers() const override { return m_records; }
+
+private:
+    void add(const char* address, const char* name, const char* map, int gameType, int players,
+             int maxPlayers, int ping, const char* mod,
+             std::vector<servers::PlayerEntry> playerList)
+    {
+        servers::ServerRecord record;
+        record.address = record.requestedAs = address;
+        record.state = servers::ServerRecord::State::Answered;
+        record.pingMs = ping;
+        servers::ServerSummary& s = record.summary;
+        s.hostname = name;
+        s.map = map;
+        s.gameType = gameType;
+        s.gameName = mod;
+        s.players = players;
+        s.maxPlayers = maxPlayers;
+        for (const servers::PlayerEntry& player : playerList)
+            s.bots += player.ping == 0;
+        s.playerList = std::move(playerList);
+        s.rules = {{"sv_hostname", name},
+                   {"mapname", map},
+                   {"g_gametype", std::to_string(gameType)},
+                   {"sv_maxclients", std::to_string(maxPlayers)},
+                   {"fraglimit", "20"},
+                   {"timelimit", "15"},
+                   {"version", "ioq3 1.36_GIT linux-x86_64"}};
+        if (*mod)
+            s.rules.push_back({"gamename", mod});
+        m_records.push_back(std::move(record));
+    }
+    Events m_events;
+    std::vector<servers::ServerRecord> m_records;
+};
+
 bool savePicture(Dialog& dialog, const char* file)
 {
     dialog.window()->show();
@@ -90,7 +157,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: %s "
                      "<main|plugin|about|prompt|problem|addressbook|addserver|mapcycle|maps|"
-                     "options|options-plugin> <file.png> [point size]\n",
+                     "options|options-plugin|findservers> <file.png> [point size]\n",
                      argv[0]);
         return 2;
     }
@@ -172,6 +239,20 @@ int main(int argc, char** argv)
         created = true;
         maps->FinishPictures();
         dialog = std::move(maps);
+    } else if (std::strcmp(argv[1], "findservers") == 0) {
+        // Find Servers after a round, the first server chosen.
+        auto browser =
+            std::make_unique<CFindServersDlg>(desktop, settings, std::make_unique<SampleFinder>());
+        browser->m_masters = {"master.ioquake3.org:27950"};
+        browser->m_strBaseDir = "BASEQ3";
+        browser->m_installedMods = {"", "osp"};
+        browser->create();
+        created = true;
+        auto& list = browser->control<ListView>(IDC_FS_LIST);
+        for (int row = 0; row < list.count(); ++row)
+            if (list.itemText(row, servers::ColumnAddress) == "192.0.2.10:27960")
+                list.setSelected(row, true);
+        dialog = std::move(browser);
     } else if (std::strcmp(argv[1], "problem") == 0) {
         auto problem = std::make_unique<CProblemDlg>(desktop);
         problem->m_strText = "Can't Start Quake3\r\n\r\nThe game could not be started from the "
