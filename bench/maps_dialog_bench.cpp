@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -101,7 +102,8 @@ std::vector<MapIndexEntry> writeMaps(const std::string& folder)
 
 // Seconds from making the dialog to its grid's first paint. Taking it down (which waits for the
 // pictures being decoded) is not counted.
-double firstPaint(Desktop& desktop, const std::vector<MapIndexEntry>& maps, size_t& tiles)
+double firstPaint(Desktop& desktop, const std::shared_ptr<const std::vector<MapIndexEntry>>& maps,
+                  size_t& tiles)
 {
     Clock::time_point start = Clock::now();
     auto dialog = std::make_unique<CMapsDlg>(desktop, maps, "ffa");
@@ -131,8 +133,9 @@ double median(std::vector<double> values)
 
 bool RunMapsDialogBench(const std::string& folder)
 {
-    std::vector<MapIndexEntry> maps = writeMaps(folder);
-    const std::vector<MapIndexEntry> none;
+    // Shared with each dialog, as the main window shares its index.
+    auto maps = std::make_shared<const std::vector<MapIndexEntry>>(writeMaps(folder));
+    auto none = std::make_shared<const std::vector<MapIndexEntry>>();
     QuietDesktop desktop;
     size_t tiles = 0, emptyTiles = 0;
     // A first open of each, untimed: fonts, styles and the image reader load once.

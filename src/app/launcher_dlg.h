@@ -17,6 +17,7 @@
 #include "widgets/menu_button.h"
 
 #include <chrono>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -130,7 +131,8 @@ public:
     std::string MapBoxToolTip();
     // The map index the preview reads: made when it is first needed (never at the start-up),
     // again by the Maps dialog and after the map list is refreshed.
-    std::optional<std::vector<MapIndexEntry>> m_mapIndex;
+    // Shared with the Maps dialog, which shows it without a copy.
+    std::shared_ptr<const std::vector<MapIndexEntry>> m_mapIndex;
 
     // The server browser (find_servers.cpp): its masters and protocol, the finder it and the
     // address book ask through, and the list it showed last, kept for the run.

@@ -76,7 +76,8 @@ const std::vector<MapIndexEntry>& CLauncherDlg::mapIndex()
 {
     std::string mod = modFolder();
     if (!m_mapIndex || mod != m_strMapIndexMod) {
-        m_mapIndex = BuildMapIndex(gameLayout(), mod);
+        m_mapIndex =
+            std::make_shared<const std::vector<MapIndexEntry>>(BuildMapIndex(gameLayout(), mod));
         m_strMapIndexMod = mod;
         m_strToolTipMap.clear();
     }
@@ -98,7 +99,8 @@ std::optional<std::string> CLauncherDlg::BrowseMaps(Dialog& owner, const std::st
     }
     // Made afresh: the dialog is where a player looks for a map just copied into the game.
     m_mapIndex.reset();
-    CMapsDlg browser(desktop(), mapIndex(), type, current);
+    mapIndex();
+    CMapsDlg browser(desktop(), m_mapIndex, type, current);
     if (browser.runModal(&owner) != IDOK)
         return std::nullopt;
     return browser.m_strMap;

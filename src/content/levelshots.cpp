@@ -13,6 +13,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -39,11 +40,13 @@ QByteArray formatFor(std::string_view name)
     return {};
 }
 
+// `picture` owns its pixels, and so does what this gives: scaling and converting make new
+// images, and a picture already at the size and format is handed on as it is.
 QImage stretched(QImage picture, const QSize& size)
 {
     if (picture.size() != size)
         picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return picture.convertToFormat(QImage::Format_RGB32);
+    return std::move(picture).convertToFormat(QImage::Format_RGB32);
 }
 
 QImage decodeTga(const std::string& bytes, const QSize& size)
@@ -51,9 +54,15 @@ QImage decodeTga(const std::string& bytes, const QSize& size)
     TgaImage tga;
     if (!DecodeTga(bytes, tga, kMaxSide))
         return {};
-    QImage picture(tga.rgba.data(), tga.width, tga.height, tga.width * 4, QImage::Format_RGBA8888);
-    // Scaling copies the pixels out of `tga` before it goes.
-    return stretched(picture, size);
+    // An image of its own, the decoded rows copied in: an image made over `tga`'s buffer would
+    // point at freed memory once `tga` goes, whichever thread still held a copy of it.
+    QImage picture(tga.width, tga.height, QImage::Format_RGBA8888);
+    if (picture.isNull())
+        return {};
+    const size_t rowBytes = size_t(tga.width) * 4;
+    for (int y = 0; y < tga.height; ++y)
+        std::memcpy(picture.scanLine(y), tga.rgba.data() + size_t(y) * rowBytes, rowBytes);
+    return stretched(std::move(picture), size);
 }
 
 } // namespace
@@ -123,9 +132,9 @@ QPixmap PlaceholderPicture(const QSize& size)
     return picture;
 }
 
-LevelshotLoader::LevelshotLoader(QSize size, Done done, int threads)
-    : m_size(size), m_done(std::move(done)), m_pool(std::make_unique<QThreadPool>()),
-      m_receiver(std::make_unique<QObject>()),
+LevelshotLoader::LevelshotLoader(QSize size, Source source, Done done, int threads)
+    : m_size(size), m_source(std::move(source)), m_done(std::move(done)),
+      m_pool(std::make_unique<QThreadPool>()), m_receiver(std::make_unique<QObject>()),
       m_threads(threads > 0 ? threads : std::clamp(QThread::idealThreadCount() - 1, 1, 4))
 {
     m_pool->setMaxThreadCount(m_threads);
@@ -138,31 +147,42 @@ LevelshotLoader::~LevelshotLoader()
     m_pool->waitForDone();
 }
 
-void LevelshotLoader::add(size_t key, const GameFileSource& source)
+bool LevelshotLoader::take(size_t key)
 {
     if (key >= m_seen.size())
-        m_seen.resize(key + 1, 0);
+        m_seen.resize(std::max(key + 1, m_seen.size() * 2), 0);
     if (m_seen[key])
-        return;
+        return false;
     m_seen[key] = 1;
-    m_waiting.push_back({key, source});
+    return true;
+}
+
+void LevelshotLoader::add(size_t key)
+{
+    if (!take(key))
+        return;
+    m_waiting.push_back(key);
     startMore();
 }
 
 void LevelshotLoader::putFirst(const std::vector<size_t>& keys)
 {
-    // The keys' picture requests, taken out in their order and put back in front.
-    std::vector<Waiting> first;
+    // The keys taken out of the queue (or newly asked for) in their order and put back in front.
+    std::vector<size_t> first;
+    first.reserve(keys.size());
     for (size_t key : keys) {
-        auto at = std::find_if(m_waiting.begin(), m_waiting.end(),
-                               [key](const Waiting& waiting) { return waiting.key == key; });
-        if (at == m_waiting.end())
+        if (take(key)) {
+            first.push_back(key);
             continue;
-        first.push_back(std::move(*at));
+        }
+        auto at = std::find(m_waiting.begin(), m_waiting.end(), key);
+        if (at == m_waiting.end())
+            continue; // running or handed over
         m_waiting.erase(at);
+        first.push_back(key);
     }
-    m_waiting.insert(m_waiting.begin(), std::make_move_iterator(first.begin()),
-                     std::make_move_iterator(first.end()));
+    m_waiting.insert(m_waiting.begin(), first.begin(), first.end());
+    startMore();
 }
 
 bool LevelshotLoader::idle() const
@@ -179,12 +199,16 @@ void LevelshotLoader::resume()
 void LevelshotLoader::startMore()
 {
     while (!m_paused && m_running < m_threads && !m_waiting.empty()) {
-        Waiting next = std::move(m_waiting.front());
+        size_t key = m_waiting.front();
         m_waiting.pop_front();
+        const GameFileSource* found = m_source ? m_source(key) : nullptr;
+        if (!found)
+            continue; // nothing to show: the placeholder stays
         ++m_running;
         QObject* receiver = m_receiver.get();
-        m_pool->start([this, receiver, key = next.key, source = std::move(next.source),
-                       size = m_size] {
+        // The worker gets its own copy of the file's place and hands back an image that owns
+        // its pixels; the pixmap is made from it on this thread.
+        m_pool->start([this, receiver, key, source = *found, size = m_size] {
             QImage picture = DecodeLevelshot(source, size);
             QMetaObject::invokeMethod(
                 receiver, [this, key, picture] { finished(key, picture); }, Qt::QueuedConnection);

@@ -42,24 +42,31 @@ std::string_view ArenaGameType(int gameType)
 std::vector<std::string> FilterGameTypes(const std::vector<MapIndexEntry>& maps,
                                          std::string_view wanted)
 {
+    // A handful of names over a thousand records: each is compared with the few found so far
+    // and copied only the first time.
     std::vector<std::string> listed;
+    auto note = [&listed](std::string_view type) {
+        if (type.empty())
+            return;
+        for (const std::string& known : listed)
+            if (platform::equalsNoCase(known, type))
+                return;
+        listed.push_back(platform::lowerCopy(type));
+    };
     for (const MapIndexEntry& map : maps)
         if (map.arena)
             for (const std::string& type : map.arena->types)
-                if (!type.empty())
-                    listed.push_back(platform::lowerCopy(type));
-    if (!wanted.empty())
-        listed.push_back(platform::lowerCopy(wanted));
-    std::sort(listed.begin(), listed.end());
-    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+                note(type);
+    note(wanted);
 
     auto rank = [](const std::string& type) {
         auto known = std::find(kGameTypes.begin(), kGameTypes.end(), type);
         return size_t(known - kGameTypes.begin());
     };
-    std::stable_sort(
-        listed.begin(), listed.end(),
-        [&rank](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
+    std::sort(listed.begin(), listed.end(), [&rank](const std::string& a, const std::string& b) {
+        size_t rankA = rank(a), rankB = rank(b);
+        return rankA != rankB ? rankA < rankB : a < b;
+    });
     return listed;
 }
 
@@ -80,6 +87,16 @@ std::string MapTitle(const MapIndexEntry& map)
     if (map.arena && !map.arena->longName.empty())
         return map.arena->longName;
     return map.name;
+}
+
+std::string TileCaption(const MapIndexEntry& map)
+{
+    std::string caption = MapTitle(map);
+    if (caption != map.name)
+        caption += "\n" + map.name;
+    if (std::string note = CopiesNote(map); !note.empty())
+        caption += "\n" + note;
+    return caption;
 }
 
 std::string CopyPlace(const GameFileSource& copy)

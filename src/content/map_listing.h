@@ -25,6 +25,8 @@ bool MapMatches(const MapIndexEntry& map, std::string_view text, std::string_vie
 
 // The name a tile leads with: the record's long name, else the file name.
 std::string MapTitle(const MapIndexEntry& map);
+// A tile's caption: the title, the file name under it when that differs, and the copies' note.
+std::string TileCaption(const MapIndexEntry& map);
 // Where a copy lies, for a person: the archive's file name, or the loose file's path.
 std::string CopyPlace(const GameFileSource& copy);
 // The same for the copy the engine plays.

@@ -62,8 +62,16 @@ QSize CMapsDlg::ThumbnailSize()
 
 CMapsDlg::CMapsDlg(Desktop& desktop, std::vector<MapIndexEntry> maps, std::string gameType,
                    std::string current)
-    : Dialog(mapsTemplate(), desktop), m_strMap(std::move(current)), m_maps(std::move(maps)),
-      m_strWantedType(platform::lowerCopy(gameType))
+    : CMapsDlg(desktop, std::make_shared<const std::vector<MapIndexEntry>>(std::move(maps)),
+               std::move(gameType), std::move(current))
+{
+}
+
+CMapsDlg::CMapsDlg(Desktop& desktop, std::shared_ptr<const std::vector<MapIndexEntry>> maps,
+                   std::string gameType, std::string current)
+    : Dialog(mapsTemplate(), desktop), m_strMap(std::move(current)),
+      m_index(maps ? std::move(maps) : std::make_shared<const std::vector<MapIndexEntry>>()),
+      m_maps(*m_index), m_strWantedType(platform::lowerCopy(gameType))
 {
     on(IDC_MAPS_FILTER, Notification::EditChange, [this] {
         UpdateData(true);
@@ -110,19 +118,9 @@ bool CMapsDlg::OnInitDialog()
     grid.setPictureSize(ThumbnailSize(), 3);
     m_placeholder = PlaceholderPicture(ThumbnailSize());
     grid.setPlaceholder(m_placeholder);
-    std::vector<PictureGrid::Tile> tiles;
-    tiles.reserve(m_maps.size());
-    for (const MapIndexEntry& map : m_maps) {
-        // The file name under the long name; once where the map has none.
-        std::string caption = MapTitle(map);
-        if (caption != map.name)
-            caption += "\n" + map.name;
-        if (std::string note = CopiesNote(map); !note.empty())
-            caption += "\n" + note;
-        // The whole caption again, for the lines cut to the tile's width.
-        tiles.push_back({caption, caption});
-    }
-    grid.setTiles(tiles);
+    // The captions are made when the view draws their tiles.
+    auto caption = [this](int row) { return TileCaption(m_maps[size_t(row)]); };
+    grid.setTiles(int(m_maps.size()), caption, caption);
 
     UpdateData(false);
     ApplyFilter();
@@ -136,34 +134,33 @@ bool CMapsDlg::OnInitDialog()
     grid.setCurrentIndex(first);
     ShowDetails();
 
-    // Every picture is queued in the grid's order, the current map's first; the ones on screen
-    // move to the front whenever the view changes.
+    // Nothing is decoded before the grid has been painted with its placeholders: pictures that
+    // came in before would only hold the first paint up. Then the tiles in view are asked for
+    // first, the rest after them in the grid's order; the ones on screen move to the front
+    // whenever the view changes.
     const QSize large = control(IDC_MAPS_PICTURE).widget()->size();
+    auto source = [this](size_t row) { return levelshot(row); };
     m_thumbnails = std::make_unique<LevelshotLoader>(
-        ThumbnailSize(),
+        ThumbnailSize(), source,
         [this](size_t row, const QImage& picture) { thumbnailArrived(row, picture); });
     m_details = std::make_unique<LevelshotLoader>(
-        large, [this](size_t row, const QImage& picture) { largeArrived(row, picture); }, 1);
-    // The decoding starts once the grid has been painted with its placeholders: pictures that
-    // came in before would only hold the first paint up.
+        large, source, [this](size_t row, const QImage& picture) { largeArrived(row, picture); },
+        1);
     m_thumbnails->pause();
     m_details->pause();
+    if (first >= 0)
+        m_details->add(size_t(first));
     auto& view = *grid.view()->viewport();
     view.installEventFilter(new FirstPaint(
         [this] {
             m_bPainted = true;
             putVisibleFirst();
+            for (size_t row = 0; row < m_maps.size(); ++row)
+                m_thumbnails->add(row);
             m_thumbnails->resume();
             m_details->resume();
         },
         &view));
-    if (first >= 0 && m_maps[size_t(first)].levelshot)
-        m_thumbnails->add(size_t(first), *m_maps[size_t(first)].levelshot);
-    for (size_t row = 0; row < m_maps.size(); ++row)
-        if (m_maps[row].levelshot)
-            m_thumbnails->add(row, *m_maps[row].levelshot);
-    if (first >= 0 && m_maps[size_t(first)].levelshot)
-        m_details->add(size_t(first), *m_maps[size_t(first)].levelshot);
     grid.setViewChangedHook([this] { putVisibleFirst(); });
     control(IDC_MAPS_FILTER).setFocus();
     return true;
@@ -250,10 +247,15 @@ void CMapsDlg::ShowDetails()
             grid.view()->model()->index(row, 0).data(Qt::DecorationRole).value<QPixmap>());
     else
         picture.setPicture(PlaceholderPicture(picture.widget()->size()));
-    if (m_details && map.levelshot) {
-        m_details->add(size_t(row), *map.levelshot);
+    if (m_details && map.levelshot)
         m_details->putFirst({size_t(row)});
-    }
+}
+
+const GameFileSource* CMapsDlg::levelshot(size_t row) const
+{
+    if (row >= m_maps.size() || !m_maps[row].levelshot)
+        return nullptr;
+    return &*m_maps[row].levelshot;
 }
 
 void CMapsDlg::putVisibleFirst()

@@ -20,8 +20,11 @@
 // lives: the dialog opens at once with placeholders that its pictures replace as they come.
 class CMapsDlg : public Dialog {
 public:
-    // `maps`: the map index; `gameType`: the arena type the game-type filter starts at (the
-    // "&General" tab's), empty for all; `current`: the map shown first (the map box's).
+    // `maps`: the map index, shared with its owner (never copied); `gameType`: the arena type
+    // the game-type filter starts at (the "&General" tab's), empty for all; `current`: the map
+    // shown first (the map box's).
+    CMapsDlg(Desktop& desktop, std::shared_ptr<const std::vector<MapIndexEntry>> maps,
+             std::string gameType, std::string current = {});
     CMapsDlg(Desktop& desktop, std::vector<MapIndexEntry> maps, std::string gameType,
              std::string current = {});
     ~CMapsDlg() override;
@@ -49,11 +52,13 @@ private:
     void ApplyFilter();
     void ShowDetails();
     void putVisibleFirst();
+    const GameFileSource* levelshot(size_t row) const;
     void thumbnailArrived(size_t row, const QImage& picture);
     void largeArrived(size_t row, const QImage& picture);
     std::string filterType() const;
 
-    std::vector<MapIndexEntry> m_maps;
+    std::shared_ptr<const std::vector<MapIndexEntry>> m_index;
+    const std::vector<MapIndexEntry>& m_maps; // *m_index
     std::string m_strWantedType;
     std::vector<std::string> m_types; // the filter's choices after "All"
     QPixmap m_placeholder;

@@ -255,12 +255,12 @@ public:
     ~PictureGrid() override;
     QListView* view() const;
 
-    struct Tile {
-        std::string caption; // lines separated by '\n'; each cut to the tile's width
-        std::string toolTip;
-    };
-    // Replaces every tile (all shown, none current, no pictures).
-    void setTiles(const std::vector<Tile>& tiles);
+    // A tile's text, asked for by row when the view draws the tile or shows its tooltip: a
+    // thousand tiles cost nothing until they are seen.
+    using TileText = std::function<std::string(int row)>;
+    // Replaces every tile with `count` new ones (all shown, none current, no pictures); the
+    // caption's lines are separated by '\n' and each is cut to the tile's width.
+    void setTiles(int count, TileText caption, TileText toolTip);
     int count() const;
     std::string caption(int row) const;
 
@@ -274,7 +274,8 @@ public:
     void showRow(int row, bool shown);
     bool isRowShown(int row) const;
     int currentIndex() const; // -1: none
-    // Makes the tile current and scrolls it into view; -1 clears the selection.
+    // Makes the tile current and scrolls it into view (once the view is shown); -1 clears the
+    // selection.
     void setCurrentIndex(int row);
     // The shown tiles at least partly inside the visible area, in row order.
     std::vector<int> rowsInView() const;
@@ -285,6 +286,8 @@ public:
 private:
     class Model;
     Model* m_model;
+    std::vector<char> m_shown; // by row: the view's hidden rows, without asking it
     std::function<void()> m_viewChanged;
     bool m_viewChangePending = false;
+    bool m_scrollOnShow = false; // the current tile was set while the view was hidden
 };

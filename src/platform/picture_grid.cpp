@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 
 namespace {
 
@@ -44,45 +45,48 @@ bool Picture::hasPicture() const
     return !static_cast<QLabel*>(widget())->pixmap().isNull();
 }
 
-// The tiles as the view reads them: a caption, a tooltip and a picture (or the placeholder).
+// The tiles as the view reads them: a caption and a tooltip made when the view asks for them,
+// and a picture (or the placeholder).
 class PictureGrid::Model : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    struct Row {
-        QString caption;
-        QString toolTip;
-        QPixmap picture;
-    };
-    std::vector<Row> rows;
+    int count = 0;
+    TileText caption;
+    TileText toolTip;
+    std::vector<QPixmap> pictures; // by row; null until the row's picture is there
     QPixmap placeholder;
     QSize pictureSize{128, 96};
     int captionLines = 2;
 
-    int rowCount(const QModelIndex& parent) const override
-    {
-        return parent.isValid() ? 0 : int(rows.size());
-    }
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : count; }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!index.isValid() || size_t(index.row()) >= rows.size())
+        if (!index.isValid() || index.row() >= count)
             return {};
-        const Row& row = rows[size_t(index.row())];
+        const int row = index.row();
         switch (role) {
         case Qt::DisplayRole:
-            return row.caption;
-        case Qt::ToolTipRole:
-            return row.toolTip.isEmpty() ? QVariant() : QVariant(row.toolTip);
-        case Qt::DecorationRole:
-            return row.picture.isNull() ? placeholder : row.picture;
+            return caption ? toQString(caption(row)) : QString();
+        case Qt::ToolTipRole: {
+            QString tip = toolTip ? toQString(toolTip(row)) : QString();
+            return tip.isEmpty() ? QVariant() : QVariant(tip);
+        }
+        case Qt::DecorationRole: {
+            const QPixmap& picture = pictures[size_t(row)];
+            return picture.isNull() ? placeholder : picture;
+        }
         default:
             return {};
         }
     }
-    void replace(std::vector<Row> fresh)
+    void replace(int rows, TileText captions, TileText toolTips)
     {
         beginResetModel();
-        rows = std::move(fresh);
+        count = std::max(0, rows);
+        caption = std::move(captions);
+        toolTip = std::move(toolTips);
+        pictures.assign(size_t(count), QPixmap());
         endResetModel();
     }
     void changed(int row)
@@ -157,18 +161,42 @@ public:
         for (qsizetype i = 0; i < lines.size() && i < m_captionLines; ++i) {
             QFont font = option.font;
             font.setBold(i == 0);
-            painter->setFont(font);
             QPalette::ColorRole role = selected ? QPalette::HighlightedText
                                        : i >= 2 ? QPalette::PlaceholderText
                                                 : QPalette::Text;
             painter->setPen(option.palette.color(role));
-            QFontMetrics metrics(font);
-            QRect line(area.left(), y, area.width(), metrics.height());
-            painter->drawText(line, Qt::AlignHCenter | Qt::AlignTop,
-                              metrics.elidedText(lines[i], Qt::ElideRight, area.width()));
-            y += metrics.height();
+            y += drawLine(painter, QRect(area.left(), y, area.width(), 0), lines[i], font);
         }
         painter->restore();
+    }
+
+private:
+    // Draws one line of text centred across `line`'s width below its top, cut with an ellipsis
+    // when it is wider; gives the line's height. The text is laid out once when it fits, as
+    // most do, twice when it must be cut.
+    static int drawLine(QPainter* painter, const QRect& line, const QString& text,
+                        const QFont& font)
+    {
+        QTextOption once;
+        once.setWrapMode(QTextOption::NoWrap);
+        QTextLayout layout(text, font, painter->device());
+        layout.setTextOption(once);
+        layout.beginLayout();
+        QTextLine row = layout.createLine();
+        layout.endLayout();
+        if (row.isValid() && row.naturalTextWidth() > line.width()) {
+            QFontMetrics metrics(font, painter->device());
+            layout.setText(metrics.elidedText(text, Qt::ElideRight, line.width()));
+            layout.beginLayout();
+            row = layout.createLine();
+            layout.endLayout();
+        }
+        if (row.isValid()) {
+            qreal left = line.left() + (line.width() - row.naturalTextWidth()) / 2;
+            layout.draw(painter, QPointF(left, line.top()));
+        }
+        // The height the tile's size was reckoned with.
+        return QFontMetrics(font).height();
     }
 
 private:
@@ -176,24 +204,26 @@ private:
     const int& m_captionLines;
 };
 
-// Tells the grid when its visible area changed size.
-class ResizeWatch : public QObject {
+// Calls back for the events of the kinds it watches, before the widget has them.
+class EventWatch : public QObject {
 public:
-    ResizeWatch(std::function<void()> changed, QObject* parent)
-        : QObject(parent), m_changed(std::move(changed))
+    EventWatch(std::initializer_list<QEvent::Type> types, std::function<void()> seen,
+               QObject* parent)
+        : QObject(parent), m_types(types), m_seen(std::move(seen))
     {
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
-            m_changed();
+        if (std::find(m_types.begin(), m_types.end(), event->type()) != m_types.end())
+            m_seen();
         return false;
     }
 
 private:
-    std::function<void()> m_changed;
+    std::vector<QEvent::Type> m_types;
+    std::function<void()> m_seen;
 };
 
 } // namespace
@@ -232,7 +262,17 @@ PictureGrid::PictureGrid(Dialog& dialog, const ControlTemplate& tpl, QListView* 
             Qt::QueuedConnection);
     };
     QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, view, changed);
-    view->viewport()->installEventFilter(new ResizeWatch(changed, view));
+    view->viewport()->installEventFilter(
+        new EventWatch({QEvent::Resize, QEvent::Show}, changed, view));
+    // The current tile is scrolled to once the view is shown: asked before, the view would lay
+    // every tile out at once, and again when it is shown.
+    view->installEventFilter(new EventWatch(
+        {QEvent::Show},
+        [this, view] {
+            if (std::exchange(m_scrollOnShow, false) && view->currentIndex().isValid())
+                view->scrollTo(view->currentIndex());
+        },
+        view));
 }
 
 PictureGrid::~PictureGrid() = default;
@@ -242,26 +282,23 @@ QListView* PictureGrid::view() const
     return static_cast<QListView*>(widget());
 }
 
-void PictureGrid::setTiles(const std::vector<Tile>& tiles)
+void PictureGrid::setTiles(int count, TileText caption, TileText toolTip)
 {
-    std::vector<Model::Row> rows;
-    rows.reserve(tiles.size());
-    for (const Tile& tile : tiles)
-        rows.push_back({toQString(tile.caption), toQString(tile.toolTip), QPixmap()});
+    m_model->replace(count, std::move(caption), std::move(toolTip));
     // The view forgets its hidden rows when the model is reset.
-    m_model->replace(std::move(rows));
+    m_shown.assign(size_t(m_model->count), 1);
 }
 
 int PictureGrid::count() const
 {
-    return int(m_model->rows.size());
+    return m_model->count;
 }
 
 std::string PictureGrid::caption(int row) const
 {
-    if (row < 0 || row >= count())
+    if (row < 0 || row >= count() || !m_model->caption)
         return {};
-    return fromQString(m_model->rows[size_t(row)].caption);
+    return m_model->caption(row);
 }
 
 void PictureGrid::setPictureSize(const QSize& size, int captionLines)
@@ -287,24 +324,26 @@ void PictureGrid::setPicture(int row, const QPixmap& picture)
 {
     if (row < 0 || row >= count())
         return;
-    m_model->rows[size_t(row)].picture = picture;
+    m_model->pictures[size_t(row)] = picture;
     m_model->changed(row);
 }
 
 bool PictureGrid::hasPicture(int row) const
 {
-    return row >= 0 && row < count() && !m_model->rows[size_t(row)].picture.isNull();
+    return row >= 0 && row < count() && !m_model->pictures[size_t(row)].isNull();
 }
 
 void PictureGrid::showRow(int row, bool shown)
 {
-    if (row >= 0 && row < count() && view()->isRowHidden(row) == shown)
-        view()->setRowHidden(row, !shown);
+    if (row < 0 || row >= count() || bool(m_shown[size_t(row)]) == shown)
+        return;
+    m_shown[size_t(row)] = shown ? 1 : 0;
+    view()->setRowHidden(row, !shown);
 }
 
 bool PictureGrid::isRowShown(int row) const
 {
-    return row >= 0 && row < count() && !view()->isRowHidden(row);
+    return row >= 0 && row < count() && m_shown[size_t(row)];
 }
 
 int PictureGrid::currentIndex() const
@@ -321,7 +360,10 @@ void PictureGrid::setCurrentIndex(int row)
     }
     QModelIndex index = m_model->index(row);
     view()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    view()->scrollTo(index);
+    if (view()->isVisible())
+        view()->scrollTo(index);
+    else
+        m_scrollOnShow = true;
 }
 
 std::vector<int> PictureGrid::rowsInView() const
@@ -331,7 +373,7 @@ std::vector<int> PictureGrid::rowsInView() const
     // The tiles run in rows from the top: from the first one in view up to the first one below.
     QModelIndex top = view()->indexAt(visible.topLeft() + QPoint(1, 1));
     for (int row = top.isValid() ? top.row() : 0; row < count(); ++row) {
-        if (view()->isRowHidden(row))
+        if (!isRowShown(row))
             continue;
         QRect tile = view()->visualRect(m_model->index(row));
         if (tile.top() > visible.bottom())

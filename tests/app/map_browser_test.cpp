@@ -133,10 +133,10 @@ TEST_F(MapBrowserTest, TheMapCycleEditorsBrowseAddsTheChosenMap)
 TEST_F(MapBrowserTest, TheStartUpLeavesTheIndexUnmadeAndTheTooltipMakesIt)
 {
     start();
-    EXPECT_FALSE(window->m_mapIndex.has_value());
+    EXPECT_EQ(window->m_mapIndex, nullptr);
     typeInto(*window, IDC_MAP, "q3dm17");
     std::string tip = window->MapBoxToolTip();
-    EXPECT_TRUE(window->m_mapIndex.has_value());
+    EXPECT_NE(window->m_mapIndex, nullptr);
     EXPECT_NE(tip.find("<b>The Longest Yard</b><br>q3dm17"), std::string::npos) << tip;
     EXPECT_NE(tip.find("<img src=\"data:image/png;base64,"), std::string::npos);
 

@@ -6,6 +6,7 @@
 #include "support/scripted_desktop.h"
 #include "support/temp_dir.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
@@ -94,6 +95,44 @@ TEST(LevelshotTest, JpegAndTgaDecodeStretchedToTheAskedSize)
         QImage picture = DecodeLevelshotBytes(bytes, name, {128, 96});
         ASSERT_FALSE(picture.isNull()) << name;
         EXPECT_EQ(picture.size(), QSize(128, 96)) << name;
+    }
+}
+
+// A two by two TGA: red, green over blue, white as shown, stored in either row order.
+std::string tgaRedGreenBlueWhite(bool topFirst)
+{
+    std::string file = tga(2, 2).substr(0, 18);
+    file[17] = topFirst ? char(0x20) : '\0';
+    const std::string red("\x00\x00\xff", 3), green("\x00\xff\x00", 3), blue("\xff\x00\x00", 3),
+        white("\xff\xff\xff", 3);
+    return file + (topFirst ? red + green + blue + white : blue + white + red + green);
+}
+
+TEST(LevelshotTest, ATgaAtItsOwnSizeIsEveryPixelOfItOwnedByTheImage)
+{
+    const std::vector<QRgb> expected = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
+                                        qRgb(255, 255, 255)};
+    for (bool topFirst : {true, false}) {
+        QImage picture;
+        {
+            std::string bytes = tgaRedGreenBlueWhite(topFirst);
+            picture = DecodeLevelshotBytes(bytes, "levelshots/a.tga", {2, 2});
+            std::fill(bytes.begin(), bytes.end(), '\x55');
+        }
+        // Freed memory filled with something else: an image left pointing at the decoder's
+        // buffer would show it.
+        for (int round = 0; round < 4; ++round)
+            std::vector<unsigned char>(4096, static_cast<unsigned char>(0xa5 + round));
+        ASSERT_EQ(picture.size(), QSize(2, 2)) << topFirst;
+        std::vector<QRgb> shown;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                shown.push_back(picture.pixel(x, y));
+        EXPECT_EQ(shown, expected) << (topFirst ? "top row first" : "bottom row first");
+        // A detached copy: nothing else shares or frees its pixels.
+        QImage copy = picture;
+        copy.detach();
+        EXPECT_EQ(copy, picture);
     }
 }
 
@@ -277,6 +316,17 @@ TEST_F(MapsDlgTest, ChoosingEndsWithTheMapsName)
     }
 }
 
+TEST_F(MapsDlgTest, TheMapShownFirstIsInViewWhenItsTileIsFarDown)
+{
+    for (int i = 0; i < 60; ++i)
+        maps.push_back(entry("zz" + std::to_string(100 + i), std::nullopt, {}));
+    open({}, "zz159");
+    QApplication::processEvents();
+    std::vector<int> inView = grid().rowsInView();
+    EXPECT_NE(std::find(inView.begin(), inView.end(), row("zz159")), inView.end());
+    EXPECT_EQ(std::find(inView.begin(), inView.end(), 0), inView.end());
+}
+
 TEST_F(MapsDlgTest, OkWithNoMapShownOnlyBeeps)
 {
     open();
@@ -307,26 +357,33 @@ TEST_F(MapsDlgTest, OpensWithPlaceholdersThatGoodPicturesReplaceAndBrokenOnesKee
 TEST(LevelshotLoaderTest, HandsEveryPictureOverOnceTheOnesPutFirstBeforeTheRest)
 {
     TempDir dir;
-    std::string shot = dir.write("shot.jpg", jpeg());
-    std::vector<size_t> order;
+    const GameFileSource shot{"", "", dir.write("shot.jpg", jpeg())};
+    std::vector<size_t> order, lookedUp;
     {
-        // One worker: the order of the queue is the order the pictures come in.
+        // One worker: the order of the queue is the order the pictures come in. Key 8 has no
+        // picture; the keys are looked up only as a worker takes them.
         LevelshotLoader loader(
             {32, 24},
+            [&](size_t key) {
+                lookedUp.push_back(key);
+                return key == 8 ? nullptr : &shot;
+            },
             [&order](size_t key, const QImage& picture) {
                 EXPECT_FALSE(picture.isNull());
                 order.push_back(key);
             },
             1);
-        for (size_t key = 0; key < 6; ++key)
-            loader.add(key, {"", "", shot});
-        loader.add(3, {"", "", shot}); // already queued
-        loader.putFirst({5, 4});
+        for (size_t key : {0, 1, 2, 3, 4, 5, 8})
+            loader.add(key);
+        loader.add(3); // already queued
+        EXPECT_EQ(lookedUp, (std::vector<size_t>{0}));
+        // 7 was never asked for: it is queued in front with the others.
+        loader.putFirst({5, 7, 4});
         loader.finish();
         EXPECT_TRUE(loader.idle());
     }
     // Key 0 was taken by the worker as soon as it was added.
-    EXPECT_EQ(order, (std::vector<size_t>{0, 5, 4, 1, 2, 3}));
+    EXPECT_EQ(order, (std::vector<size_t>{0, 5, 7, 4, 1, 2, 3}));
 }
 
 } // namespace
