@@ -151,16 +151,7 @@ bool CMapsDlg::OnInitDialog()
     if (first >= 0)
         m_details->add(size_t(first));
     auto& view = *grid.view()->viewport();
-    view.installEventFilter(new FirstPaint(
-        [this] {
-            m_bPainted = true;
-            putVisibleFirst();
-            for (size_t row = 0; row < m_maps.size(); ++row)
-                m_thumbnails->add(row);
-            m_thumbnails->resume();
-            m_details->resume();
-        },
-        &view));
+    view.installEventFilter(new FirstPaint([this] { startPictures(); }, &view));
     grid.setViewChangedHook([this] { putVisibleFirst(); });
     control(IDC_MAPS_FILTER).setFocus();
     return true;
@@ -251,6 +242,18 @@ void CMapsDlg::ShowDetails()
         m_details->putFirst({size_t(row)});
 }
 
+void CMapsDlg::startPictures()
+{
+    if (m_bPainted || !m_thumbnails)
+        return;
+    m_bPainted = true;
+    putVisibleFirst();
+    for (size_t row = 0; row < m_maps.size(); ++row)
+        m_thumbnails->add(row);
+    m_thumbnails->resume();
+    m_details->resume();
+}
+
 const GameFileSource* CMapsDlg::levelshot(size_t row) const
 {
     if (row >= m_maps.size() || !m_maps[row].levelshot)
@@ -304,6 +307,8 @@ std::vector<std::string> CMapsDlg::GameTypeChoices() const
 
 void CMapsDlg::FinishPictures()
 {
+    // Asked for before the grid's first paint came through the event loop: start now.
+    startPictures();
     if (m_thumbnails)
         m_thumbnails->finish();
     if (m_details)

@@ -37,7 +37,7 @@ public:
     std::vector<std::string> ShownMaps() const;
     // The game types the filter offers, "All" first.
     std::vector<std::string> GameTypeChoices() const;
-    // Waits until every picture asked for so far is decoded and shown (tests, measurements).
+    // Waits until every picture is decoded and shown (tests, measurements).
     void FinishPictures();
 
     // The size of a tile's picture, and of the details' picture, in pixels.
@@ -52,6 +52,8 @@ private:
     void ApplyFilter();
     void ShowDetails();
     void putVisibleFirst();
+    // After the grid's first paint: every picture asked for, those in view first.
+    void startPictures();
     const GameFileSource* levelshot(size_t row) const;
     void thumbnailArrived(size_t row, const QImage& picture);
     void largeArrived(size_t row, const QImage& picture);
