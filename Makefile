@@ -64,6 +64,7 @@ e2e: build
 
 bench: build
 	$(RELEASE_DIR)/bench/kroveth_bench
+	$(RELEASE_DIR)/bench/levelshot_bench
 	$(RELEASE_DIR)/bench/server_browser/kroveth_server_browser_bench
 
 fuzz: deps

@@ -15,6 +15,7 @@
 #include "catalogue_walk.h"
 #include "fixtures.h"
 #include "gui_bench.h"
+#include "maps_dialog_bench.h"
 #include "peak_memory.h"
 #include "program_start.h"
 #include "settings_fixture.h"
@@ -1269,6 +1270,7 @@ int main(int argc, char** argv)
         printLaunch(launch, reporter);
         printFolderListings(listings, fixtures);
         printMapBox(mapBox, reporter);
+        verdict(RunMapsDialogBench(gameDir.path() + "/maps-dialog"));
         std::printf("\ngoals met: %d of %d; total run time %.0f s\n", g_goalsMet, g_goalsTotal,
                     secondsSince(runStart));
     } catch (const std::exception& error) {

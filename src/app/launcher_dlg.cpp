@@ -86,6 +86,7 @@ bool CLauncherDlg::OnInitDialog()
     ProcessStartupArguments();
     RegisterFileTypes();
     SetUpToolTips();
+    SetUpMapBox();
     return true;
 }
 
@@ -165,7 +166,11 @@ void CLauncherDlg::OnMapMenu()
     case 0:
         break;
     case ID_REFRESH_MAPS_LIST:
+        m_mapIndex.reset();
         RefreshMapsList();
+        break;
+    case ID_BROWSE_MAPS:
+        OnBrowseMaps();
         break;
     case ID_RANDOM_MAP:
         PickRandomMap();

@@ -2,6 +2,7 @@
 
 #include "content/game_file_kind.h"
 #include "content/game_layout.h"
+#include "content/map_index.h"
 #include "content/menu_item_list.h"
 #include "gametab/game_settings_dlg.h"
 #include "launch/engine_programs.h"
@@ -18,6 +19,7 @@
 #include "widgets/menu_button.h"
 
 #include <chrono>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -121,6 +123,20 @@ public:
     void ShowCommandLine(const std::string& commandLine);
     void MakeBatchFile(const std::string& commandLine);
     void WriteBatchFile(const std::string& file, const std::string& commandLine, bool shellScript);
+
+    // The Maps dialog and the map box's preview (map_browser.cpp)
+    void SetUpMapBox();
+    void OnBrowseMaps();
+    // Runs the Maps dialog over the game's maps, owned by `owner`, showing `current` first; the
+    // map chosen, nothing when it was cancelled.
+    std::optional<std::string> BrowseMaps(Dialog& owner, const std::string& current);
+    // The map box's tooltip: the entered map's long name and a small picture of it (rich text),
+    // empty for a demo or a map the game does not hold.
+    std::string MapBoxToolTip();
+    // The map index the preview reads: made when it is first needed (never at the start-up),
+    // again by the Maps dialog and after the map list is refreshed.
+    // Shared with the Maps dialog, which shows it without a copy.
+    std::shared_ptr<const std::vector<MapIndexEntry>> m_mapIndex;
 
     // The server browser (find_servers.cpp): its masters and protocol, the finder it and the
     // address book ask through, and the list it showed last, kept for the run.
@@ -277,6 +293,10 @@ private:
     std::optional<ProgramChoice> chooseProgram(int mode);
     void enginePart(LaunchCommand& command, const ProgramChoice& program, int mode);
     std::string spellingOnDisk(const std::string& gameDir, const std::string& map) const;
+    const std::vector<MapIndexEntry>& mapIndex();
+    std::string m_strMapIndexMod; // the mod m_mapIndex was made for
+    std::string m_strToolTipMap;  // the map of the tooltip kept in m_strToolTip
+    std::string m_strToolTip;
 
     SettingsStore& m_settings;
     StartupRequest m_startup;

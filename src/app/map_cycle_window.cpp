@@ -26,6 +26,7 @@ bool CLauncherDlg::runMapCycleEditor()
     CMapCycleDlg editor(desktop(), comboEntries(control<ComboBox>(IDC_MAP)), m_mapCycle);
     m_gameTab.UpdateData(true);
     editor.m_tab = &m_gameTab.m_values;
+    editor.m_browseMaps = [this](Dialog& owner) { return BrowseMaps(owner, {}); };
     // Owned by the main window so that it stays above it; it has no other tie to it.
     return editor.runModal(this) == IDOK;
 }

@@ -268,3 +268,62 @@ bool ZipNameReader::nextSlow(std::string_view& name)
     m_open = false;
     return false;
 }
+
+bool ZipNameReader::entryInfo(ZipEntryInfo& info)
+{
+    if (!m_open || !m_started)
+        return false;
+    uint64_t position = m_position + m_bytesBefore;
+    const unsigned char* header = view(position, kEntryHeader);
+    if (!header || le32(header) != kDirectoryEntry)
+        return false;
+    info.flags = le16(header + 8);
+    info.method = le16(header + 10);
+    info.crc = le32(header + 16);
+    info.compressedSize = le32(header + 20);
+    info.uncompressedSize = le32(header + 24);
+    size_t nameLength = le16(header + 28);
+    size_t extraLength = le16(header + 30);
+    uint64_t offset = le32(header + 42);
+
+    // The zip64 extra field (id 1) holds, in this order, those of the uncompressed size, the
+    // compressed size and the offset whose 32-bit fields are all ones.
+    constexpr uint32_t kAllOnes = 0xffffffff;
+    bool wantUncompressed = info.uncompressedSize == kAllOnes;
+    bool wantCompressed = info.compressedSize == kAllOnes;
+    bool wantOffset = offset == kAllOnes;
+    if ((wantUncompressed || wantCompressed || wantOffset) && extraLength >= 4) {
+        const unsigned char* extra = view(position + kEntryHeader + nameLength, extraLength);
+        if (!extra)
+            return false;
+        for (size_t at = 0; at + 4 <= extraLength;) {
+            size_t id = le16(extra + at), size = le16(extra + at + 2);
+            at += 4;
+            if (size > extraLength - at)
+                break;
+            if (id == 1) {
+                const unsigned char* field = extra + at;
+                size_t left = size;
+                auto take = [&](uint64_t& value) {
+                    if (left < 8)
+                        return;
+                    value = le64(field);
+                    field += 8;
+                    left -= 8;
+                };
+                if (wantUncompressed)
+                    take(info.uncompressedSize);
+                if (wantCompressed)
+                    take(info.compressedSize);
+                if (wantOffset)
+                    take(offset);
+                break;
+            }
+            at += size;
+        }
+    }
+    if (offset > m_fileSize || m_bytesBefore > m_fileSize - offset)
+        return false;
+    info.localHeaderOffset = offset + m_bytesBefore;
+    return true;
+}

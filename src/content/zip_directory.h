@@ -8,6 +8,16 @@
 #include <string>
 #include <string_view>
 
+// What the central directory says of one entry: how its data is stored and where.
+struct ZipEntryInfo {
+    uint16_t flags = 0;  // bit 0: encrypted; bit 3: sizes in a descriptor after the data
+    uint16_t method = 0; // 0 stored, 8 deflated
+    uint32_t crc = 0;
+    uint64_t compressedSize = 0;
+    uint64_t uncompressedSize = 0;
+    uint64_t localHeaderOffset = 0; // from the start of the file, data before the archive included
+};
+
 // Reads the entry names of a zip archive straight from its central directory, accepting and
 // rejecting archives as minizip's directory walk does, at a fixed cost: one read of the
 // archive's tail, one more for the central directory when the tail does not hold it, and
@@ -50,6 +60,15 @@ public:
         name = std::string_view(reinterpret_cast<const char*>(text), length);
         return true;
     }
+
+    // The current entry's method, CRC, sizes and local header offset (after next() gave it),
+    // the zip64 extra field's values taking the place of the 32-bit fields marked 0xffffffff;
+    // false when its record cannot be read. The name next() gave may no longer be valid after.
+    bool entryInfo(ZipEntryInfo& info);
+
+    // The open archive, for reading an entry's data.
+    int fd() const { return m_fd.get(); }
+    uint64_t fileSize() const { return m_fileSize; }
 
 private:
     static constexpr uint32_t kDirectoryEntry = 0x02014b50;

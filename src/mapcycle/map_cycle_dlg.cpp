@@ -47,6 +47,7 @@ CMapCycleDlg::CMapCycleDlg(Desktop& desktop, std::vector<std::string> maps, MapC
     onClick(IDC_MC_APPLY, [this] { OnApplyLimits(); });
     onClick(IDC_MC_UP, [this] { OnMoveUp(); });
     onClick(IDC_MC_DOWN, [this] { OnMoveDown(); });
+    onClick(IDC_MC_BROWSE, [this] { OnBrowseMaps(); });
     onClick(IDC_MC_OK, [this] { OnOK(); });
     onClick(IDC_MC_CANCEL, [this] { endDialog(IDCANCEL); });
 }
@@ -75,6 +76,7 @@ bool CMapCycleDlg::OnInitDialog()
     view.insertColumn(2, "Frag/Capture limit", 97);
     for (const MapCycleEntry& entry : m_cycle)
         appendRow(entry.mapName, entry.timeLimit, entry.limit);
+    control(IDC_MC_BROWSE).show(bool(m_browseMaps));
     updateButtons();
     return true;
 }
@@ -99,9 +101,24 @@ void CMapCycleDlg::appendRow(const std::string& map, int timeLimit, int limit)
 void CMapCycleDlg::addMaps(const std::vector<int>& indexes)
 {
     auto& maps = control<ListBox>(IDC_MC_MAPS);
+    std::vector<std::string> names;
+    for (int index : indexes)
+        names.push_back(maps.itemText(index));
+    addMapNames(names);
+}
+
+void CMapCycleDlg::OnBrowseMaps()
+{
+    if (!UpdateData(true))
+        return;
+    if (std::optional<std::string> map = m_browseMaps(*this))
+        addMapNames({*map});
+}
+
+void CMapCycleDlg::addMapNames(const std::vector<std::string>& names)
+{
     std::string refused;
-    for (int index : indexes) {
-        std::string map = maps.itemText(index);
+    for (const std::string& map : names) {
         if (IsCycleMapName(map))
             appendRow(map, m_nTimeLimit, m_nLimit);
         else

@@ -3,6 +3,8 @@
 #include "mapcycle/map_cycle.h"
 #include "platform/dialog.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,9 @@ public:
     // The "&General" tab's values, which entries of -1 take: OK warns about a map that would
     // never end. Not set: no warning.
     const GameSettings* m_tab = nullptr;
+    // Asks for one map in the Maps dialog, which `owner` owns; nothing when cancelled. When set,
+    // "Browse Maps..." adds the map chosen there to the cycle.
+    std::function<std::optional<std::string>(Dialog& owner)> m_browseMaps;
 
 protected:
     void DoDataExchange(DataExchange& dx) override;
@@ -27,6 +32,8 @@ protected:
 private:
     void updateButtons();
     void addMaps(const std::vector<int>& indexes);
+    void addMapNames(const std::vector<std::string>& names);
+    void OnBrowseMaps();
     void appendRow(const std::string& map, int timeLimit, int limit);
     void OnRemove();
     void OnApplyLimits();

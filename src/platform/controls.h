@@ -19,6 +19,10 @@ class QTreeWidget;
 class QProgressBar;
 class QPainter;
 class QAbstractButton;
+class QLabel;
+class QListView;
+class QPixmap;
+class QSize;
 
 // The controls of a dialog, looked up by id (dialog.control<ComboBox>(1001)). Each wraps one Qt
 // widget and offers the operations the dialogs use, in the dialogs' own terms: texts are bytes
@@ -236,4 +240,59 @@ public:
 
 private:
     QTabBar* m_tabs;
+};
+
+// An image shown whole in the control's rectangle, scaled to fit it and centred.
+class Picture : public Control {
+public:
+    Picture(Dialog& dialog, const ControlTemplate& tpl, QLabel* label);
+    // A null pixmap clears it.
+    void setPicture(const QPixmap& picture);
+    bool hasPicture() const;
+};
+
+// Tiles of a picture with a caption of a few lines under it, in rows that wrap (a browser of
+// pictures). A tile keeps its row whether it is shown or hidden; one without a picture of its
+// own shows the placeholder. One tile is current (the selection).
+class PictureGrid : public Control {
+public:
+    PictureGrid(Dialog& dialog, const ControlTemplate& tpl, QListView* view);
+    ~PictureGrid() override;
+    QListView* view() const;
+
+    // A tile's text, asked for by row when the view draws the tile or shows its tooltip: a
+    // thousand tiles cost nothing until they are seen.
+    using TileText = std::function<std::string(int row)>;
+    // Replaces every tile with `count` new ones (all shown, none current, no pictures); the
+    // caption's lines are separated by '\n' and each is cut to the tile's width.
+    void setTiles(int count, TileText caption, TileText toolTip);
+    int count() const;
+    std::string caption(int row) const;
+
+    // The size pictures are drawn at; a tile is that wide and high plus room for `captionLines`.
+    void setPictureSize(const QSize& size, int captionLines);
+    QSize pictureSize() const;
+    void setPlaceholder(const QPixmap& picture);
+    void setPicture(int row, const QPixmap& picture);
+    bool hasPicture(int row) const;
+
+    void showRow(int row, bool shown);
+    bool isRowShown(int row) const;
+    int currentIndex() const; // -1: none
+    // Makes the tile current and scrolls it into view (once the view is shown); -1 clears the
+    // selection.
+    void setCurrentIndex(int row);
+    // The shown tiles at least partly inside the visible area, in row order.
+    std::vector<int> rowsInView() const;
+    // Called, from the event loop, when other tiles may have come into view: the grid scrolled
+    // or changed size.
+    void setViewChangedHook(std::function<void()> hook);
+
+private:
+    class Model;
+    Model* m_model;
+    std::vector<char> m_shown; // by row: the view's hidden rows, without asking it
+    std::function<void()> m_viewChanged;
+    bool m_viewChangePending = false;
+    bool m_scrollOnShow = false; // the current tile was set while the view was hidden
 };

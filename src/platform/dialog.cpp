@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -254,6 +255,7 @@ bool takesFocus(const ControlTemplate& tpl)
     case ControlKind::Icon:
     case ControlKind::SpinButton:
     case ControlKind::EtchedLine:
+    case ControlKind::Picture:
         return false;
     default:
         return !(tpl.style & ControlStyle::NoTabStop);
@@ -601,6 +603,15 @@ std::unique_ptr<Control> Dialog::makeControl(const ControlTemplate& tpl, QWidget
         control = std::make_unique<Control>(*this, tpl, line);
         break;
     }
+    case ControlKind::Picture: {
+        auto* label = new QLabel(parent);
+        label->setFrameShape(QFrame::StyledPanel);
+        control = std::make_unique<Picture>(*this, tpl, label);
+        break;
+    }
+    case ControlKind::PictureGrid:
+        control = std::make_unique<PictureGrid>(*this, tpl, new QListView(parent));
+        break;
     case ControlKind::SpinButton: {
         auto* arrows = new QWidget(parent);
         auto owned = std::make_unique<SpinButton>(*this, tpl, arrows);
@@ -715,6 +726,13 @@ void Dialog::buildControls()
                                  listView->setClickedColumn(column);
                                  notify(id, Notification::ColumnClick);
                              });
+        }
+        if (auto* grid = dynamic_cast<PictureGrid*>(raw)) {
+            QObject::connect(grid->view()->selectionModel(), &QItemSelectionModel::selectionChanged,
+                             m_window,
+                             [this, id = tpl.id] { notify(id, Notification::SelChange); });
+            QObject::connect(grid->view(), &QListView::doubleClicked, m_window,
+                             [this, id = tpl.id] { notify(id, Notification::DoubleClick); });
         }
         if (auto* tab = dynamic_cast<TabControl*>(raw))
             QObject::connect(tab->tabs(), &QTabBar::currentChanged, m_window,

@@ -23,6 +23,8 @@ enum class ControlKind {
     TabControl,
     SpinButton,  // arrows that step the integer in the edit field before it
     EtchedLine,  // a horizontal separator
+    Picture,     // an image scaled into the control's rectangle
+    PictureGrid, // tiles of a picture over a caption, in rows that wrap
     ProgressBar, // how much of a task is done
 };
 

@@ -233,6 +233,7 @@ const DialogTemplate& mapCycleTemplate()
             {IDC_MC_APPLY, K::PushButton, "Apply Limits", 190, 137, 53, 14},
             {IDC_MC_UP, K::PushButton, "Move Up", 190, 155, 53, 14},
             {IDC_MC_DOWN, K::PushButton, "Move Down", 190, 173, 53, 14},
+            {IDC_MC_BROWSE, K::PushButton, "&Browse Maps...", 7, 232, 70, 14, CS::Hidden},
             {IDC_MC_OK, K::DefaultPushButton, "OK", 143, 232, 50, 14},
             {IDC_MC_CANCEL, K::PushButton, "Cancel", 200, 232, 50, 14},
         }};
@@ -279,6 +280,37 @@ const DialogTemplate& rconPasswordTemplate()
              185, 10},
             {IDOK, K::DefaultPushButton, "OK", 200, 7, 50, 14},
             {IDCANCEL, K::PushButton, "Cancel", 200, 25, 50, 14},
+const DialogTemplate& mapsTemplate()
+{
+    static const DialogTemplate tpl{
+        IDD_MAPS,
+        "Maps",
+        493,
+        302,
+        DialogStyle::SystemMenu | DialogStyle::CenterOnScreen,
+        {
+            {IDC_STATIC, K::Label, "&Search:", 7, 9, 28, 8},
+            {IDC_MAPS_FILTER, K::Edit, "", 37, 7, 140, 12, CS::AutoHScroll},
+            {IDC_STATIC, K::Label, "Game &type:", 186, 9, 40, 8},
+            {IDC_MAPS_TYPE, K::ComboBox, "", 228, 7, 80, 120, CS::DropDownList | CS::VScroll},
+            {IDC_MAPS_GRID, K::PictureGrid, "", 7, 24, 343, 252},
+            {IDC_MAPS_PICTURE, K::Picture, "", 356, 24, 130, 91},
+            {IDC_MAPS_TITLE, K::Label, "", 356, 119, 130, 18},
+            {IDC_STATIC, K::Label, "File:", 356, 140, 46, 8},
+            {IDC_MAPS_FILE, K::Label, "", 404, 140, 82, 8},
+            {IDC_STATIC, K::Label, "Game types:", 356, 151, 46, 8},
+            {IDC_MAPS_TYPES, K::Label, "", 404, 151, 82, 16},
+            {IDC_STATIC, K::Label, "Bots:", 356, 169, 46, 8},
+            {IDC_MAPS_BOTS, K::Label, "", 404, 169, 82, 24},
+            {IDC_STATIC, K::Label, "Frag limit:", 356, 195, 46, 8},
+            {IDC_MAPS_FRAGS, K::Label, "", 404, 195, 82, 8},
+            {IDC_STATIC, K::Label, "Plays:", 356, 206, 46, 8},
+            {IDC_MAPS_PLAYS, K::Label, "", 404, 206, 82, 24},
+            {IDC_STATIC, K::Label, "Copies:", 356, 232, 46, 8},
+            {IDC_MAPS_COPIES, K::Label, "", 404, 232, 82, 44},
+            {IDC_MAPS_COUNT, K::Label, "", 7, 284, 200, 8},
+            {IDOK, K::DefaultPushButton, "Choose", 382, 281, 50, 14},
+            {IDCANCEL, K::PushButton, "Cancel", 436, 281, 50, 14},
         }};
     return tpl;
 }

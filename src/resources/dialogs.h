@@ -14,4 +14,5 @@ const DialogTemplate& docViewerTemplate();
 const DialogTemplate& mapCycleTemplate();
 const DialogTemplate& serverConsoleTemplate();
 const DialogTemplate& rconPasswordTemplate();
+const DialogTemplate& mapsTemplate();
 const DialogTemplate& findServersTemplate();

@@ -16,6 +16,7 @@ enum DialogId : int {
     IDD_DOC_VIEWER = 156,
     IDD_SERVER_CONSOLE = 170,
     IDD_RCON_PASSWORD = 171,
+    IDD_MAPS = 157,
     IDD_FIND_SERVERS = 160,
 };
 
@@ -137,8 +138,22 @@ enum ControlId : int {
     // rcon password question (its field is IDC_TEXT)
     IDC_RP_LABEL = 1140,
     IDC_RP_KEEP = 1141,
+    IDC_MC_BROWSE = 1118,
     // documentation viewer
     IDC_DOC_LIST = 1115,
+    // map browser
+    IDC_MAPS_FILTER = 1180,
+    IDC_MAPS_TYPE = 1181,
+    IDC_MAPS_GRID = 1182,
+    IDC_MAPS_PICTURE = 1183,
+    IDC_MAPS_TITLE = 1184,
+    IDC_MAPS_FILE = 1185,
+    IDC_MAPS_TYPES = 1186,
+    IDC_MAPS_BOTS = 1187,
+    IDC_MAPS_FRAGS = 1188,
+    IDC_MAPS_PLAYS = 1189,
+    IDC_MAPS_COPIES = 1190,
+    IDC_MAPS_COUNT = 1191,
     // command-line view
     IDC_COMMAND_LENGTH = 1096,
     IDC_COMMAND_WARNING = 1097,

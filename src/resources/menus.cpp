@@ -37,6 +37,8 @@ const MenuTemplate& mapMenu()
         {0, "Demos", {{ID_DEMOS_PLACEHOLDER, "<--------------->"}}},
         {ID_REFRESH_MAPS_LIST, "Refresh Maps List"},
         {ID_RANDOM_MAP, "Random Map"},
+        kSeparator,
+        {ID_BROWSE_MAPS, "Browse Maps..."},
     };
     return menu;
 }

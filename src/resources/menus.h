@@ -40,6 +40,7 @@ enum MenuCommand : int {
     ID_NEW_MOD_CONFIG = 32803,
     ID_DELETE_CURRENT_MOD = 32824,
     ID_EDIT_MAP_CYCLE = 32825,
+    ID_BROWSE_MAPS = 32826,
     // The running game, in the Launch button's menu.
     ID_SHOW_GAME_LOG = 32850,
     ID_STOP_GAME = 32851,

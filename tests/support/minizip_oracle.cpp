@@ -23,3 +23,26 @@ std::vector<std::string> minizipNames(const std::string& path)
     unzClose(archive);
     return names;
 }
+
+std::optional<std::string> minizipEntry(const std::string& path, const std::string& name)
+{
+    unzFile archive = unzOpen64(path.c_str());
+    if (!archive)
+        return std::nullopt;
+    std::optional<std::string> data;
+    unz_file_info64 info;
+    if (unzLocateFile(archive, name.c_str(), 1) == UNZ_OK &&
+        unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
+        unzOpenCurrentFile(archive) == UNZ_OK) {
+        std::string bytes;
+        char buffer[65536];
+        int got;
+        while ((got = unzReadCurrentFile(archive, buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, size_t(got));
+        if (unzCloseCurrentFile(archive) == UNZ_OK && got == 0 &&
+            bytes.size() == info.uncompressed_size)
+            data = std::move(bytes);
+    }
+    unzClose(archive);
+    return data;
+}

@@ -6,6 +6,14 @@
 
 #include <gtest/gtest.h>
 
+// The leak check at exit reads every thread's dynamic TLS; with the Qt plug-ins this program
+// loads, the sanitizer of GCC 12 on glibc 2.36 can read a stale TLS block there and crash
+// instead of reporting ("Tracer caught signal 11"). The leak check itself still runs.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 int main(int argc, char** argv)
 {
     // What the windows write for the desktop (file types, icons) goes here, not to the home,

@@ -1,11 +1,12 @@
 // Renders one of the launcher's dialogs offscreen to a PNG, for the README and for review:
 //   kroveth_screenshot
-//   <main|plugin|about|prompt|problem|addressbook|addserver|mapcycle|options|options-plugin|
+//   <main|plugin|about|prompt|problem|addressbook|addserver|mapcycle|maps|options|options-plugin|
 //    findservers>
 //   <file.png> [point size]
 // It uses a sandbox settings folder, so nothing of the user's is read or written.
 
 #include "app/launcher_dlg.h"
+#include "content/maps_dlg.h"
 #include "gametab/address_book.h"
 #include "gametab/address_book_dlg.h"
 #include "mapcycle/map_cycle_dlg.h"
@@ -155,8 +156,8 @@ int main(int argc, char** argv)
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: %s "
-                     "<main|plugin|about|prompt|problem|addressbook|addserver|mapcycle|options|"
-                     "options-plugin|findservers> <file.png> [point size]\n",
+                     "<main|plugin|about|prompt|problem|addressbook|addserver|mapcycle|maps|"
+                     "options|options-plugin|findservers> <file.png> [point size]\n",
                      argv[0]);
         return 2;
     }
@@ -225,6 +226,19 @@ int main(int argc, char** argv)
         dialog = std::make_unique<CMapCycleDlg>(
             desktop, std::vector<std::string>{"q3dm17", "q3dm6", "q3tourney2", "ctf_mountain"},
             cycle);
+    } else if (std::strcmp(argv[1], "maps") == 0) {
+        // OpenArena's maps and pictures where Debian's openarena-data is installed, else the
+        // sandbox game's few maps (without pictures).
+        const std::string openArena = "/usr/share/games/openarena";
+        GameLayout layout{root + "/game", "BASEQ3", {}};
+        if (std::filesystem::is_directory(openArena + "/baseoa"))
+            layout = {openArena, "BASEOA", {}};
+        auto maps =
+            std::make_unique<CMapsDlg>(desktop, BuildMapIndex(layout, ""), "ffa", "aggressor");
+        maps->create();
+        created = true;
+        maps->FinishPictures();
+        dialog = std::move(maps);
     } else if (std::strcmp(argv[1], "findservers") == 0) {
         // Find Servers after a round, the first server chosen.
         auto browser =
