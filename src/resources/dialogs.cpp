@@ -280,6 +280,10 @@ const DialogTemplate& rconPasswordTemplate()
              185, 10},
             {IDOK, K::DefaultPushButton, "OK", 200, 7, 50, 14},
             {IDCANCEL, K::PushButton, "Cancel", 200, 25, 50, 14},
+        }};
+    return tpl;
+}
+
 const DialogTemplate& mapsTemplate()
 {
     static const DialogTemplate tpl{
