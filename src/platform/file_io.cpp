@@ -192,6 +192,22 @@ bool writeAndRename(const std::string& target, std::string_view content, int req
     return ok;
 }
 
+// Whether `target` is already the file a write would leave: a regular file of this process's
+// user under that one name, with the content and the mode asked for. Renaming a new file over it
+// would make ext4 start writing it out at once, the slowest step of a launch.
+bool holdsAlready(const std::string& target, std::string_view content, int requestedMode)
+{
+    FileDescriptor fd(
+        ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st;
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        st.st_uid != ::geteuid() || uint64_t(st.st_size) != content.size() ||
+        (requestedMode >= 0 && (st.st_mode & 07777) != mode_t(requestedMode)))
+        return false;
+    std::optional<std::string> held = readWhole(fd.get(), content.size());
+    return held && *held == content;
+}
+
 } // namespace
 
 bool replaceFile(std::string_view path, std::string_view content, int requestedMode, Flush flush)
@@ -203,6 +219,9 @@ bool replaceFile(std::string_view path, std::string_view content, int requestedM
             return writeAndRename(target, content, requestedMode, false, flush);
         if (!S_ISREG(st.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
             return false;
+        // A file written before each use (CacheOnly) is most often written as it already is.
+        if (flush == Flush::CacheOnly && holdsAlready(target, content, requestedMode))
+            return true;
     }
     return writeAndRename(target, content, requestedMode, true, flush);
 }

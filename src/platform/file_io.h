@@ -54,6 +54,8 @@ std::optional<std::string> readFileAsIs(std::string_view path);
 // the old or the new file and never an empty one. A file written again before each use and
 // read at once, such as a script the game runs when it starts, needs that no more: the game
 // reads it from the system's cache, and after a crash the next launch writes it anew (CacheOnly).
+// Such a file that already holds the content, in the mode asked for, as the only name of a file
+// of this user, is left as it is.
 enum class Flush { ToDisk, CacheOnly };
 bool replaceFile(std::string_view path, std::string_view content, int mode = -1,
                  Flush flush = Flush::ToDisk);

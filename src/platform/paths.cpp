@@ -23,12 +23,6 @@ std::string withSlashes(std::string_view path)
     return out;
 }
 
-bool lexists(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 // A folder's entries as the system gives them, without "." and "..": the name and the kind
 // readdir tells (DT_DIR, DT_LNK, ...).
 struct RawEntry {
@@ -42,8 +36,27 @@ struct ListingMemo {
     int scopes = 0;
     size_t keptEntries = 0;
     std::unordered_map<std::string, std::shared_ptr<const Listing>> folders;
+    // Whether each absolute path resolvePath looked at exists: the folders on the way are the
+    // same for most paths of one operation.
+    std::unordered_map<std::string, bool> present;
 };
 thread_local ListingMemo t_memo;
+
+// Beyond this many paths, further ones are looked at without being kept.
+constexpr size_t kMostKeptPaths = 100'000;
+
+bool lexists(const std::string& path)
+{
+    bool keep = t_memo.scopes > 0 && path.starts_with('/');
+    if (keep)
+        if (auto kept = t_memo.present.find(path); kept != t_memo.present.end())
+            return kept->second;
+    struct stat st;
+    bool exists = ::lstat(path.c_str(), &st) == 0;
+    if (keep && t_memo.present.size() < kMostKeptPaths)
+        t_memo.present.emplace(path, exists);
+    return exists;
+}
 
 // Beyond this many entries over all kept folders, further folders are read without being kept:
 // an operation over an enormous tree costs reads again rather than holding all of it at once.
@@ -334,6 +347,7 @@ void forgetRelativeListings()
 void forgetListings()
 {
     t_memo.folders.clear();
+    t_memo.present.clear();
     t_memo.keptEntries = 0;
 }
 

@@ -60,4 +60,43 @@ TEST_F(ReplaceFileTest, WhatIsNoRegularFileIsLeftAlone)
     EXPECT_TRUE(fs::is_fifo(dir.file("fifo.cfg")));
 }
 
+// A script written before each launch is left as it is when it already is what the launch
+// writes; anything else about it gets it written anew.
+TEST_F(ReplaceFileTest, AScriptThatAlreadyHoldsTheContentIsKept)
+{
+    struct Case {
+        const char* name;
+        const char* held;
+        fs::perms mode;
+        bool secondName;
+        bool kept;
+    };
+    const fs::perms script = fs::perms::owner_read | fs::perms::owner_write;
+    for (const Case& c :
+         {Case{"the same", "set sv_pure 1\r\n", script, false, true},
+          Case{"other content", "set sv_pure 0\r\n", script, false, false},
+          Case{"longer", "set sv_pure 1\r\nquit\r\n", script, false, false},
+          Case{"another mode", "set sv_pure 1\r\n", fs::perms::owner_all, false, false},
+          Case{"a second name", "set sv_pure 1\r\n", script, true, false}}) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.write("kro_bmap.cfg", c.held);
+        fs::permissions(path, c.mode);
+        if (c.secondName)
+            fs::create_hard_link(path, dir.file("elsewhere.cfg"));
+        struct stat before;
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        ASSERT_TRUE(
+            platform::replaceFile(path, "set sv_pure 1\r\n", 0600, platform::Flush::CacheOnly));
+        struct stat after;
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.kept);
+        EXPECT_EQ(dir.read("kro_bmap.cfg"), "set sv_pure 1\r\n");
+        EXPECT_EQ(fs::status(path).permissions(), script);
+        if (c.secondName) {
+            EXPECT_EQ(dir.read("elsewhere.cfg"), c.held);
+        }
+        fs::remove(dir.file("elsewhere.cfg"));
+    }
+}
+
 } // namespace

@@ -429,4 +429,18 @@ TEST_F(ResolvePathTest, AbsoluteListingsOutliveAMoveAndFoldersThatWereThere)
     ASSERT_TRUE(platform::changeDirectory(before));
 }
 
+// The folders on the way to a path are looked at once per operation; what the launcher makes
+// meanwhile is found, what was there stays found.
+TEST_F(ResolvePathTest, PathsLookedAtInAnOperationFollowTheLaunchersOwnChanges)
+{
+    dir.write("base/a.cfg", "");
+    platform::ListingScope operation;
+    EXPECT_EQ(platform::resolvePath(dir.file("base/new/A.CFG")), dir.file("base/new/A.CFG"));
+    EXPECT_EQ(platform::resolvePath(dir.file("BASE/A.CFG")), dir.file("base/a.cfg"));
+    ASSERT_TRUE(platform::makeDirectories(dir.file("base/new")));
+    ASSERT_TRUE(platform::replaceFile(dir.file("base/new/a.cfg"), "x"));
+    EXPECT_EQ(platform::resolvePath(dir.file("base/new/A.CFG")), dir.file("base/new/a.cfg"));
+    EXPECT_EQ(platform::resolvePath(dir.file("BASE/A.CFG")), dir.file("base/a.cfg"));
+}
+
 } // namespace
