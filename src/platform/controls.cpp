@@ -243,10 +243,22 @@ std::string Edit::text() const
     return toCrLf(plainText(*static_cast<QPlainTextEdit*>(widget())));
 }
 
+namespace {
+
+// A line edit lays itself out again on every setText, the same text or not: a dialog showing its
+// values again (most of them unchanged) then costs a layout per field for nothing.
+void showLineText(QLineEdit* edit, const QString& text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+} // namespace
+
 void Edit::setText(std::string_view text)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(widget()))
-        edit->setText(toQString(text));
+        showLineText(edit, toQString(text));
     else
         static_cast<QPlainTextEdit*>(widget())->setPlainText(fromCrLf(text));
 }
@@ -340,7 +352,7 @@ std::string ComboBox::text() const
 void ComboBox::setText(std::string_view text)
 {
     if (QLineEdit* edit = combo()->lineEdit())
-        edit->setText(toQString(text));
+        showLineText(edit, toQString(text));
 }
 
 void ComboBox::selectOrSetText(std::string_view text)
@@ -385,7 +397,7 @@ void ComboBox::insertString(int index, std::string_view text)
     if (current < 0)
         combo()->setCurrentIndex(-1);
     if (combo()->lineEdit())
-        combo()->lineEdit()->setText(edit);
+        showLineText(combo()->lineEdit(), edit);
 }
 
 void ComboBox::addStrings(const std::vector<std::string>& texts)
@@ -435,7 +447,7 @@ void ComboBox::addStrings(const std::vector<std::string>& texts)
     indexChanged(inStep);
     combo()->setCurrentIndex(current);
     if (combo()->lineEdit())
-        combo()->lineEdit()->setText(edit);
+        showLineText(combo()->lineEdit(), edit);
 }
 
 void ComboBox::selectPrefixOrSetText(std::string_view text)
@@ -458,7 +470,7 @@ void ComboBox::deleteString(int index)
         m_upper.erase(m_upper.begin() + index);
     indexChanged(inStep);
     if (combo()->lineEdit())
-        combo()->lineEdit()->setText(edit);
+        showLineText(combo()->lineEdit(), edit);
 }
 
 void ComboBox::resetContent()
@@ -507,7 +519,7 @@ void ComboBox::setCurrentIndex(int index)
     QSignalBlocker blocker(combo());
     combo()->setCurrentIndex(index);
     if (combo()->lineEdit())
-        combo()->lineEdit()->setText(index >= 0 ? combo()->itemText(index) : QString());
+        showLineText(combo()->lineEdit(), index >= 0 ? combo()->itemText(index) : QString());
 }
 
 ListBox::ListBox(Dialog& dialog, const ControlTemplate& tpl, QListWidget* list)
