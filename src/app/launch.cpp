@@ -50,6 +50,7 @@ void CLauncherDlg::OnLaunch()
     // One reading of each folder serves every step of the launch (the homes, the script's
     // place, the map's spelling); a question, a plug-in's call or a file written drops them.
     platform::ListingScope oneReadingEach;
+    SettingsStore::ReadingScope settingsReadOnce(m_settings);
     std::string commandLine;
     if (!m_btnLaunch.arrowPressed()) {
         if (BuildCommandLine(commandLine))

@@ -65,10 +65,10 @@ std::string CLauncherDlg::newGameLog()
         if (!entry.isDirectory && entry.name.starts_with("game-") && entry.name.ends_with(".log"))
             logs.push_back(entry.name);
     std::sort(logs.begin(), logs.end());
-    while (logs.size() >= kLogsKept) {
-        std::remove((folder + "/" + logs.front()).c_str());
+    if (logs.size() >= kLogsKept) {
+        for (size_t i = 0; i + kLogsKept <= logs.size(); ++i)
+            std::remove((folder + "/" + logs[i]).c_str());
         platform::forgetListings();
-        logs.erase(logs.begin());
     }
     std::time_t now = std::time(nullptr);
     char stamp[32];

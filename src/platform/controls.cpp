@@ -5,6 +5,7 @@
 #include "platform/qt_text.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
@@ -242,10 +243,22 @@ std::string Edit::text() const
     return toCrLf(plainText(*static_cast<QPlainTextEdit*>(widget())));
 }
 
+namespace {
+
+// A line edit lays itself out again on every setText, the same text or not: a dialog showing its
+// values again (most of them unchanged) then costs a layout per field for nothing.
+void showLineText(QLineEdit* edit, const QString& text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+} // namespace
+
 void Edit::setText(std::string_view text)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(widget()))
-        edit->setText(toQString(text));
+        showLineText(edit, toQString(text));
     else
         static_cast<QPlainTextEdit*>(widget())->setPlainText(fromCrLf(text));
 }
@@ -288,8 +301,40 @@ void SpinButton::step(int delta)
 }
 
 ComboBox::ComboBox(Dialog& dialog, const ControlTemplate& tpl, QComboBox* combo)
-    : Control(dialog, tpl, combo), m_sorted(tpl.style & ControlStyle::Sorted)
+    : Control(dialog, tpl, combo), m_sorted(tpl.style & ControlStyle::Sorted),
+      m_stale(std::make_shared<bool>(true))
 {
+    // The flag outlives whichever of this wrapper and the widget goes first.
+    QAbstractItemModel* model = combo->model();
+    auto markStale = [stale = m_stale] { *stale = true; };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, model, markStale);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, model, markStale);
+    QObject::connect(model, &QAbstractItemModel::rowsMoved, model, markStale);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, model, markStale);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, model, markStale);
+    QObject::connect(model, &QAbstractItemModel::modelReset, model, markStale);
+}
+
+const std::vector<std::string>& ComboBox::upperEntries() const
+{
+    if (*m_stale || m_upper.size() != size_t(count())) {
+        m_upper.clear();
+        m_upper.reserve(size_t(count()));
+        for (int i = 0; i < count(); ++i)
+            m_upper.push_back(platform::upperCopy(itemText(i)));
+        *m_stale = false;
+    }
+    return m_upper;
+}
+
+bool ComboBox::indexInStep() const
+{
+    return !*m_stale && m_upper.size() == size_t(count());
+}
+
+void ComboBox::indexChanged(bool wasInStep)
+{
+    *m_stale = !wasInStep || m_upper.size() != size_t(count());
 }
 
 QComboBox* ComboBox::combo() const
@@ -307,7 +352,7 @@ std::string ComboBox::text() const
 void ComboBox::setText(std::string_view text)
 {
     if (QLineEdit* edit = combo()->lineEdit())
-        edit->setText(toQString(text));
+        showLineText(edit, toQString(text));
 }
 
 void ComboBox::selectOrSetText(std::string_view text)
@@ -343,11 +388,16 @@ void ComboBox::insertString(int index, std::string_view text)
     QSignalBlocker blocker(combo());
     QString edit = combo()->lineEdit() ? combo()->lineEdit()->text() : QString();
     int current = combo()->currentIndex();
-    combo()->insertItem(index < 0 ? count() : index, toQString(text));
+    bool inStep = indexInStep();
+    int position = index < 0 || index > count() ? count() : index;
+    combo()->insertItem(position, toQString(text));
+    if (inStep)
+        m_upper.insert(m_upper.begin() + position, platform::upperCopy(itemText(position)));
+    indexChanged(inStep);
     if (current < 0)
         combo()->setCurrentIndex(-1);
     if (combo()->lineEdit())
-        combo()->lineEdit()->setText(edit);
+        showLineText(combo()->lineEdit(), edit);
 }
 
 void ComboBox::addStrings(const std::vector<std::string>& texts)
@@ -357,11 +407,16 @@ void ComboBox::addStrings(const std::vector<std::string>& texts)
     QSignalBlocker blocker(combo());
     QString edit = combo()->lineEdit() ? combo()->lineEdit()->text() : QString();
     int current = combo()->currentIndex();
+    bool inStep = indexInStep();
     if (!m_sorted) {
         QStringList items;
         for (const std::string& text : texts)
             items << toQString(text);
+        int first = count();
         combo()->addItems(items);
+        if (inStep)
+            for (int i = first; i < count(); ++i)
+                m_upper.push_back(platform::upperCopy(itemText(i)));
     } else {
         struct Entry {
             std::string key;
@@ -377,15 +432,22 @@ void ComboBox::addStrings(const std::vector<std::string>& texts)
                          [](const Entry& a, const Entry& b) { return a.key < b.key; });
         QStringList items;
         items.reserve(qsizetype(entries.size()));
-        for (Entry& entry : entries)
+        std::vector<std::string> upper;
+        upper.reserve(entries.size());
+        for (Entry& entry : entries) {
             items << std::move(entry.text);
+            upper.push_back(std::move(entry.key));
+        }
         combo()->clear();
         combo()->addItems(items);
+        m_upper = std::move(upper);
+        inStep = true;
         current = -1;
     }
+    indexChanged(inStep);
     combo()->setCurrentIndex(current);
     if (combo()->lineEdit())
-        combo()->lineEdit()->setText(edit);
+        showLineText(combo()->lineEdit(), edit);
 }
 
 void ComboBox::selectPrefixOrSetText(std::string_view text)
@@ -401,48 +463,34 @@ void ComboBox::deleteString(int index)
 {
     QSignalBlocker blocker(combo());
     QString edit = combo()->lineEdit() ? combo()->lineEdit()->text() : QString();
+    bool inStep = indexInStep();
+    int before = count();
     combo()->removeItem(index);
+    if (inStep && count() < before)
+        m_upper.erase(m_upper.begin() + index);
+    indexChanged(inStep);
     if (combo()->lineEdit())
-        combo()->lineEdit()->setText(edit);
+        showLineText(combo()->lineEdit(), edit);
 }
 
 void ComboBox::resetContent()
 {
     QSignalBlocker blocker(combo());
     combo()->clear();
+    m_upper.clear();
+    indexChanged(true);
     if (combo()->lineEdit())
         combo()->lineEdit()->clear();
 }
 
-namespace {
-
-// Whether an entry's text can begin with `first`, the first byte of a text looked for, judged by
-// the entry's first character alone. A byte below 0x80 comes out of exactly that character (a
-// byte shown with kByteMark is always 0x80 or above), so an entry whose first character is
-// another letter is passed over without turning its whole text into bytes: finding a map among
-// thousands then converts only the few that share its first letter.
-bool mayBeginWith(const QString& entry, std::string_view text)
-{
-    if (text.empty())
-        return true;
-    const auto first = static_cast<unsigned char>(text.front());
-    if (first >= 0x80)
-        return true;
-    return !entry.isEmpty() && entry.front().unicode() < 0x80 &&
-           platform::upperAscii(char(entry.front().unicode())) == platform::upperAscii(char(first));
-}
-
-} // namespace
-
 int ComboBox::findString(std::string_view prefix, int start) const
 {
-    int n = count();
+    const std::vector<std::string>& entries = upperEntries();
+    const std::string wanted = platform::upperCopy(prefix);
+    int n = int(entries.size());
     for (int step = 1; step <= n; ++step) {
-        int i = (start + step) % n;
-        if (i < 0)
-            i += n;
-        const QString entry = combo()->itemText(i);
-        if (mayBeginWith(entry, prefix) && platform::startsWithNoCase(fromQString(entry), prefix))
+        int i = ((start + step) % n + n) % n;
+        if (std::string_view(entries[size_t(i)]).starts_with(wanted))
             return i;
     }
     return -1;
@@ -450,11 +498,12 @@ int ComboBox::findString(std::string_view prefix, int start) const
 
 int ComboBox::findStringExact(std::string_view text, int start) const
 {
-    int n = count();
+    const std::vector<std::string>& entries = upperEntries();
+    const std::string wanted = platform::upperCopy(text);
+    int n = int(entries.size());
     for (int step = 1; step <= n; ++step) {
         int i = ((start + step) % n + n) % n;
-        const QString entry = combo()->itemText(i);
-        if (mayBeginWith(entry, text) && platform::equalsNoCase(fromQString(entry), text))
+        if (entries[size_t(i)] == wanted)
             return i;
     }
     return -1;
@@ -470,7 +519,7 @@ void ComboBox::setCurrentIndex(int index)
     QSignalBlocker blocker(combo());
     combo()->setCurrentIndex(index);
     if (combo()->lineEdit())
-        combo()->lineEdit()->setText(index >= 0 ? combo()->itemText(index) : QString());
+        showLineText(combo()->lineEdit(), index >= 0 ? combo()->itemText(index) : QString());
 }
 
 ListBox::ListBox(Dialog& dialog, const ControlTemplate& tpl, QListWidget* list)

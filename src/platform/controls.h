@@ -4,6 +4,7 @@
 #include "platform/string_list.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -163,7 +164,19 @@ public:
     void setCurrentIndex(int index); // also puts the entry's text in the edit field
 
 private:
+    // The entries' texts with the letters in upper case, in list order: finding a text among
+    // thousands of entries then reads no entry out of the widget. Kept in step by the changes
+    // made here; any other change to the list (through the widget itself) marks it stale and the
+    // next search builds it again.
+    const std::vector<std::string>& upperEntries() const;
+    // Before changing the list here: whether the index is in step, so the change can be applied
+    // to it as well.
+    bool indexInStep() const;
+    void indexChanged(bool wasInStep); // after the change: the index is in step again if it was
+
     bool m_sorted;
+    mutable std::vector<std::string> m_upper;
+    std::shared_ptr<bool> m_stale;
 };
 
 class ListBox : public Control {

@@ -410,6 +410,9 @@ bool makeDirectories(std::string_view folder)
     std::string path = resolvePath(folder);
     if (path.empty())
         return false;
+    // Mostly the folder is there already: one look instead of a mkdir per level.
+    if (isDirectory(path))
+        return true;
     bool made = true;
     bool created = false;
     for (size_t pos = 1; pos <= path.size() && made; ++pos) {

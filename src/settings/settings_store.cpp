@@ -106,25 +106,49 @@ IniText SettingsStore::load(const std::string& path) const
 namespace {
 
 // The raw value of a key, from a batch's collected text or straight from the file's bytes.
-std::optional<std::string> rawSetting(const IniText* collected, const std::string& path,
+std::optional<std::string> rawSetting(const IniText* collected,
+                                      const std::optional<std::string>& fileBytes,
                                       std::string_view section, std::string_view key)
 {
     if (collected) {
         std::optional<std::string_view> raw = collected->rawValue(section, key);
         return raw ? std::optional<std::string>(*raw) : std::nullopt;
     }
-    std::string bytes = platform::readFileAsIs(path).value_or(std::string());
+    std::string_view bytes = fileBytes ? std::string_view(*fileBytes) : std::string_view();
     std::optional<std::string_view> raw = IniText::findRawValue(bytes, section, key);
     return raw ? std::optional<std::string>(*raw) : std::nullopt;
 }
 
 } // namespace
 
+SettingsStore::ReadingScope::ReadingScope(const SettingsStore& store) : m_store(store)
+{
+    ++m_store.m_readingScopes;
+}
+
+SettingsStore::ReadingScope::~ReadingScope()
+{
+    if (--m_store.m_readingScopes == 0)
+        m_store.m_readings.clear();
+}
+
+std::optional<std::string> SettingsStore::readBytes(const std::string& path) const
+{
+    if (m_readingScopes == 0)
+        return platform::readFileAsIs(path);
+    auto found = m_readings.find(path);
+    if (found == m_readings.end())
+        found = m_readings.emplace(path, platform::readFileAsIs(path)).first;
+    return found->second;
+}
+
 std::string SettingsStore::ReadSetting(std::string_view key, std::string_view defaultValue,
                                        std::string_view section, std::string_view file) const
 {
     std::string path = filePath(file);
-    std::optional<std::string> raw = rawSetting(pending(path), path, section, key);
+    const IniText* collected = pending(path);
+    std::optional<std::string> raw =
+        rawSetting(collected, collected ? std::nullopt : readBytes(path), section, key);
     return cutValue(raw ? unquoteValue(*raw) : defaultValue);
 }
 
@@ -132,7 +156,9 @@ int SettingsStore::ReadSettingInt(std::string_view key, int defaultValue, std::s
                                   std::string_view file) const
 {
     std::string path = filePath(file);
-    std::optional<std::string> raw = rawSetting(pending(path), path, section, key);
+    const IniText* collected = pending(path);
+    std::optional<std::string> raw =
+        rawSetting(collected, collected ? std::nullopt : readBytes(path), section, key);
     if (!raw)
         return defaultValue;
     std::string_view value = unquoteValue(*raw);
@@ -154,6 +180,7 @@ void SettingsStore::WriteSettingInt(std::string_view key, int value, std::string
 void SettingsStore::writeValues(std::string_view section, const std::vector<KeyValue>& values,
                                 std::string_view file)
 {
+    m_readings.clear(); // what this write leaves on disk is read afresh
     std::string path = filePath(file);
     if (auto batch = m_pending.find(pendingKey(path)); batch != m_pending.end()) {
         bool ok = true;
@@ -422,6 +449,7 @@ SettingsStore::Batch::~Batch()
 
 bool SettingsStore::Batch::commit()
 {
+    m_store.m_readings.clear();
     if (!m_owner || m_committed)
         return m_result;
     m_committed = true;

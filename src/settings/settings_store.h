@@ -111,6 +111,20 @@ public:
         bool m_result = true;
     };
 
+    // While one lives, each settings file is read from disk once for the single values read
+    // from it (a launch reads several options of one file); any write through the store reads
+    // the files afresh. Nested scopes share the outermost one's readings.
+    class ReadingScope {
+    public:
+        explicit ReadingScope(const SettingsStore& store);
+        ~ReadingScope();
+        ReadingScope(const ReadingScope&) = delete;
+        ReadingScope& operator=(const ReadingScope&) = delete;
+
+    private:
+        const SettingsStore& m_store;
+    };
+
     // The path a settings-file name stands for.
     std::string filePath(std::string_view file) const;
 
@@ -147,6 +161,10 @@ private:
     // The lock that serialises the read-change-write of settings files between launchers.
     platform::FileLock lockFiles() const;
     std::map<std::string, PendingFile> m_pending;
+    // A file's bytes (nothing when it cannot be read), from disk or from a reading scope's copy.
+    std::optional<std::string> readBytes(const std::string& path) const;
+    mutable int m_readingScopes = 0;
+    mutable std::map<std::string, std::optional<std::string>> m_readings;
 
     std::string m_settingsFolder;
     std::string m_applicationFile;

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 namespace CS = ControlStyle;
@@ -239,6 +241,63 @@ TEST_F(DialogTest, ComboBoxFindsPrefixesAmongBytesAsAByteScanDoes)
             EXPECT_EQ(combo.findStringExact(text, start), byteScan(text, start, true))
                 << text << " from " << start;
         }
+}
+
+TEST_F(DialogTest, ComboBoxSearchesFollowEveryChangeToTheList)
+{
+    // Each change, made through the box or behind it on the widget, is followed by searches
+    // that must find what comparing every entry's bytes in list order finds.
+    auto& combo = dialog.control<ComboBox>(30);
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"sorted adds",
+         [&] {
+             combo.addStrings({"q3dm1", "Q3DM1", "q3dm10", "ctf"});
+         }},
+        {"an add in order", [&] { combo.addString("Q3dm17"); }},
+        {"an insert at the front", [&] { combo.insertString(0, "q3DM1"); }},
+        {"an insert at the end", [&] { combo.insertString(-1, "ctf"); }},
+        {"a delete", [&] { combo.deleteString(1); }},
+        {"a delete past the end", [&] { combo.deleteString(99); }},
+        {"an entry renamed on the widget",
+         [&] { combo.combo()->setItemText(0, QStringLiteral("zzz")); }},
+        {"an entry added on the widget",
+         [&] { combo.combo()->insertItem(1, QStringLiteral("Q3DM10")); }},
+        {"an entry removed on the widget", [&] { combo.combo()->removeItem(2); }},
+        {"more sorted adds",
+         [&] {
+             combo.addStrings({"a", "Z"});
+         }},
+        {"a reset", [&] { combo.resetContent(); }},
+        {"adds after the reset",
+         [&] {
+             combo.addStrings({"q3dm1", "CTF"});
+         }},
+    };
+    auto byteScan = [&](std::string_view text, int start, bool exact) {
+        int n = combo.count();
+        for (int step = 1; step <= n; ++step) {
+            int i = ((start + step) % n + n) % n;
+            std::string entry = combo.itemText(i);
+            if (exact ? platform::equalsNoCase(entry, text)
+                      : platform::startsWithNoCase(entry, text))
+                return i;
+        }
+        return -1;
+    };
+    for (const Change& change : changes) {
+        change.apply();
+        for (const char* text : {"q3dm1", "Q3DM10", "q3dm17", "ctf", "zzz", "a", "z", ""})
+            for (int start : {-1, 0, 2}) {
+                EXPECT_EQ(combo.findString(text, start), byteScan(text, start, false))
+                    << "after " << change.what << ": " << text << " from " << start;
+                EXPECT_EQ(combo.findStringExact(text, start), byteScan(text, start, true))
+                    << "after " << change.what << ": " << text << " from " << start;
+            }
+    }
 }
 
 TEST_F(DialogTest, ToolTipIsWrappedWhenItIsShown)

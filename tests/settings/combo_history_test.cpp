@@ -55,6 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                     15,
                     {"quake", "other"}},
         HistoryCase{"only the first such entry goes", {"ab", "abc"}, "a", 15, {"a", "abc"}},
+        HistoryCase{"already first stays", {"a", "b"}, "a", 15, {"a", "b"}},
+        HistoryCase{"first in another case takes the text's", {"A", "b"}, "a", 15, {"a", "b"}},
+        HistoryCase{
+            "already first, the list still cut to the limit", {"a", "b", "c"}, "a", 2, {"a", "b"}},
         HistoryCase{"the last entry drops at the limit", numbered(15), "new", 15,
                     fullHistoryAfterNew()}));
 

@@ -94,6 +94,28 @@ TEST_F(SettingsStoreTest, MissingFileGivesTheDefault)
     EXPECT_FALSE(std::filesystem::exists(folder)) << "reading creates nothing";
 }
 
+TEST_F(SettingsStoreTest, ReadingScopeReadsAFileOnceUntilAWrite)
+{
+    put("p.ini", "[S]\r\na=1\r\nb=2\r\n");
+    {
+        SettingsStore::ReadingScope outer(store);
+        EXPECT_EQ(store.ReadSetting("a", "", "S", "p.ini"), "1");
+        put("p.ini", "[S]\r\na=9\r\nb=8\r\n"); // behind the store's back
+        {
+            SettingsStore::ReadingScope inner(store);
+            EXPECT_EQ(store.ReadSettingInt("b", 0, "S", "p.ini"), 2) << "the first reading serves";
+        }
+        EXPECT_EQ(store.ReadSetting("a", "", "S", "p.ini"), "1") << "until the outer scope ends";
+        store.WriteSetting("c", "3", "S", "p.ini");
+        EXPECT_EQ(store.ReadSetting("a", "", "S", "p.ini"), "9") << "a write reads afresh";
+        EXPECT_EQ(store.ReadSetting("c", "", "S", "p.ini"), "3");
+        EXPECT_EQ(store.ReadSetting("a", "d", "S", "absent.ini"), "d");
+        put("absent.ini", "[S]\r\na=5\r\n");
+        EXPECT_EQ(store.ReadSetting("a", "d", "S", "absent.ini"), "d") << "a missing file too";
+    }
+    EXPECT_EQ(store.ReadSetting("a", "d", "S", "absent.ini"), "5") << "no scope: every read reads";
+}
+
 TEST_F(SettingsStoreTest, LongDefaultIsCutLikeAValue)
 {
     EXPECT_EQ(store.ReadSetting("a", kLong, "S", "absent.ini").size(), 4095u);
