@@ -432,12 +432,12 @@ SettingsStore::Batch::Batch(SettingsStore& store, std::string_view file, bool fr
     PendingFile collected;
     collected.fresh = fresh;
     collected.bare = store.isBareName(file);
+    // Whether a file that cannot be read blocks the write is decided at the commit, under the
+    // lock: here, another launcher may create the file between a failed read and a look for it,
+    // and taking that for an unreadable file lost this batch's writes.
     if (!fresh) {
-        std::optional<std::string> bytes = platform::readFileAsIs(m_path);
-        if (bytes)
+        if (std::optional<std::string> bytes = platform::readFileAsIs(m_path))
             collected.text = IniText::parse(*bytes);
-        else
-            collected.blocked = platform::pathExists(m_path);
     }
     store.m_pending.emplace(pendingKey(m_path), std::move(collected));
 }
