@@ -1,5 +1,7 @@
 #include "content/map_index.h"
 
+#include "servers/colour_text.h"
+
 #include <cctype>
 #include <climits>
 #include <iterator>
@@ -102,23 +104,6 @@ bool SameKey(std::string_view a, std::string_view b)
     return true;
 }
 
-// A name as the game shows it: "^1Red^7 Arena" is "Red Arena" (a caret before a letter or digit
-// picks a colour; "^^" stays).
-std::string StripColours(std::string_view text)
-{
-    std::string plain;
-    plain.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '^' && i + 1 < text.size() &&
-            std::isalnum(static_cast<unsigned char>(text[i + 1]))) {
-            ++i;
-            continue;
-        }
-        plain += text[i];
-    }
-    return plain;
-}
-
 std::vector<std::string> Words(std::string_view text, bool lower)
 {
     std::vector<std::string> words;
@@ -167,7 +152,7 @@ ArenaRecord MakeRecord(const std::string_view (&values)[kKeyCount])
 {
     ArenaRecord record;
     record.map = Lower(values[0]);
-    record.longName = StripColours(values[1]);
+    record.longName = servers::StripColours(values[1]);
     record.types = Words(values[2], true);
     record.bots = Words(values[3], false);
     record.fragLimit = Number(values[4]);
