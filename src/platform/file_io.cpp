@@ -2,13 +2,17 @@
 
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -239,18 +243,58 @@ FileLock FileLock::acquire(const std::string& lockFile, int timeoutMs)
         ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
     if (!lock.m_fd.valid())
         return lock;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (::flock(lock.m_fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) ||
-            std::chrono::steady_clock::now() >= deadline) {
-            lock.m_result = Result::TimedOut;
-            lock.m_fd = FileDescriptor();
-            return lock;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    int taken;
+    do
+        taken = ::flock(lock.m_fd.get(), LOCK_EX | LOCK_NB);
+    while (taken != 0 && errno == EINTR);
+    if (taken == 0) {
+        lock.m_result = Result::Held;
+        return lock;
     }
-    lock.m_result = Result::Held;
-    return lock;
+    if (errno != EWOULDBLOCK)
+        return FileLock{FileDescriptor(), Result::TimedOut};
+
+    // The wait sits in flock itself rather than looking again every few milliseconds: a
+    // launcher writing many settings in a row frees the lock only for moments between writes,
+    // and a waiter that polls can miss every one of them until its time runs out. flock has no
+    // timeout, so it waits on a thread of its own; at the deadline the caller gives up, and the
+    // thread frees the lock as soon as it gets it.
+    struct Wait {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool finished = false;
+        bool held = false;
+        bool abandoned = false;
+    };
+    auto wait = std::make_shared<Wait>();
+    int fd = lock.m_fd.release();
+    std::thread([wait, fd] {
+        int result;
+        do
+            result = ::flock(fd, LOCK_EX);
+        while (result != 0 && errno == EINTR);
+        std::lock_guard<std::mutex> guard(wait->mutex);
+        if (wait->abandoned) {
+            ::close(fd);
+            return;
+        }
+        wait->finished = true;
+        wait->held = result == 0;
+        wait->changed.notify_one();
+    }).detach();
+
+    std::unique_lock<std::mutex> guard(wait->mutex);
+    bool finished = wait->changed.wait_for(guard, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                                           [&] { return wait->finished; });
+    if (!finished) {
+        wait->abandoned = true;
+        return FileLock{FileDescriptor(), Result::TimedOut};
+    }
+    if (!wait->held) {
+        ::close(fd);
+        return FileLock{FileDescriptor(), Result::TimedOut};
+    }
+    return FileLock{FileDescriptor(fd), Result::Held};
 }
 
 // Moves `from` to `to` unless `to` exists. RENAME_NOREPLACE makes the check and the move one

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -75,6 +76,8 @@ public:
     Result result() const { return m_result; }
 
 private:
+    FileLock() = default;
+    FileLock(FileDescriptor fd, Result result) : m_fd(std::move(fd)), m_result(result) {}
     FileDescriptor m_fd;
     Result m_result = Result::NoLockFile;
 };

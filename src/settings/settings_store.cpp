@@ -223,9 +223,11 @@ void SettingsStore::writeValues(std::string_view section, const std::vector<KeyV
     };
     // A value written again as it stands (the game folder at every start) costs no write, and
     // so no lock either; a change is applied again under the lock to the file as it is then.
+    // A file that looked unreadable is judged again under the lock too: another launcher may
+    // have created it between the failed read and the look for it.
     Applied applied = apply();
     bool ok = applied.writable && applied.allSet;
-    if (applied.writable && !applied.updated.empty()) {
+    if (!applied.writable || !applied.updated.empty()) {
         platform::FileLock lock = lockFiles();
         applied = apply();
         ok = lock.result() != platform::FileLock::Result::TimedOut && applied.writable &&

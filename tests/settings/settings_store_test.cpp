@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -554,37 +556,47 @@ TEST_F(SettingsStoreTest, BatchReportsAFileItCouldNotWrite)
 
 namespace {
 
-// Two launchers writing the same settings file at once: every write of both is kept.
+// Two launchers writing the same settings file at once: every write of both is kept. A write
+// may only go missing by saying it failed (its wait for the lock ran out on a stalled disk),
+// and that stays rare: a lock the other launcher keeps winning would show here.
 TEST(SettingsStoreLockTest, TwoProcessesWritingAtOnceLoseNothing)
 {
     TempDir dir;
     constexpr int kWrites = 150;
     auto writer = [&](const char* prefix) {
         SettingsStore store(dir.path(), "kroveth.ini");
+        int failed = 0;
         for (int i = 0; i < kWrites; ++i) {
             if (i % 2 == 0) {
                 store.WriteSettingInt(prefix + std::to_string(i), i, "Settings", "Kroveth.ini");
+                failed += store.lastWriteFailed();
             } else {
                 SettingsStore::Batch batch(store, "Kroveth.ini");
                 store.WriteSettingInt(prefix + std::to_string(i), i, "Settings", "Kroveth.ini");
+                failed += !batch.commit();
             }
         }
+        return failed;
     };
     pid_t child = ::fork();
-    if (child == 0) {
-        writer("b");
-        ::_exit(0);
-    }
-    writer("a");
+    if (child == 0)
+        ::_exit(writer("b"));
+    int failedA = writer("a");
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    int failedB = WEXITSTATUS(status);
     SettingsStore store(dir.path(), "kroveth.ini");
-    int missing = 0;
-    for (const char* prefix : {"a", "b"})
+    auto missing = [&](const char* prefix) {
+        int count = 0;
         for (int i = 0; i < kWrites; ++i)
-            missing += store.ReadSettingInt(prefix + std::to_string(i), -1, "Settings",
-                                            "Kroveth.ini") != i;
-    EXPECT_EQ(missing, 0);
+            count += store.ReadSettingInt(prefix + std::to_string(i), -1, "Settings",
+                                          "Kroveth.ini") != i;
+        return count;
+    };
+    EXPECT_EQ(missing("a"), failedA) << "a write said it was done and is not in the file";
+    EXPECT_EQ(missing("b"), failedB) << "a write said it was done and is not in the file";
+    EXPECT_LE(failedA + failedB, kWrites / 10) << "writes that gave up waiting for the lock";
 }
 
 TEST(SettingsStoreLockTest, ALockThatIsNotFreedInTimeFailsTheWriteInsteadOfHanging)
@@ -596,6 +608,31 @@ TEST(SettingsStoreLockTest, ALockThatIsNotFreedInTimeFailsTheWriteInsteadOfHangi
     EXPECT_EQ(second.result(), platform::FileLock::Result::TimedOut);
     EXPECT_EQ(platform::FileLock::acquire(dir.file("no/such/folder/.lock"), 50).result(),
               platform::FileLock::Result::NoLockFile);
+}
+
+TEST(SettingsStoreLockTest, AWaiterGetsTheLockWhenItIsFreedAndAGivenUpWaitKeepsNothing)
+{
+    TempDir dir;
+    const std::string file = dir.file(".Kroveth.lock");
+    {
+        platform::FileLock held = platform::FileLock::acquire(file, 100);
+        ASSERT_EQ(held.result(), platform::FileLock::Result::Held);
+        // Given up while the lock is held: its wait goes on unseen and must free the lock the
+        // moment it gets it.
+        EXPECT_EQ(platform::FileLock::acquire(file, 20).result(),
+                  platform::FileLock::Result::TimedOut);
+        std::thread freeing([held = std::move(held)]() mutable {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            held = platform::FileLock::acquire("", 0); // drops the lock
+        });
+        platform::FileLock waiting = platform::FileLock::acquire(file, 10000);
+        EXPECT_EQ(waiting.result(), platform::FileLock::Result::Held);
+        freeing.join();
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(platform::FileLock::acquire(file, 10000).result(),
+                  platform::FileLock::Result::Held)
+            << "nothing keeps the lock once its holders are gone";
 }
 
 } // namespace
