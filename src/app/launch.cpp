@@ -336,6 +336,7 @@ void CLauncherDlg::LaunchGame(const std::string& commandLine)
     spec.outputFile = newGameLog();
     spec.keepAsChild = !m_bExitOnLaunch;
     platform::StartResult started = desktop().startProcess(spec);
+    pruneGameLogsSoon(spec.outputFile);
     UpdateData(false);
     if (!started.started) {
         messageBox("The game could not be started.\n\n" + spec.program + ": " + started.error,

@@ -114,7 +114,8 @@ void CLauncherDlg::SetTitle()
 {
     std::string title = m_settings.Get(kWindowTitle);
     std::string version = "Kroveth v" + std::string(g_strVersion);
-    setCaption(title.empty() ? version : title + " - " + version);
+    m_strTitle = title.empty() ? version : title + " - " + version;
+    setCaption(m_strTitle);
 }
 
 void CLauncherDlg::SetUpToolTips()

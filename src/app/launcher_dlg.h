@@ -211,6 +211,8 @@ public:
     // time, the player is told where the demos go.
     void AddDemoRecording(std::string& afterMap, const std::string& program, int mode);
 
+    // The window's title as SetTitle made it, which the game's state follows while it runs.
+    std::string m_strTitle;
     std::string m_strGamePath;
     std::string
         m_strBaseDir; // the base folder's name in upper case: "BASEQ3", "DEMOQ3" or "BASEOA"
@@ -317,6 +319,7 @@ private:
     std::optional<LaunchOptions> m_launch;
     GameLayout layoutWith(const std::string& homeOption, const std::string& gameProgram) const;
     std::string newGameLog();
+    void pruneGameLogsSoon(const std::string& log);
     void trackGame(int processId, const std::string& program, const std::string& log);
     void showGameState(const std::string& state);
     struct RunningGame {

@@ -16,6 +16,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -54,29 +58,78 @@ std::string CLauncherDlg::GameLogFolder()
     return state.empty() ? std::string() : state + "/Kroveth";
 }
 
-// A fresh log for a launch; the oldest go so that only the last few launches are kept.
+// A fresh log for a launch: a name of its own in the log folder, which is made when missing.
 std::string CLauncherDlg::newGameLog()
 {
     std::string folder = GameLogFolder();
     if (folder.empty() || !platform::makeDirectories(folder))
         return {};
+    std::time_t now = std::time(nullptr);
+    char stamp[32];
+    // localtime_r reads the time zone once per process; localtime would look at it every time.
+    std::tm local{};
+    if (!::localtime_r(&now, &local))
+        return {};
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    // The launcher spells its logs' names itself: a name is taken only as it stands.
+    auto taken = [](const std::string& name) {
+        struct stat st;
+        return ::lstat(name.c_str(), &st) == 0;
+    };
+    std::string path = folder + "/game-" + stamp + ".log";
+    for (int n = 2; taken(path); ++n)
+        path = folder + "/game-" + stamp + "-" + std::to_string(n) + ".log";
+    return path;
+}
+
+namespace {
+
+// The order logs were made in: by their time stamp, then by the number a later log of the same
+// second has ("game-20260101-120000-2.log" after "game-20260101-120000.log").
+std::pair<std::string, unsigned long> logOrder(const std::string& name)
+{
+    std::string_view core = std::string_view(name).substr(5, name.size() - 9);
+    unsigned long number = 1;
+    size_t dash = core.find('-', 9);
+    if (dash != std::string_view::npos && core.size() - dash - 1 <= 9 && core.size() > dash + 1 &&
+        std::all_of(core.begin() + long(dash) + 1, core.end(),
+                    [](char c) { return c >= '0' && c <= '9'; })) {
+        number = std::stoul(std::string(core.substr(dash + 1)));
+        core = core.substr(0, dash);
+    }
+    return {std::string(core), number};
+}
+
+// Only the last few launches' logs stay.
+void pruneGameLogs(const std::string& folder)
+{
     std::vector<std::string> logs;
     for (const platform::DirEntry& entry : platform::listDirectory(folder))
         if (!entry.isDirectory && entry.name.starts_with("game-") && entry.name.ends_with(".log"))
             logs.push_back(entry.name);
-    std::sort(logs.begin(), logs.end());
-    if (logs.size() >= kLogsKept) {
-        for (size_t i = 0; i + kLogsKept <= logs.size(); ++i)
-            std::remove((folder + "/" + logs[i]).c_str());
-        platform::forgetListings();
+    if (logs.size() <= kLogsKept)
+        return;
+    std::sort(logs.begin(), logs.end(),
+              [](const std::string& a, const std::string& b) { return logOrder(a) < logOrder(b); });
+    for (size_t i = 0; i + kLogsKept < logs.size(); ++i)
+        std::remove((folder + "/" + logs[i]).c_str());
+    platform::forgetListings();
+}
+
+} // namespace
+
+// The old logs go on a thread of their own once a launch has made its log: deleting files can
+// be slow, and neither the game nor the window waits for it.
+void CLauncherDlg::pruneGameLogsSoon(const std::string& log)
+{
+    if (log.empty())
+        return;
+    std::string folder = log.substr(0, log.rfind('/'));
+    try {
+        std::thread([folder] { pruneGameLogs(folder); }).detach();
+    } catch (const std::system_error&) {
+        pruneGameLogs(folder);
     }
-    std::time_t now = std::time(nullptr);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-    std::string path = folder + "/game-" + stamp + ".log";
-    for (int n = 2; platform::pathExists(path); ++n)
-        path = folder + "/game-" + stamp + "-" + std::to_string(n) + ".log";
-    return path;
 }
 
 void CLauncherDlg::trackGame(int processId, const std::string& program, const std::string& log)
@@ -93,8 +146,7 @@ void CLauncherDlg::trackGame(int processId, const std::string& program, const st
 
 void CLauncherDlg::showGameState(const std::string& state)
 {
-    SetTitle();
-    setCaption(caption() + " - " + m_game.name + " " + state);
+    setCaption(m_strTitle + " - " + m_game.name + " " + state);
 }
 
 void CLauncherDlg::pollGame()

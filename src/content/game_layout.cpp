@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -108,10 +109,14 @@ std::vector<std::string> HomeFolders(std::string_view homeOption, std::string_vi
 {
     if (!homeOption.empty())
         return {std::string(homeOption)};
+    // The engine opens its home folder in this one spelling: a folder of another case is not
+    // its home, and is not looked for.
     std::vector<std::string> existing;
-    for (const std::string& folder : usualHomes(baseDir, home, xdgDataHome, xdgConfigHome))
-        if (platform::isDirectory(folder))
+    for (const std::string& folder : usualHomes(baseDir, home, xdgDataHome, xdgConfigHome)) {
+        struct stat st;
+        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             existing.push_back(folder);
+    }
     return existing;
 }
 
@@ -129,8 +134,14 @@ std::vector<SearchFolder> EngineSearchFolders(const GameLayout& layout, std::str
 {
     std::vector<SearchFolder> folders;
     auto add = [&](std::string_view name, bool isMod) {
-        for (const std::string& home : layout.homes)
-            folders.push_back({inFolder(home, name), true, isMod});
+        for (const std::string& home : layout.homes) {
+            // A home still to be made holds nothing in any spelling; the engine will make it
+            // as named.
+            struct stat st;
+            bool there = ::stat(home.c_str(), &st) == 0;
+            folders.push_back(
+                {there ? inFolder(home, name) : home + "/" + std::string(name), true, isMod});
+        }
         folders.push_back({inFolder(layout.installPath, name), false, isMod});
     };
     if (!mod.empty())
@@ -179,8 +190,16 @@ ScriptPlace PlaceScript(const GameLayout& layout, std::string_view mod, std::str
     if (chosen == folders.size())
         return place;
     // An older copy the engine finds first is replaced where it lies, when it can be.
+    // A folder that is not there (a home still to be made) holds no copy, loose or archived.
+    std::vector<bool> there(chosen);
+    for (size_t i = 0; i < chosen; ++i) {
+        struct stat st;
+        there[i] = ::stat(folders[i].path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
     std::vector<std::string> looseCopies(chosen);
     for (size_t i = 0; i < chosen; ++i) {
+        if (!there[i])
+            continue;
         looseCopies[i] = looseCopy(folders[i].path, fileName);
         if (!looseCopies[i].empty() && CanWriteInto(folders[i].path)) {
             chosen = i;
@@ -194,6 +213,8 @@ ScriptPlace PlaceScript(const GameLayout& layout, std::string_view mod, std::str
     // the first folder searched (the first home, or an install without homes) no archive is
     // opened at all.
     for (size_t i = 0; i < chosen; ++i) {
+        if (!there[i])
+            continue;
         if (!looseCopies[i].empty())
             place.winningCopies.push_back(looseCopies[i]);
         for (std::string& copy : copiesInArchives(folders[i].path, fileName, place.archivesRead))

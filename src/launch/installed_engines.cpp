@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
 
@@ -236,7 +237,9 @@ FindSnapEngines(const std::string& snapBin, const char* home,
 
 bool RunsInsideFlatpak(const std::string& infoFile)
 {
-    return platform::pathExists(infoFile);
+    // Flatpak puts the file at that one path: no other spelling of it is looked for.
+    struct stat st;
+    return ::stat(infoFile.c_str(), &st) == 0;
 }
 
 std::vector<InstalledEngine> FindSystemEngines()

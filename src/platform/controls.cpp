@@ -488,11 +488,13 @@ int ComboBox::findString(std::string_view prefix, int start) const
     const std::vector<std::string>& entries = upperEntries();
     const std::string wanted = platform::upperCopy(prefix);
     int n = int(entries.size());
-    for (int step = 1; step <= n; ++step) {
-        int i = ((start + step) % n + n) % n;
+    if (n == 0)
+        return -1;
+    // From the entry after `start` to the end, then from the top: one division, not two a step.
+    for (int step = 0, i = int(((static_cast<long long>(start) + 1) % n + n) % n); step < n;
+         ++step, i = i + 1 == n ? 0 : i + 1)
         if (std::string_view(entries[size_t(i)]).starts_with(wanted))
             return i;
-    }
     return -1;
 }
 
@@ -501,11 +503,12 @@ int ComboBox::findStringExact(std::string_view text, int start) const
     const std::vector<std::string>& entries = upperEntries();
     const std::string wanted = platform::upperCopy(text);
     int n = int(entries.size());
-    for (int step = 1; step <= n; ++step) {
-        int i = ((start + step) % n + n) % n;
+    if (n == 0)
+        return -1;
+    for (int step = 0, i = int(((static_cast<long long>(start) + 1) % n + n) % n); step < n;
+         ++step, i = i + 1 == n ? 0 : i + 1)
         if (entries[size_t(i)] == wanted)
             return i;
-    }
     return -1;
 }
 
@@ -516,6 +519,11 @@ int ComboBox::currentIndex() const
 
 void ComboBox::setCurrentIndex(int index)
 {
+    // A launch shows its values again; an entry shown already costs nothing.
+    if (combo()->currentIndex() == index &&
+        (!combo()->lineEdit() ||
+         combo()->lineEdit()->text() == (index >= 0 ? combo()->itemText(index) : QString())))
+        return;
     QSignalBlocker blocker(combo());
     combo()->setCurrentIndex(index);
     if (combo()->lineEdit())

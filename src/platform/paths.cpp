@@ -260,12 +260,35 @@ std::string resolvePath(std::string_view path)
     if (slashed.empty() || lexists(slashed))
         return slashed;
 
+    // Most often a folder near the end is there as spelled (a file still to be made, a name in
+    // another case): the walk starts below the deepest folder that is, and the folders above it
+    // cost nothing. A path with "." or ".." or an empty segment is walked from its start.
     std::string out;
     size_t pos = 0;
     if (slashed[0] == '/') {
         out = "/";
         pos = 1;
     }
+    bool plain = true;
+    for (size_t at = pos; at <= slashed.size() && plain;) {
+        size_t end = std::min(slashed.find('/', at), slashed.size());
+        std::string_view segment = std::string_view(slashed).substr(at, end - at);
+        plain = !(segment.empty() && end < slashed.size()) && !isDotSegment(segment);
+        at = end + 1;
+    }
+    if (plain) {
+        for (size_t slash = slashed.find_last_of('/'); slash != std::string::npos && slash > 0;
+             slash = slashed.find_last_of('/', slash - 1)) {
+            if (lexists(slashed.substr(0, slash))) {
+                out = slashed.substr(0, slash + 1);
+                pos = slash + 1;
+                break;
+            }
+        }
+    }
+    // On a plain path, the first segment walked is known to be missing as spelled: the look for
+    // the deepest folder above found it so (or it ends the path).
+    bool knownMissing = plain;
     bool missing = false;
     while (pos <= slashed.size()) {
         size_t end = slashed.find('/', pos);
@@ -274,7 +297,9 @@ std::string resolvePath(std::string_view path)
         std::string_view segment = std::string_view(slashed).substr(pos, end - pos);
         std::string folder = out;
         if (!missing && !segment.empty() && segment != "." && segment != "..") {
-            if (!lexists(out + std::string(segment))) {
+            bool absent = knownMissing || !lexists(out + std::string(segment));
+            knownMissing = false;
+            if (absent) {
                 std::string match = findNoCase(folder, segment);
                 if (match.empty())
                     missing = true;

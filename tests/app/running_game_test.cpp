@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 namespace {
@@ -76,14 +77,41 @@ TEST_F(RunningGameTest, StopGameEndsItAndOnlyTheLastLogsAreKept)
     game("echo started\nexec sleep 30\n");
     launch();
     EXPECT_TRUE(window->GameRunning());
-    EXPECT_EQ(
-        std::distance(fs::directory_iterator(dir.file("state/Kroveth")), fs::directory_iterator()),
-        5);
+    // The old logs go shortly after the launch, off the window's thread.
+    auto logs = [&] {
+        return std::distance(fs::directory_iterator(dir.file("state/Kroveth")),
+                             fs::directory_iterator());
+    };
+    EXPECT_TRUE(waitFor([&] { return logs() == 5; })) << logs();
     window->StopGame();
     ASSERT_TRUE(waitFor([&] { return !window->GameRunning(); }));
     EXPECT_NE(window->caption().find("ended (exit code 143)"), std::string::npos)
         << "SIGTERM, and no message for a game the player stopped: " << window->caption();
     EXPECT_TRUE(desktop.done());
+}
+
+TEST_F(RunningGameTest, TheLogsKeptAreTheLastLaunchesEvenWithinOneSecond)
+{
+    // Made in this order; a second log of the same second is numbered.
+    const std::vector<std::string> old = {
+        "game-20200101-000000.log", "game-20200101-000000-2.log", "game-20200101-000000-10.log",
+        "game-20200102-000000.log", "game-20200102-000000-3.log", "game-20200103-000000.log"};
+    for (const std::string& name : old)
+        dir.write("state/Kroveth/" + name, "old");
+    game("exec sleep 30\n");
+    launch();
+    auto left = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.file("state/Kroveth")))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    ASSERT_TRUE(waitFor([&] { return left().size() == 5; })) << left().size();
+    std::set<std::string> kept = left();
+    for (size_t i = 0; i < old.size(); ++i)
+        EXPECT_EQ(kept.count(old[i]), i >= 2 ? 1u : 0u) << old[i];
+    window->StopGame();
+    ASSERT_TRUE(waitFor([&] { return !window->GameRunning(); }));
 }
 
 } // namespace

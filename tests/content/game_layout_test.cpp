@@ -63,6 +63,11 @@ TEST(HomeFoldersTest, TheUsualPlacesThatExistForEachGame)
         EXPECT_EQ(HomeFolders(c.option, c.baseDir, home.c_str(), c.xdgData, nullptr), c.expected)
             << c.what;
     EXPECT_TRUE(HomeFolders("", "BASEQ3", nullptr, nullptr, nullptr).empty());
+    TempDir other;
+    const std::string otherHome = other.makeDir("home");
+    other.makeDir("home/.OpenArena");
+    EXPECT_TRUE(HomeFolders("", "BASEOA", otherHome.c_str(), nullptr, nullptr).empty())
+        << "the engine opens its home in its own spelling only";
     EXPECT_EQ(DefaultHomeFolder("", "BASEQ3", "/home/p"), "/home/p/.q3a");
     EXPECT_EQ(DefaultHomeFolder("", "BASEOA", "/home/p"), "/home/p/.openarena");
     EXPECT_EQ(DefaultHomeFolder("/x", "BASEOA", "/home/p"), "/x");
