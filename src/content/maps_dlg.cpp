@@ -6,7 +6,9 @@
 #include "resources/dialogs.h"
 #include "resources/ids.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 
@@ -50,6 +52,36 @@ protected:
 
 private:
     std::function<void()> m_painted;
+};
+
+// Up, Down and the page keys typed in the search field move through the tiles, so the player
+// filters and picks without leaving the keyboard's home row; Left and Right stay with the text.
+class KeysToGrid : public QObject {
+public:
+    KeysToGrid(QWidget* grid, QObject* parent) : QObject(parent), m_grid(grid) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            QCoreApplication::sendEvent(m_grid, event);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget* m_grid;
 };
 
 } // namespace
@@ -115,6 +147,8 @@ bool CMapsDlg::OnInitDialog()
     title->setFont(bold);
 
     auto& grid = control<PictureGrid>(IDC_MAPS_GRID);
+    QWidget* search = control(IDC_MAPS_FILTER).widget();
+    search->installEventFilter(new KeysToGrid(grid.widget(), search));
     grid.setPictureSize(ThumbnailSize(), 3);
     m_placeholder = PlaceholderPicture(ThumbnailSize());
     grid.setPlaceholder(m_placeholder);

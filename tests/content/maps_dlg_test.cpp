@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -314,6 +315,27 @@ TEST_F(MapsDlgTest, ChoosingEndsWithTheMapsName)
         EXPECT_EQ(browser->m_strMap, "oa_ctf1") << way.what;
         browser.reset();
     }
+}
+
+TEST_F(MapsDlgTest, UpAndDownInTheSearchFieldMoveThroughTheTilesLeftAndRightEditTheText)
+{
+    for (int i = 0; i < 30; ++i)
+        maps.push_back(entry("zz" + std::to_string(100 + i), std::nullopt, {}));
+    open();
+    typeInto(*browser, IDC_MAPS_FILTER, "zz");
+    ASSERT_EQ(browser->ShownMaps().size(), 30u);
+    const int before = grid().currentIndex();
+    ASSERT_EQ(before, row("zz100"));
+    pressKey(*browser, Qt::Key_Down);
+    EXPECT_NE(grid().currentIndex(), before) << "Down moved to another tile";
+    EXPECT_TRUE(browser->control(IDC_MAPS_FILTER).widget()->hasFocus()) << "the typing goes on";
+    auto* edit = static_cast<QLineEdit*>(browser->control(IDC_MAPS_FILTER).widget());
+    pressKey(*browser, Qt::Key_Left);
+    EXPECT_EQ(edit->cursorPosition(), 1) << "Left moves in the text";
+    EXPECT_NE(grid().currentIndex(), before);
+    pressKey(*browser, Qt::Key_Return);
+    EXPECT_TRUE(browser->isEnded());
+    EXPECT_EQ(browser->m_strMap, maps[size_t(grid().currentIndex())].name);
 }
 
 TEST_F(MapsDlgTest, TheMapShownFirstIsInViewWhenItsTileIsFarDown)
