@@ -1,12 +1,10 @@
 #include "servers/rcon_client.h"
 
-#include "servers/udp_address.h"
+#include "servers/udp_socket.h"
 
 #include <QElapsedTimer>
-#include <QHostInfo>
 #include <QObject>
 #include <QTimer>
-#include <QUdpSocket>
 
 #include <algorithm>
 #include <deque>
@@ -37,7 +35,7 @@ struct RconClient::State {
     QObject context; // the receiver of every connection: deleted, it ends them
     QTimer timer;
     QElapsedTimer clock;
-    std::unique_ptr<QUdpSocket> socket;
+    std::unique_ptr<UdpSocket> socket;
     std::optional<ServerAddress> server;
     int lookup = -1;
     unsigned generation = 0; // a new server drops what the old one's lookup would bring
@@ -72,11 +70,10 @@ struct RconClient::State {
     bool openSocket()
     {
         socket.reset();
-        auto fresh = std::make_unique<QUdpSocket>();
-        if (!fresh->bind(server->ipv6 ? QHostAddress::AnyIPv6 : QHostAddress::AnyIPv4, 0))
+        std::unique_ptr<UdpSocket> fresh = UdpSocket::open(server->ipv6);
+        if (!fresh)
             return false;
-        QUdpSocket* raw = fresh.get();
-        QObject::connect(raw, &QUdpSocket::readyRead, &context, [this] { read(); });
+        fresh->onReadable(&context, [this] { read(); });
         socket = std::move(fresh);
         return true;
     }
@@ -100,8 +97,7 @@ struct RconClient::State {
     void transmit(Request& request)
     {
         std::string packet = RconPacket(password, request.command);
-        socket->writeDatagram(packet.data(), static_cast<qint64>(packet.size()), HostOf(*server),
-                              server->port);
+        socket->send(*server, packet);
         ++request.tries;
         lastSent = now();
         deadline = lastSent + timings.answerTimeoutMs;
@@ -110,12 +106,12 @@ struct RconClient::State {
 
     void read()
     {
-        for (int n = 0; n < kMostDatagramsPerRead && socket && socket->hasPendingDatagrams(); ++n) {
-            QHostAddress from;
-            quint16 port = 0;
-            qint64 size = socket->readDatagram(buffer.data(), static_cast<qint64>(buffer.size()),
-                                               &from, &port);
-            if (size < 0 || !server || !inFlight || AddressOf(from, port) != *server)
+        for (int n = 0; n < kMostDatagramsPerRead && socket; ++n) {
+            ServerAddress from;
+            long size = socket->receive(buffer.data(), buffer.size(), from);
+            if (size < 0)
+                break;
+            if (!server || !inFlight || from != *server)
                 continue;
             std::optional<std::string> print =
                 ParseRconPrint(std::string_view(buffer.data(), static_cast<size_t>(size)));
@@ -127,7 +123,7 @@ struct RconClient::State {
             text.append(*print, 0,
                         kMaxRconAnswerBytes - std::min(text.size(), kMaxRconAnswerBytes));
         }
-        if (socket && socket->hasPendingDatagrams())
+        if (socket && socket->hasPending())
             QTimer::singleShot(0, &context, [this] { read(); });
     }
 
@@ -188,7 +184,7 @@ RconClient::RconClient(const RconTimings& timings) : m(std::make_unique<State>()
 RconClient::~RconClient()
 {
     if (m->lookup >= 0)
-        QHostInfo::abortHostLookup(m->lookup);
+        CancelLookup(m->lookup);
 }
 
 void RconClient::setEvents(Events events)
@@ -199,7 +195,7 @@ void RconClient::setEvents(Events events)
 void RconClient::setServer(const std::string& address)
 {
     if (m->lookup >= 0)
-        QHostInfo::abortHostLookup(m->lookup);
+        CancelLookup(m->lookup);
     m->lookup = -1;
     m->server.reset();
     m->socket.reset();
@@ -211,30 +207,26 @@ void RconClient::setServer(const std::string& address)
                            [this] { m->resolved(std::nullopt, "Not a server address."); });
         return;
     }
-    QHostAddress literal;
-    const quint16 port = where->port;
-    if (literal.setAddress(
-            QString::fromUtf8(where->host.data(), static_cast<qsizetype>(where->host.size())))) {
-        ServerAddress known = AddressOf(literal, port);
+    const uint16_t port = where->port;
+    if (std::optional<ServerAddress> known = AddressLiteral(where->host, port)) {
         QTimer::singleShot(0, &m->context, [this, generation, known] {
             if (generation == m->generation)
                 m->resolved(known, {});
         });
         return;
     }
-    m->lookup = QHostInfo::lookupHost(
-        QString::fromUtf8(where->host.data(), static_cast<qsizetype>(where->host.size())),
-        &m->context, [this, generation, port](const QHostInfo& result) {
-            if (generation != m->generation)
-                return;
-            std::optional<ServerAddress> found;
-            for (const QHostAddress& host : result.addresses()) {
-                ServerAddress candidate = AddressOf(host, port);
-                if (!found || (found->ipv6 && !candidate.ipv6))
-                    found = candidate;
-            }
-            m->resolved(found, found ? std::string() : "Cannot find the server's address.");
-        });
+    m->lookup = LookUpHost(where->host, port, &m->context,
+                           [this, generation](const std::vector<ServerAddress>& addresses) {
+                               if (generation != m->generation)
+                                   return;
+                               std::optional<ServerAddress> found;
+                               for (const ServerAddress& candidate : addresses) {
+                                   if (!found || (found->ipv6 && !candidate.ipv6))
+                                       found = candidate;
+                               }
+                               m->resolved(found, found ? std::string()
+                                                        : "Cannot find the server's address.");
+                           });
 }
 
 void RconClient::setPassword(const std::string& password)

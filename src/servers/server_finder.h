@@ -78,5 +78,5 @@ public:
 
 } // namespace servers
 
-// In the Qt Network target (kroveth_servers_net), src/servers/udp_server_finder.h:
+// In the UDP target (kroveth_servers_net), src/servers/udp_server_finder.h:
 //   std::unique_ptr<servers::ServerFinder> MakeUdpServerFinder(const servers::QuerySettings& = {});

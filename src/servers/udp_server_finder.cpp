@@ -1,14 +1,10 @@
 #include "servers/udp_server_finder.h"
 
 #include "servers/server_packets.h"
-#include "servers/udp_address.h"
+#include "servers/udp_socket.h"
 
 #include <QElapsedTimer>
-#include <QHostAddress>
-#include <QHostInfo>
 #include <QTimer>
-#include <QUdpSocket>
-#include <QVariant>
 
 #include <algorithm>
 #include <cstring>
@@ -40,11 +36,6 @@ std::string keyOf(const ServerAddress& address)
     key[key.size() - 2] = static_cast<char>(address.port >> 8);
     key[key.size() - 1] = static_cast<char>(address.port & 0xFF);
     return key;
-}
-
-QString qText(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 class UdpServerFinder final : public ServerFinder {
@@ -135,10 +126,10 @@ private:
         m_timer.stop();
         for (const Master& master : m_masters) {
             if (master.lookup >= 0)
-                QHostInfo::abortHostLookup(master.lookup);
+                CancelLookup(master.lookup);
         }
         for (int lookup : m_serverLookups)
-            QHostInfo::abortHostLookup(lookup);
+            CancelLookup(lookup);
         m_serverLookups.clear();
         m_masters.clear();
         m_masterByKey.clear();
@@ -157,12 +148,9 @@ private:
     // timeout before the retry: a burst of hundreds of answers on a fast network overflows a
     // default buffer. So the buffer is enlarged, and the servers asked at once are as many as
     // the buffer the kernel granted can hold the answers of.
-    void fitInFlightToBuffer(QUdpSocket& socket)
+    void fitInFlightToBuffer(UdpSocket& socket)
     {
-        socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
-                               kWantedReceiveBuffer);
-        const int granted =
-            socket.socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
+        const int granted = socket.requestReceiveBuffer(kWantedReceiveBuffer);
         if (granted <= 0)
             return;
         const int fits = std::max(8, granted / (kBufferPerAnswer * kAnswersPerServer));
@@ -172,22 +160,21 @@ private:
     bool openSockets()
     {
         if (!m_ipv4) {
-            auto socket = std::make_unique<QUdpSocket>();
-            if (!socket->bind(QHostAddress::AnyIPv4, 0)) {
-                problem("", "Cannot open a UDP socket: " + socket->errorString().toStdString());
+            std::string error;
+            std::unique_ptr<UdpSocket> socket = UdpSocket::open(false, &error);
+            if (!socket) {
+                problem("", "Cannot open a UDP socket: " + error);
                 return false;
             }
-            QUdpSocket* raw = socket.get();
-            QObject::connect(raw, &QUdpSocket::readyRead, &m_context, [this, raw] { read(*raw); });
+            UdpSocket* raw = socket.get();
+            raw->onReadable(&m_context, [this, raw] { read(*raw); });
             fitInFlightToBuffer(*raw);
             m_ipv4 = std::move(socket);
         }
         if (!m_ipv6 && !m_ipv6Failed) {
-            auto socket = std::make_unique<QUdpSocket>();
-            if (socket->bind(QHostAddress::AnyIPv6, 0)) {
-                QUdpSocket* raw = socket.get();
-                QObject::connect(raw, &QUdpSocket::readyRead, &m_context,
-                                 [this, raw] { read(*raw); });
+            if (std::unique_ptr<UdpSocket> socket = UdpSocket::open(true)) {
+                UdpSocket* raw = socket.get();
+                raw->onReadable(&m_context, [this, raw] { read(*raw); });
                 fitInFlightToBuffer(*raw);
                 m_ipv6 = std::move(socket);
             } else {
@@ -197,16 +184,15 @@ private:
         return true;
     }
 
-    QUdpSocket* socketFor(const ServerAddress& address) const
+    UdpSocket* socketFor(const ServerAddress& address) const
     {
         return address.ipv6 ? m_ipv6.get() : m_ipv4.get();
     }
 
     void send(const ServerAddress& address, const std::string& packet)
     {
-        if (QUdpSocket* socket = socketFor(address))
-            socket->writeDatagram(packet.data(), static_cast<qint64>(packet.size()),
-                                  HostOf(address), address.port);
+        if (UdpSocket* socket = socketFor(address))
+            socket->send(address, packet);
     }
 
     std::string newChallenge()
@@ -221,11 +207,10 @@ private:
     }
 
     // The first usable address of a lookup: IPv4 first, IPv6 where there is a socket for it.
-    std::optional<ServerAddress> usable(const QList<QHostAddress>& found, quint16 port) const
+    std::optional<ServerAddress> usable(const std::vector<ServerAddress>& found) const
     {
         std::optional<ServerAddress> ipv6;
-        for (const QHostAddress& host : found) {
-            ServerAddress address = AddressOf(host, port);
+        for (const ServerAddress& address : found) {
             if (!address.ipv6)
                 return address;
             if (m_ipv6 && !ipv6)
@@ -236,26 +221,21 @@ private:
 
     // Resolves `host`: at once for an address, else through a lookup whose answer comes to
     // `done` later (nothing when it failed). Returns the lookup's id, or -1 when it was done now.
-    template <class Done> int resolve(const std::string& host, quint16 port, Done done)
+    template <class Done> int resolve(const std::string& host, uint16_t port, Done done)
     {
-        QHostAddress literal;
-        if (literal.setAddress(qText(host))) {
-            if (literal.protocol() == QAbstractSocket::IPv6Protocol && !m_ipv6)
+        if (std::optional<ServerAddress> literal = AddressLiteral(host, port)) {
+            if (literal->ipv6 && !m_ipv6)
                 done(std::optional<ServerAddress>());
             else
-                done(std::optional<ServerAddress>(AddressOf(literal, port)));
+                done(literal);
             return -1;
         }
         const unsigned round = m_round;
-        return QHostInfo::lookupHost(qText(host), &m_context,
-                                     [this, round, port, done](const QHostInfo& result) {
-                                         if (round != m_round)
-                                             return;
-                                         if (result.error() != QHostInfo::NoError)
-                                             done(std::optional<ServerAddress>());
-                                         else
-                                             done(usable(result.addresses(), port));
-                                     });
+        return LookUpHost(host, port, &m_context,
+                          [this, round, done](const std::vector<ServerAddress>& found) {
+                              if (round == m_round)
+                                  done(usable(found));
+                          });
     }
 
     void beginMasters(const std::vector<std::string>& masters, int protocol)
@@ -506,32 +486,31 @@ private:
         }
     }
 
-    void read(QUdpSocket& socket)
+    void read(UdpSocket& socket)
     {
         const unsigned round = m_round;
-        for (int count = 0; socket.hasPendingDatagrams(); ++count) {
+        for (int count = 0;; ++count) {
             if (count == kMostDatagramsPerRead) {
-                QTimer::singleShot(0, &m_context, [this, &socket] { read(socket); });
+                if (socket.hasPending())
+                    QTimer::singleShot(0, &m_context, [this, &socket] { read(socket); });
                 return;
             }
-            QHostAddress from;
-            quint16 port = 0;
-            qint64 size = socket.readDatagram(m_buffer.data(), static_cast<qint64>(m_buffer.size()),
-                                              &from, &port);
+            ServerAddress from;
+            long size = socket.receive(m_buffer.data(), m_buffer.size(), from);
             if (size < 0)
                 return;
             if (!m_running)
                 continue; // between rounds every packet is dropped
-            take(std::string_view(m_buffer.data(), static_cast<size_t>(size)), from, port);
+            take(std::string_view(m_buffer.data(), static_cast<size_t>(size)), from);
             if (round != m_round)
                 return;
         }
     }
 
     // One packet: only the master or the server it comes from may have sent it.
-    void take(std::string_view packet, const QHostAddress& from, quint16 port)
+    void take(std::string_view packet, const ServerAddress& from)
     {
-        std::string key = keyOf(AddressOf(from, port));
+        std::string key = keyOf(from);
         if (auto master = m_masterByKey.find(key); master != m_masterByKey.end()) {
             if (auto page = ParseMasterResponse(packet, kMaxListedPerMaster))
                 takePage(master->second, *page);
@@ -712,8 +691,8 @@ private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     std::mt19937_64 m_random{std::random_device{}()};
-    std::unique_ptr<QUdpSocket> m_ipv4;
-    std::unique_ptr<QUdpSocket> m_ipv6;
+    std::unique_ptr<UdpSocket> m_ipv4;
+    std::unique_ptr<UdpSocket> m_ipv6;
     bool m_ipv6Failed = false;
     std::vector<char> m_buffer;
 
