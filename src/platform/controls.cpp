@@ -483,33 +483,38 @@ void ComboBox::resetContent()
         combo()->lineEdit()->clear();
 }
 
-int ComboBox::findString(std::string_view prefix, int start) const
+namespace {
+
+// The first of `entries` after `start` that `matches`, going round past the end to the top; -1
+// when none does. One division, not two a step.
+template <class Matches>
+int firstMatchAfter(const std::vector<std::string>& entries, int start, Matches matches)
 {
-    const std::vector<std::string>& entries = upperEntries();
-    const std::string wanted = platform::upperCopy(prefix);
     int n = int(entries.size());
     if (n == 0)
         return -1;
-    // From the entry after `start` to the end, then from the top: one division, not two a step.
     for (int step = 0, i = int(((static_cast<long long>(start) + 1) % n + n) % n); step < n;
          ++step, i = i + 1 == n ? 0 : i + 1)
-        if (std::string_view(entries[size_t(i)]).starts_with(wanted))
+        if (matches(entries[size_t(i)]))
             return i;
     return -1;
 }
 
+} // namespace
+
+int ComboBox::findString(std::string_view prefix, int start) const
+{
+    const std::string wanted = platform::upperCopy(prefix);
+    return firstMatchAfter(upperEntries(), start, [&](const std::string& entry) {
+        return std::string_view(entry).starts_with(wanted);
+    });
+}
+
 int ComboBox::findStringExact(std::string_view text, int start) const
 {
-    const std::vector<std::string>& entries = upperEntries();
     const std::string wanted = platform::upperCopy(text);
-    int n = int(entries.size());
-    if (n == 0)
-        return -1;
-    for (int step = 0, i = int(((static_cast<long long>(start) + 1) % n + n) % n); step < n;
-         ++step, i = i + 1 == n ? 0 : i + 1)
-        if (entries[size_t(i)] == wanted)
-            return i;
-    return -1;
+    return firstMatchAfter(upperEntries(), start,
+                           [&](const std::string& entry) { return entry == wanted; });
 }
 
 int ComboBox::currentIndex() const

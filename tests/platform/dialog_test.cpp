@@ -204,6 +204,20 @@ TEST_F(DialogTest, SortedComboBoxSortsWithoutCase)
     EXPECT_EQ(combo.findStringExact("cpma"), 1);
 }
 
+// What the combo box's searches must find: its entries' own text, compared entry by entry from
+// the one after `start`, round to the top.
+int byteScan(const ComboBox& combo, std::string_view text, int start, bool exact)
+{
+    int n = combo.count();
+    for (int step = 1; step <= n; ++step) {
+        int i = ((start + step) % n + n) % n;
+        std::string entry = combo.itemText(i);
+        if (exact ? platform::equalsNoCase(entry, text) : platform::startsWithNoCase(entry, text))
+            return i;
+    }
+    return -1;
+}
+
 TEST_F(DialogTest, ComboBoxFindsPrefixesAmongBytesAsAByteScanDoes)
 {
     // Entries that begin with letters, raw cp1252 bytes, UTF-8 and nothing at all: each search
@@ -222,23 +236,12 @@ TEST_F(DialogTest, ComboBoxFindsPrefixesAmongBytesAsAByteScanDoes)
     for (const std::string& entry : entries)
         combo.insertString(-1, entry);
     ASSERT_EQ(combo.count(), int(entries.size()));
-    auto byteScan = [&](std::string_view text, int start, bool exact) {
-        int n = combo.count();
-        for (int step = 1; step <= n; ++step) {
-            int i = ((start + step) % n + n) % n;
-            std::string entry = combo.itemText(i);
-            if (exact ? platform::equalsNoCase(entry, text)
-                      : platform::startsWithNoCase(entry, text))
-                return i;
-        }
-        return -1;
-    };
     for (const char* text :
          {"q3", "Q3C", "\xe9", "\xc3", "\xc3\xa9t", "\x80", "E", "A", "z", "qqq", "\xe9t\xe9"})
         for (int start : {-1, 0, 3, 7}) {
-            EXPECT_EQ(combo.findString(text, start), byteScan(text, start, false))
+            EXPECT_EQ(combo.findString(text, start), byteScan(combo, text, start, false))
                 << text << " from " << start;
-            EXPECT_EQ(combo.findStringExact(text, start), byteScan(text, start, true))
+            EXPECT_EQ(combo.findStringExact(text, start), byteScan(combo, text, start, true))
                 << text << " from " << start;
         }
 }
@@ -277,24 +280,13 @@ TEST_F(DialogTest, ComboBoxSearchesFollowEveryChangeToTheList)
              combo.addStrings({"q3dm1", "CTF"});
          }},
     };
-    auto byteScan = [&](std::string_view text, int start, bool exact) {
-        int n = combo.count();
-        for (int step = 1; step <= n; ++step) {
-            int i = ((start + step) % n + n) % n;
-            std::string entry = combo.itemText(i);
-            if (exact ? platform::equalsNoCase(entry, text)
-                      : platform::startsWithNoCase(entry, text))
-                return i;
-        }
-        return -1;
-    };
     for (const Change& change : changes) {
         change.apply();
         for (const char* text : {"q3dm1", "Q3DM10", "q3dm17", "ctf", "zzz", "a", "z", ""})
             for (int start : {-1, 0, 2}) {
-                EXPECT_EQ(combo.findString(text, start), byteScan(text, start, false))
+                EXPECT_EQ(combo.findString(text, start), byteScan(combo, text, start, false))
                     << "after " << change.what << ": " << text << " from " << start;
-                EXPECT_EQ(combo.findStringExact(text, start), byteScan(text, start, true))
+                EXPECT_EQ(combo.findStringExact(text, start), byteScan(combo, text, start, true))
                     << "after " << change.what << ": " << text << " from " << start;
             }
     }
