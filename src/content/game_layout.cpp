@@ -38,6 +38,13 @@ std::vector<std::string> usualHomes(std::string_view baseDir, const char* home,
     return homes;
 }
 
+// Whether a folder is there in exactly this spelling (links followed).
+bool isFolderAsSpelled(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string inFolder(const std::string& root, std::string_view name)
 {
     return platform::resolvePath(root + "/" + std::string(name));
@@ -112,11 +119,9 @@ std::vector<std::string> HomeFolders(std::string_view homeOption, std::string_vi
     // The engine opens its home folder in this one spelling: a folder of another case is not
     // its home, and is not looked for.
     std::vector<std::string> existing;
-    for (const std::string& folder : usualHomes(baseDir, home, xdgDataHome, xdgConfigHome)) {
-        struct stat st;
-        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    for (const std::string& folder : usualHomes(baseDir, home, xdgDataHome, xdgConfigHome))
+        if (isFolderAsSpelled(folder))
             existing.push_back(folder);
-    }
     return existing;
 }
 
@@ -137,10 +142,9 @@ std::vector<SearchFolder> EngineSearchFolders(const GameLayout& layout, std::str
         for (const std::string& home : layout.homes) {
             // A home still to be made holds nothing in any spelling; the engine will make it
             // as named.
-            struct stat st;
-            bool there = ::stat(home.c_str(), &st) == 0;
             folders.push_back(
-                {there ? inFolder(home, name) : home + "/" + std::string(name), true, isMod});
+                {isFolderAsSpelled(home) ? inFolder(home, name) : home + "/" + std::string(name),
+                 true, isMod});
         }
         folders.push_back({inFolder(layout.installPath, name), false, isMod});
     };
@@ -192,10 +196,8 @@ ScriptPlace PlaceScript(const GameLayout& layout, std::string_view mod, std::str
     // An older copy the engine finds first is replaced where it lies, when it can be.
     // A folder that is not there (a home still to be made) holds no copy, loose or archived.
     std::vector<bool> there(chosen);
-    for (size_t i = 0; i < chosen; ++i) {
-        struct stat st;
-        there[i] = ::stat(folders[i].path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    }
+    for (size_t i = 0; i < chosen; ++i)
+        there[i] = isFolderAsSpelled(folders[i].path);
     std::vector<std::string> looseCopies(chosen);
     for (size_t i = 0; i < chosen; ++i) {
         if (!there[i])
