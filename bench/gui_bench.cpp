@@ -1,5 +1,7 @@
 #include "gui_bench.h"
 
+#include "quiet_desktop.h"
+
 #include "app/launcher_dlg.h"
 #include "platform/ascii.h"
 #include "platform/controls.h"
@@ -18,30 +20,17 @@
 namespace gui_bench {
 
 // Answers nothing and, unless told to, starts nothing: no person sits at the benchmark.
-class SilentDesktop : public Desktop {
+class SilentDesktop : public bench_support::QuietDesktop {
 public:
-    explicit SilentDesktop(bool startsPrograms = false) : m_startsPrograms(startsPrograms) {}
+    explicit SilentDesktop(bool startsPrograms = false)
+        : QuietDesktop(IDOK), m_startsPrograms(startsPrograms)
+    {
+    }
 
     const platform::ProcessSpec& lastStart() const { return m_lastStart; }
     int lastProcessId() const { return m_lastProcessId; }
     void forgetLastStart() { m_lastProcessId = 0; }
 
-    int messageBox(const Dialog*, std::string_view, std::string_view, MessageIcon,
-                   MessageButtons) override
-    {
-        return IDOK;
-    }
-    int trackMenu(const Menu&, QWidget*, const QPoint&, bool) override { return 0; }
-    int runModal(Dialog& dialog) override { return dialog.result(); }
-    std::optional<std::string> chooseFolder(const Dialog*, std::string_view,
-                                            std::string_view) override
-    {
-        return std::nullopt;
-    }
-    std::optional<ChosenFile> chooseFile(const Dialog*, const FileChoice&) override
-    {
-        return std::nullopt;
-    }
     platform::StartResult startProcess(const platform::ProcessSpec& spec) override
     {
         if (!m_startsPrograms)
@@ -52,8 +41,6 @@ public:
         m_lastProcessId = result.started ? result.processId : 0;
         return result;
     }
-    bool openWithSystem(std::string_view) override { return false; }
-    void beep() override {}
 
 private:
     bool m_startsPrograms;

@@ -1,5 +1,7 @@
 #include "maps_dialog_bench.h"
 
+#include "quiet_desktop.h"
+
 #include "content/maps_dlg.h"
 #include "resources/ids.h"
 
@@ -25,30 +27,6 @@ constexpr int kOpensPerRound = 3;
 constexpr double kGoal = 1.5; // 1,000 maps / empty grid
 
 using Clock = std::chrono::steady_clock;
-
-// Answers nothing: the dialog is only made, shown and taken down.
-class QuietDesktop : public Desktop {
-public:
-    int messageBox(const Dialog*, std::string_view, std::string_view, MessageIcon,
-                   MessageButtons) override
-    {
-        return IDCANCEL;
-    }
-    int trackMenu(const Menu&, QWidget*, const QPoint&, bool) override { return 0; }
-    int runModal(Dialog& dialog) override { return dialog.result(); }
-    std::optional<std::string> chooseFolder(const Dialog*, std::string_view,
-                                            std::string_view) override
-    {
-        return std::nullopt;
-    }
-    std::optional<ChosenFile> chooseFile(const Dialog*, const FileChoice&) override
-    {
-        return std::nullopt;
-    }
-    platform::StartResult startProcess(const platform::ProcessSpec&) override { return {}; }
-    bool openWithSystem(std::string_view) override { return false; }
-    void beep() override {}
-};
 
 // Notes the first paint of the widget it watches.
 class PaintWatch : public QObject {
@@ -136,7 +114,8 @@ bool RunMapsDialogBench(const std::string& folder)
     // Shared with each dialog, as the main window shares its index.
     auto maps = std::make_shared<const std::vector<MapIndexEntry>>(writeMaps(folder));
     auto none = std::make_shared<const std::vector<MapIndexEntry>>();
-    QuietDesktop desktop;
+    // Answers nothing: the dialog is only made, shown and taken down.
+    bench_support::QuietDesktop desktop(IDCANCEL);
     size_t tiles = 0, emptyTiles = 0;
     // A first open of each, untimed: fonts, styles and the image reader load once.
     firstPaint(desktop, maps, tiles);
